@@ -1,0 +1,73 @@
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <QTextEdit>
+
+class QTextCodec;
+
+// The text pane of the main window: an HTML document edited in a QTextEdit, with the
+// operations the window's commands use. Plain text comes out with CR LF line breaks.
+class HtmlPane final : public QTextEdit
+{
+    Q_OBJECT
+    Q_PROPERTY(int Tag READ Tag WRITE setTag)
+public:
+    explicit HtmlPane(QWidget *parent = nullptr);
+
+    int Tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
+
+    // Rendered plain text of the body, lines separated by CR LF.
+    QString GetText() const;
+    // Replaces the body's text by plain text, only when it differs. Empty empties the pane.
+    void SetText(const QString &text);
+    // The whole document's HTML source.
+    QString GetSourceHTML() const;
+    // Replaces the whole document by the given HTML text.
+    void SetSource(const QString &html);
+    // False at once when the file does not exist; else the file becomes the document
+    // (a plain text file shows as plain text) and the result is true.
+    bool LoadFromFile(const QString &fileName);
+    // Asks for a file name (default extension "html", filter *.html;*.htm) and writes the
+    // document's source there; returns the name saved to, empty when cancelled. The
+    // source is written as 8-bit text in codePage when it survives the round trip through
+    // it, else as UTF-16LE with FF FE. codePage null means the locale's 8-bit encoding.
+    // The target is replaced atomically; a write error throws TzError with the system's
+    // text and leaves the old file in place.
+    QString SaveAs(const QString &initialDir, const char *codePage = nullptr);
+    // Writes the source to fileName with the encoding rule of SaveAs (no dialog).
+    static void writeSource(const QString &fileName, const QString &source, const char *codePage);
+    // Opens the print preview of the document; false when it cannot.
+    bool Print();
+    // Counted suspension of redrawing.
+    void BeginUpdate();
+    void EndUpdate();
+    // The editing command "FontName": applies the font family to the selection or the
+    // insertion point.
+    void ExecFontName(const QString &fontName);
+    // Searches the displayed text from its start; selects the match and remembers the
+    // search for FindNext.
+    bool FindText(const QString &text, bool wholeWord, bool matchCase);
+    // Searches again from one character after the selection's start.
+    bool FindNext();
+    // Replaces the selected text unless it already holds that text.
+    void ReplaceSelectedText(const QString &text);
+
+    // The file name of the current document (set by LoadFromFile and SaveAs).
+    QString documentFileName() const { return m_fileName; }
+
+private:
+    int m_tag = 0;
+    int m_updateCount = 0;
+    QString m_fileName;
+    QString m_findText;
+    bool m_findWholeWord = false;
+    bool m_findMatchCase = false;
+    bool m_hasSearch = false;
+};
+
+// The charset declaration that starts every document the program writes into a pane.
+inline constexpr char PaneMetaHeader[] =
+    R"(<meta content="text/html; charset=UTF-8" http-equiv="content-type" />)";

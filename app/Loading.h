@@ -1,0 +1,19 @@
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+class QLabel;
+
+inline constexpr char ResourceLibraryName[] = "QuillorySys.DLL";
+
+// Loads the GIF resource `name` (upper-cased) from the resource library beside the
+// executable into the label and starts it. Throws TzError "Resource %s not found".
+void ShowLoading(QLabel *image, const QString &name);
+// Empties the label's picture, which stops the animation.
+void HideLoading(QLabel *image);
+
+// The folder of the resource library; the executable's folder unless a test changes it.
+QString resourceLibraryPath();
+void setResourceLibraryPathForTesting(const QString &path);

@@ -1,0 +1,59 @@
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// The user's settings, as loaded from the settings file.
+struct TParams
+{
+    int32_t Direction = 0; // 0: English to Vietnamese; any other value: Vietnamese to English
+    bool AutoPaste = false;
+    bool AutoCopy = false;
+    QString DisplayLanguage;
+    bool NoProxy = false;
+    QString Address;
+    QString Port; // as typed; converted when the proxy is applied
+    QString UserName;
+    QString Password;
+    // Base address of the translation service (scheme, host, optional port); empty means
+    // the built-in default. Not shown in the Options dialog.
+    QString ServiceURL;
+};
+
+extern TParams Params;
+// Full path of the settings file: the executable's folder followed by "Tranzora.ini".
+extern QString SettingsFile;
+
+inline constexpr char SettingsFileName[] = "Tranzora.ini";
+
+// The only access to the settings file, one key per call. Defaults are fixed here:
+// false, 0 and the empty text.
+bool ReadIniBool(const QString &fileName, const QString &section, const QString &ident);
+int32_t ReadIniInteger(const QString &fileName, const QString &section, const QString &ident);
+QString ReadIniString(const QString &fileName, const QString &section, const QString &ident);
+void WriteIniBool(const QString &fileName, const QString &section, const QString &ident,
+                  bool value);
+void WriteIniInteger(const QString &fileName, const QString &section, const QString &ident,
+                     int32_t value);
+void WriteIniString(const QString &fileName, const QString &section, const QString &ident,
+                    const QString &value);
+
+namespace Settings {
+
+// Reads an integer the way the settings file stores them: leading blanks, an optional sign,
+// decimal digits or hexadecimal digits after "$" or "0x"/"0X". Anything else, an empty
+// text or a value outside the signed 32-bit range returns false and leaves *value alone.
+bool parseInteger(const QString &text, int32_t *value);
+
+// Every key of the file, read in the documented order (Direction, AutoPaste, AutoCopy,
+// DisplayLanguage, NoProxy with its empty-means-direct rule, Address, Port, UserName,
+// Password, then ServiceURL). Every field is overwritten.
+TParams loadParams(const QString &fileName);
+
+// The settings file beside the given executable folder (with or without trailing slash).
+QString settingsFileBeside(const QString &exeDir);
+
+} // namespace Settings

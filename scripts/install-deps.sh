@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing Tranzora need, when any is missing.
+set -euo pipefail
+
+packages=(
+    # toolchain
+    cmake ninja-build g++ pkg-config
+    # Qt 6 and libraries
+    qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-image-formats-plugins
+    qt6-translations-l10n libgl-dev nlohmann-json3-dev qtkeychain-qt6-dev
+    # fonts with full Vietnamese coverage
+    fonts-dejavu-core
+    # whole-program tests: a real X server, input, screenshots, accessibility, proxy
+    xvfb xauth xdotool x11-utils imagemagick tinyproxy at-spi2-core dbus-x11
+    python3-pyatspi gnome-keyring
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" != "install ok installed" ]; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+[ "$(id -u)" -ne 0 ] && sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

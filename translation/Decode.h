@@ -1,0 +1,20 @@
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+struct TranslationOutcome
+{
+    QString result; // "trans" values joined; may carry "<br>" markup
+    QString error;  // empty on success; else one of the two texts below
+};
+
+namespace Translation {
+inline constexpr char ConnectionClosedText[] = "Internet Connection Closed.";
+inline constexpr char ParseFailedText[] = "ERROR: Failed to parse translation results.";
+} // namespace Translation
+
+// Turns the answer of RequestTranslation into the result text or one of two error texts.
+// A pure function: it never throws and never shows anything.
+TranslationOutcome DecodeTranslation(const QString &answer);
