@@ -16,6 +16,7 @@ class QPrinter;
 namespace FileDialog {
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
                         const QString &filter, const QString &defaultSuffix);
+// Does not ask before overwriting an existing file.
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
                         const QString &filter, const QString &defaultSuffix);
 // The next call answers with this name ("" means the user cancelled).

@@ -1,1 +1,423 @@
-// placeholder
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/HtmlPane.h"
+
+#include "app/DialogSeams.h"
+#include "app/Error.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QStringConverter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QUrl>
+#include <utility>
+
+namespace {
+
+// Windows-1252 differs from Latin-1 only in 0x80-0x9F. The five bytes it leaves undefined
+// map to the C1 control of the same number, as Windows itself converts them.
+constexpr std::array<char16_t, 32> windows1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+std::optional<QByteArray> toWindows1252(const QString &text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            bytes.append(char(u));
+            continue;
+        }
+        const auto *hit = std::find(windows1252High.begin(), windows1252High.end(), u);
+        if (hit == windows1252High.end())
+            return std::nullopt;
+        bytes.append(char(0x80 + (hit - windows1252High.begin())));
+    }
+    return bytes;
+}
+
+QString fromWindows1252(const QByteArray &bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    for (const char b : bytes) {
+        const auto u = static_cast<unsigned char>(b);
+        text.append(u >= 0x80 && u < 0xA0 ? QChar(windows1252High[u - 0x80]) : QChar(u));
+    }
+    return text;
+}
+
+// The text as bytes of the 8-bit code page when it survives the way there and back;
+// nothing when it does not, or when the code page is not one we can write.
+std::optional<QByteArray> toCodePage(const QString &text, const char *codePage)
+{
+    const QByteArray name = QByteArray(codePage).toLower();
+    if (name == "windows-1252" || name == "cp1252")
+        return toWindows1252(text);
+
+    std::optional<QStringConverter::Encoding> encoding;
+    // Qt takes the locale's encoding on Unix to be UTF-8, which is what "System" gives.
+    if (name.isEmpty() || name == "system" || name == "locale")
+        encoding = QStringConverter::System;
+    else if (name == "utf-8" || name == "utf8")
+        encoding = QStringConverter::Utf8;
+    else if (name == "iso-8859-1" || name == "latin1" || name == "latin-1")
+        encoding = QStringConverter::Latin1;
+    else
+        return std::nullopt; // an unknown code page keeps nothing; UTF-16 keeps everything
+
+    QStringEncoder encoder(*encoding);
+    QByteArray bytes = encoder(text);
+    QStringDecoder decoder(*encoding);
+    if (encoder.hasError() || QString(decoder(bytes)) != text)
+        return std::nullopt;
+    return bytes;
+}
+
+// Text files come from anywhere: a byte-order mark decides, then UTF-8 when the bytes are
+// valid UTF-8, and otherwise the old Windows 8-bit code page, which takes every byte.
+QString decodeFile(const QByteArray &bytes)
+{
+    if (const auto bom = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder decoder(*bom);
+        return decoder(bytes);
+    }
+    QStringDecoder utf8(QStringConverter::Utf8);
+    QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    return fromWindows1252(bytes);
+}
+
+// Rendered text with the document's own separators turned into CR LF. toPlainText() would
+// do the same but also turn no-break spaces into spaces, which the callers must keep apart.
+QString renderedText(const QString &raw)
+{
+    QString text;
+    text.reserve(raw.size() + raw.size() / 8);
+    for (const QChar c : raw) {
+        switch (c.unicode()) {
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+        case u'\n':
+        case 0xFDD0: // start of a frame (a table, for example)
+        case 0xFDD1: // end of a frame
+            text.append(u"\r\n");
+            break;
+        case QChar::ObjectReplacementCharacter: // an image has no text
+            break;
+        default:
+            text.append(c);
+        }
+    }
+    return text;
+}
+
+// The text between two positions of one block; a cursor reads it without copying the rest of
+// the block.
+QString blockText(QTextDocument *document, int from, int to)
+{
+    QTextCursor cursor(document);
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    return cursor.selectedText();
+}
+
+class UpdateGuard
+{
+public:
+    explicit UpdateGuard(HtmlPane &pane) : m_pane(pane) { m_pane.BeginUpdate(); }
+    ~UpdateGuard() { m_pane.EndUpdate(); }
+    UpdateGuard(const UpdateGuard &) = delete;
+    UpdateGuard &operator=(const UpdateGuard &) = delete;
+
+private:
+    HtmlPane &m_pane;
+};
+
+} // namespace
+
+HtmlPane::HtmlPane(QWidget *parent) : QTextEdit(parent) {}
+
+QString HtmlPane::GetText() const
+{
+    return renderedText(document()->toRawText());
+}
+
+void HtmlPane::SetText(const QString &text)
+{
+    if (text == GetText())
+        return;
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QTextCursor cursor(document());
+    cursor.select(QTextCursor::Document);
+    if (lines.isEmpty())
+        cursor.removeSelectedText();
+    else
+        cursor.insertText(lines);
+}
+
+QString HtmlPane::GetSourceHTML() const
+{
+    // Qt writes an empty document as a body that holds one empty paragraph. The program
+    // appends its own div to this source and reads the whole back (SetSource(H + "<div>" + T +
+    // "</div>")); that paragraph would then stay as an empty first line above T. So an empty
+    // document is written with an empty body. The appended div comes after "</html>", where
+    // Qt's parser still puts it into the body, so the closing tags can stay and the saved
+    // source is a complete document.
+    QString html = document()->toHtml();
+    if (document()->isEmpty()) {
+        const qsizetype body = html.indexOf(u"<body");
+        const qsizetype contentStart = body < 0 ? -1 : html.indexOf(u'>', body) + 1;
+        const qsizetype contentEnd = html.lastIndexOf(u"</body>");
+        if (contentStart > 0 && contentEnd >= contentStart)
+            html.remove(contentStart, contentEnd - contentStart);
+    }
+    return html;
+}
+
+void HtmlPane::SetSource(const QString &html)
+{
+    setHtml(html);
+}
+
+bool HtmlPane::LoadFromFile(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.isFile())
+        return false;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QString text = decodeFile(file.readAll());
+
+    // Reading and parsing happen right here, so unlike an engine that loads in the background
+    // there is nothing to wait for and no time-out.
+    UpdateGuard updates(*this);
+    const QString suffix = info.suffix().toLower();
+    if (suffix == u"html" || suffix == u"htm") {
+        document()->setBaseUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+        setHtml(text);
+    } else {
+        setPlainText(text);
+    }
+    m_fileName = fileName;
+    return true;
+}
+
+QString HtmlPane::SaveAs(const QString &initialDir, const char *codePage)
+{
+    const QString fileName = FileDialog::getSaveFileName(
+        this, QString(), initialDir, tr("HTML files (*.html *.htm)"), QStringLiteral("html"));
+    if (fileName.isEmpty())
+        return {};
+    m_fileName = fileName;
+    writeSource(fileName, GetSourceHTML(), codePage);
+    return m_fileName;
+}
+
+void HtmlPane::writeSource(const QString &fileName, const QString &source, const char *codePage)
+{
+    QByteArray bytes;
+    if (auto eightBit = toCodePage(source, codePage)) {
+        bytes = std::move(*eightBit);
+    } else {
+        QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+        bytes = utf16(source);
+    }
+
+    // QSaveFile takes a short write (a full disk, a file size limit) for success and would
+    // commit the truncated file. So the bytes go out unbuffered until all are written; the
+    // write after a short one fails and carries the system's reason.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw TzError(file.errorString());
+    for (qint64 written = 0; written < bytes.size();) {
+        const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
+        if (count <= 0) {
+            const QString error = file.errorString();
+            file.cancelWriting();
+            throw TzError(error);
+        }
+        written += count;
+    }
+    if (!file.commit())
+        throw TzError(file.errorString());
+}
+
+bool HtmlPane::Print()
+{
+    return PrintPreview::show(this, [this](QPrinter *printer) { document()->print(printer); });
+}
+
+void HtmlPane::BeginUpdate()
+{
+    if (m_updateCount++ > 0)
+        return;
+    viewport()->setUpdatesEnabled(false);
+    m_selection = textCursor();
+    m_selectionPending = false;
+}
+
+void HtmlPane::EndUpdate()
+{
+    if (m_updateCount == 0 || --m_updateCount > 0)
+        return;
+    if (m_selectionPending)
+        setTextCursor(m_selection);
+    m_selection = QTextCursor();
+    m_selectionPending = false;
+    viewport()->setUpdatesEnabled(true);
+}
+
+QTextCursor HtmlPane::selection() const
+{
+    return m_updateCount > 0 ? m_selection : textCursor();
+}
+
+void HtmlPane::select(const QTextCursor &cursor)
+{
+    if (m_updateCount > 0) {
+        m_selection = cursor;
+        m_selectionPending = true;
+    } else {
+        setTextCursor(cursor);
+    }
+}
+
+void HtmlPane::ExecFontName(const QString &fontName)
+{
+    setFontFamily(fontName);
+}
+
+QTextCursor HtmlPane::findFrom(int position) const
+{
+    // QTextDocument::find() copies the whole block for every search, and a translation is a
+    // single block however many lines it shows, so replacing match after match would cost
+    // the square of its length. This search reads the block in chunks that double in size,
+    // so each search costs about the distance it covers.
+    const int length = int(m_findText.size());
+    if (length == 0)
+        return {};
+    const Qt::CaseSensitivity sensitivity =
+        m_findMatchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (QTextBlock block = document()->findBlock(position); block.isValid();
+         block = block.next()) {
+        const int blockStart = block.position();
+        const int blockEnd = blockStart + block.length() - 1; // the block's separator is no text
+        int from = std::max(position, blockStart);
+        int chunk = std::max(256, 2 * length);
+        while (blockEnd - from >= length) {
+            const int to = int(std::min<qint64>(blockEnd, qint64(from) + chunk));
+            // One character either side, for the whole-word test at the chunk's edges.
+            const int readFrom = from > blockStart ? from - 1 : from;
+            const int readTo = to < blockEnd ? to + 1 : to;
+            const QString text = blockText(document(), readFrom, readTo);
+            for (qsizetype i = text.indexOf(m_findText, from - readFrom, sensitivity);
+                 i >= 0 && readFrom + i + length <= to;
+                 i = text.indexOf(m_findText, i + 1, sensitivity)) {
+                const bool wordStart =
+                    readFrom + i == blockStart || !text.at(i - 1).isLetterOrNumber();
+                const bool wordEnd =
+                    readFrom + i + length == blockEnd || !text.at(i + length).isLetterOrNumber();
+                if (m_findWholeWord && !(wordStart && wordEnd))
+                    continue;
+                QTextCursor found(document());
+                found.setPosition(int(readFrom + i));
+                found.setPosition(int(readFrom + i + length), QTextCursor::KeepAnchor);
+                return found;
+            }
+            from = to - length + 1;
+            chunk *= 2;
+        }
+    }
+    return {};
+}
+
+bool HtmlPane::FindText(const QString &text, bool wholeWord, bool matchCase)
+{
+    m_findText = text;
+    m_findWholeWord = wholeWord;
+    m_findMatchCase = matchCase;
+    const QTextCursor found = findFrom(0);
+    m_hasSearch = !found.isNull();
+    if (m_hasSearch)
+        select(found);
+    return m_hasSearch;
+}
+
+bool HtmlPane::FindNext()
+{
+    if (!m_hasSearch)
+        return false;
+    // A selection still holding the last match is stepped past by one character, so the
+    // same match is not found again. After a replacement the cursor sits right after the new
+    // text, and the search goes on from there, so a match that follows at once is not lost.
+    const QTextCursor current = selection();
+    const int from = current.hasSelection() ? current.selectionStart() + 1 : current.position();
+    const QTextCursor found = findFrom(from);
+    m_hasSearch = !found.isNull();
+    if (m_hasSearch)
+        select(found);
+    return m_hasSearch;
+}
+
+void HtmlPane::ReplaceSelectedText(const QString &text)
+{
+    QTextCursor cursor = selection();
+    const QString selected = cursor.selectedText();
+    if (selected == text || selected == QString(QChar::ObjectReplacementCharacter))
+        return;
+    cursor.insertText(text);
+    select(cursor);
+}
+
+void fixEscapedEntities(HtmlPane &pane)
+{
+    // The escapes that the service leaves in its answer, as they show on screen. Each pass
+    // sees the text as the earlier ones left it: "\u0026amp;lt;" ends as "&lt;".
+    static const std::array<std::pair<QString, QString>, 6> escapes = {{
+        {QStringLiteral("\\u0026lt;"), QStringLiteral("<")},
+        {QStringLiteral("\\u0026gt;"), QStringLiteral(">")},
+        {QStringLiteral("\\u0026quot;"), QStringLiteral("\"")},
+        {QStringLiteral("\\u0026amp;"), QStringLiteral("&")},
+        {QStringLiteral("\\u003d"), QStringLiteral("=")},
+        {QStringLiteral("\\u0026#39;"), QStringLiteral("'")},
+    }};
+
+    // These are the program's own writes into a fresh document; one undo step per
+    // replacement would only fill the undo stack.
+    QTextDocument *document = pane.document();
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    pane.BeginUpdate();
+
+    // A translation is one block however many lines it shows, and the document lays out a
+    // changed block anew: per replacement that would cost the square of the text. In one edit
+    // block the layout waits for the end. Each edit still walks the block's laid-out lines to
+    // reset them, so the lines are dropped first and the whole document is laid out once
+    // afterwards.
+    QTextCursor edit(document);
+    edit.beginEditBlock();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        block.layout()->clearLayout();
+    for (const auto &[found, replacement] : escapes) {
+        for (bool match = pane.FindText(found, false, false); match; match = pane.FindNext())
+            pane.ReplaceSelectedText(replacement);
+    }
+    edit.endEditBlock();
+    document->markContentsDirty(0, document->characterCount());
+    pane.EndUpdate();
+    document->setUndoRedoEnabled(undo);
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QTextCursor>
 #include <QTextEdit>
 
 class QTextCodec;
@@ -59,6 +60,10 @@ public:
     QString documentFileName() const { return m_fileName; }
 
 private:
+    QTextCursor findFrom(int position) const;
+    QTextCursor selection() const;
+    void select(const QTextCursor &cursor);
+
     int m_tag = 0;
     int m_updateCount = 0;
     QString m_fileName;
@@ -66,7 +71,17 @@ private:
     bool m_findWholeWord = false;
     bool m_findMatchCase = false;
     bool m_hasSearch = false;
+    // While redrawing is suspended, searches select here and the widget's cursor follows at
+    // the last EndUpdate: moving the widget's cursor makes it lay out the text up to the
+    // cursor, once per match.
+    QTextCursor m_selection;
+    bool m_selectionPending = false;
 };
+
+// Turns the escapes that the translation service leaves in its answer ("\u0026lt;" and five
+// more) back into their characters, in the pane's displayed text, with the pane's own search
+// and replace. The cost grows linearly with the text. The pane's undo history is dropped.
+void fixEscapedEntities(HtmlPane &pane);
 
 // The charset declaration that starts every document the program writes into a pane.
 inline constexpr char PaneMetaHeader[] =

@@ -1,1 +1,137 @@
-// placeholder
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/Settings.h"
+
+#include "app/IniFile.h"
+
+TParams Params;
+QString SettingsFile;
+
+namespace {
+
+int digitValue(QChar c, int base)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (base == 16 && u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (base == 16 && u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+bool Settings::parseInteger(const QString &text, int32_t *value)
+{
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    while (i < size && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    bool negative = false;
+    if (i < size && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    int base = 10;
+    if (i < size && text[i] == u'$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < size && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i == size)
+        return false;
+
+    // Hexadecimal digits spell a 32-bit pattern, so that every value has a hexadecimal
+    // spelling: "$FFFFFFFF" is -1, "$80000000" the smallest integer, and a sign in front
+    // negates the pattern. Decimal values must fit the signed range.
+    const uint64_t limit = base == 16 ? 0xFFFFFFFFu : (negative ? 0x80000000u : 0x7FFFFFFFu);
+    uint64_t magnitude = 0;
+    for (; i < size; ++i) {
+        const int digit = digitValue(text[i], base);
+        if (digit < 0)
+            return false;
+        magnitude = magnitude * base + digit;
+        if (magnitude > limit)
+            return false;
+    }
+    if (base == 16) {
+        const uint32_t bits = uint32_t(magnitude);
+        *value = int32_t(negative ? 0u - bits : bits);
+    } else {
+        *value = int32_t(negative ? -int64_t(magnitude) : int64_t(magnitude));
+    }
+    return true;
+}
+
+bool ReadIniBool(const QString &fileName, const QString &section, const QString &ident)
+{
+    int32_t value = 0;
+    return Settings::parseInteger(IniFile::readString(fileName, section, ident), &value) &&
+           value != 0;
+}
+
+int32_t ReadIniInteger(const QString &fileName, const QString &section, const QString &ident)
+{
+    int32_t value = 0;
+    Settings::parseInteger(IniFile::readString(fileName, section, ident), &value);
+    return value;
+}
+
+QString ReadIniString(const QString &fileName, const QString &section, const QString &ident)
+{
+    return IniFile::readString(fileName, section, ident);
+}
+
+void WriteIniBool(const QString &fileName, const QString &section, const QString &ident, bool value)
+{
+    IniFile::writeString(fileName, section, ident,
+                         value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void WriteIniInteger(const QString &fileName, const QString &section, const QString &ident,
+                     int32_t value)
+{
+    IniFile::writeString(fileName, section, ident, QString::number(value));
+}
+
+void WriteIniString(const QString &fileName, const QString &section, const QString &ident,
+                    const QString &value)
+{
+    IniFile::writeString(fileName, section, ident, value);
+}
+
+// One file read per key, no cache: a key written anywhere in the program, or by another
+// running copy, is what the next read sees.
+TParams Settings::loadParams(const QString &fileName)
+{
+    const QString general = QStringLiteral("General");
+    const QString connection = QStringLiteral("Connection");
+    TParams params;
+    params.Direction = ReadIniInteger(fileName, general, QStringLiteral("Direction"));
+    params.AutoPaste = ReadIniBool(fileName, general, QStringLiteral("AutoPaste"));
+    params.AutoCopy = ReadIniBool(fileName, general, QStringLiteral("AutoCopy"));
+    params.DisplayLanguage = ReadIniString(fileName, general, QStringLiteral("DisplayLanguage"));
+    // A missing or empty key means a direct connection; only a value that reads as zero,
+    // or one that is no number at all, selects the proxy.
+    params.NoProxy = ReadIniBool(fileName, connection, QStringLiteral("NoProxy"));
+    if (ReadIniString(fileName, connection, QStringLiteral("NoProxy")).isEmpty())
+        params.NoProxy = true;
+    params.Address = ReadIniString(fileName, connection, QStringLiteral("Address"));
+    params.Port = ReadIniString(fileName, connection, QStringLiteral("Port"));
+    params.UserName = ReadIniString(fileName, connection, QStringLiteral("UserName"));
+    params.Password = ReadIniString(fileName, connection, QStringLiteral("Password"));
+    params.ServiceURL = ReadIniString(fileName, connection, QStringLiteral("ServiceURL"));
+    return params;
+}
+
+QString Settings::settingsFileBeside(const QString &exeDir)
+{
+    QString path = exeDir;
+    if (!path.isEmpty() && !path.endsWith(u'/'))
+        path += u'/';
+    return path + QLatin1String(SettingsFileName);
+}

@@ -44,8 +44,10 @@ void WriteIniString(const QString &fileName, const QString &section, const QStri
 namespace Settings {
 
 // Reads an integer the way the settings file stores them: leading blanks, an optional sign,
-// decimal digits or hexadecimal digits after "$" or "0x"/"0X". Anything else, an empty
-// text or a value outside the signed 32-bit range returns false and leaves *value alone.
+// decimal digits or hexadecimal digits after "$" or "0x"/"0X". Hexadecimal digits are a
+// 32-bit pattern ("$FFFFFFFF" is -1, larger is out of range) that a "-" negates. Anything
+// else, an empty text or a value outside the signed 32-bit range returns false and leaves
+// *value alone.
 bool parseInteger(const QString &text, int32_t *value);
 
 // Every key of the file, read in the documented order (Direction, AutoPaste, AutoCopy,

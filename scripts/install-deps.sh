@@ -4,12 +4,12 @@ set -euo pipefail
 
 packages=(
     # toolchain
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ pkg-config libbenchmark-dev
     # Qt 6 and libraries
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-image-formats-plugins
     qt6-translations-l10n libgl-dev nlohmann-json3-dev qtkeychain-qt6-dev
     # fonts with full Vietnamese coverage
-    fonts-dejavu-core
+    fonts-dejavu-core fonts-dejavu-extra
     # whole-program tests: a real X server, input, screenshots, accessibility, proxy
     xvfb xauth xdotool x11-utils imagemagick tinyproxy at-spi2-core dbus-x11
     python3-pyatspi gnome-keyring

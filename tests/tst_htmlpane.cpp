@@ -1,1 +1,631 @@
-// placeholder
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/DialogSeams.h"
+#include "app/Error.h"
+#include "app/HtmlPane.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
+#include <QStringConverter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList entriesOf(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+QByteArray utf16le(const QString &text)
+{
+    QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    return encoder(text);
+}
+
+// The error text of a save, or a null string when the save did not throw.
+template <typename Save> QString saveError(Save save)
+{
+    try {
+        save();
+    } catch (const TzError &error) {
+        return error.message().isEmpty() ? u"(empty message)"_s : error.message();
+    }
+    return {};
+}
+
+QString systemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+const QString header = QString::fromLatin1(PaneMetaHeader);
+
+enum class Form
+{
+    Direct,
+    Appended
+};
+
+} // namespace
+
+class TestHtmlPane : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void getText_data();
+    void getText();
+    void setText_data();
+    void setText();
+    void setTextKeepsFormattingOfSameText();
+    void paneDocument_data();
+    void paneDocument();
+    void headerAppendedToLoadedFile();
+
+    void loadFromFile_data();
+    void loadFromFile();
+    void loadMissingFile();
+
+    void writeSource_data();
+    void writeSource();
+    void saveAs_data();
+    void saveAs();
+    void saveAsCancelled();
+    void saveAsUnwritable_data();
+    void saveAsUnwritable();
+    void failedWriteKeepsOldFile();
+
+    void beginEndUpdate();
+    void execFontName();
+    void findText_data();
+    void findText();
+    void findNext();
+    void replaceSelectedText();
+    void fixEscapes_data();
+    void fixEscapes();
+    void fixEscapesAsTranslateDoes();
+    void print();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QString textAt(int position) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<HtmlPane> m_pane;
+};
+
+void TestHtmlPane::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_pane = std::make_unique<HtmlPane>();
+}
+
+void TestHtmlPane::cleanup()
+{
+    PrintPreview::setInterceptor({});
+    m_pane.reset();
+    m_dir.reset();
+}
+
+QString TestHtmlPane::textAt(int position) const
+{
+    QTextCursor cursor(m_pane->document());
+    cursor.setPosition(position);
+    cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+    return cursor.selectedText();
+}
+
+void TestHtmlPane::getText_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("paragraphs") << u"<p>one</p><p>two</p>"_s << u"one\r\ntwo"_s;
+    QTest::newRow("line break") << u"one<br>two"_s << u"one\r\ntwo"_s;
+    QTest::newRow("divs") << u"<div>one</div><div>two</div>"_s << u"one\r\ntwo"_s;
+    QTest::newRow("no-break space kept") << u"a&nbsp;b"_s << u"a\u00a0b"_s;
+    QTest::newRow("image has no text") << u"<img src=\"none.png\">"_s << QString();
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestHtmlPane::getText()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, text);
+    m_pane->SetSource(html);
+    QCOMPARE(m_pane->GetText(), text);
+}
+
+void TestHtmlPane::setText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("empty empties") << QString() << QString();
+    QTest::newRow("one line") << u"one line"_s << u"one line"_s;
+    QTest::newRow("CR LF lines") << u"a\r\nb\r\nc"_s << u"a\r\nb\r\nc"_s;
+    QTest::newRow("LF lines") << u"a\nb"_s << u"a\r\nb"_s;
+    QTest::newRow("trailing line break") << u"last\r\n"_s << u"last\r\n"_s;
+    QTest::newRow("blank and tab kept") << u"\u00a0x\t"_s << u"\u00a0x\t"_s;
+}
+
+void TestHtmlPane::setText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    m_pane->SetSource(u"<p><b>old</b> text</p><p>second</p>"_s);
+    m_pane->SetText(text);
+    QCOMPARE(m_pane->GetText(), expected);
+}
+
+void TestHtmlPane::setTextKeepsFormattingOfSameText()
+{
+    m_pane->SetSource(u"<b>bold</b>"_s);
+    m_pane->document()->setModified(false);
+    m_pane->SetText(u"bold"_s);
+    QVERIFY(!m_pane->document()->isModified());
+    QTextCursor cursor(m_pane->document());
+    cursor.setPosition(1);
+    QCOMPARE(cursor.charFormat().fontWeight(), int(QFont::Bold));
+}
+
+void TestHtmlPane::paneDocument_data()
+{
+    QTest::addColumn<Form>("form");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("bold");
+
+    QTest::newRow("appended: line break markup")
+        << Form::Appended << u"Xin chào<br>bạn"_s << u"Xin chào\r\nbạn"_s << false;
+    QTest::newRow("appended: entity") << Form::Appended << u"a &lt; b"_s << u"a < b"_s << false;
+    QTest::newRow("appended: empty") << Form::Appended << QString() << QString() << false;
+    QTest::newRow("appended: bold") << Form::Appended << u"<b>x</b>"_s << u"x"_s << true;
+    QTest::newRow("appended: error text")
+        << Form::Appended << u"ERROR: Failed to parse translation results."_s
+        << u"ERROR: Failed to parse translation results."_s << false;
+    QTest::newRow("direct: bold") << Form::Direct << u"<b>x</b>"_s << u"x"_s << true;
+    QTest::newRow("direct: lines flow") << Form::Direct << u"a\r\nb"_s << u"a b"_s << false;
+    QTest::newRow("direct: empty") << Form::Direct << QString() << QString() << false;
+}
+
+void TestHtmlPane::paneDocument()
+{
+    QFETCH(Form, form);
+    QFETCH(QString, content);
+    QFETCH(QString, text);
+    QFETCH(bool, bold);
+
+    const QString div = u"<div>"_s + content + u"</div>"_s;
+    if (form == Form::Appended) {
+        m_pane->SetSource(QString());
+        m_pane->SetSource(header);
+        const QString source = m_pane->GetSourceHTML();
+        m_pane->SetSource(source + div);
+    } else {
+        m_pane->SetSource(header + div);
+    }
+
+    QCOMPARE(m_pane->GetText(), text);
+    if (bold) {
+        QTextCursor cursor(m_pane->document());
+        cursor.setPosition(1);
+        QCOMPARE(cursor.charFormat().fontWeight(), int(QFont::Bold));
+    }
+}
+
+// The open command sets the loaded document's source with the header after its end.
+void TestHtmlPane::headerAppendedToLoadedFile()
+{
+    QVERIFY(writeBytes(path(u"two.txt"_s), "first\r\n  second"_ba));
+    QVERIFY(m_pane->LoadFromFile(path(u"two.txt"_s)));
+    m_pane->SetSource(m_pane->GetSourceHTML() + header);
+    QCOMPARE(m_pane->GetText(), u"first\r\n  second"_s);
+}
+
+void TestHtmlPane::loadFromFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("text file shows markup") << u"x.txt"_s << "<b>x</b>"_ba << u"<b>x</b>"_s;
+    QTest::newRow("text file lines") << u"lines.txt"_s << "a\r\nb\r\n"_ba << u"a\r\nb\r\n"_s;
+    QTest::newRow("UTF-8") << u"vi.txt"_s << u"Việt"_s.toUtf8() << u"Việt"_s;
+    QTest::newRow("8-bit") << u"cafe.txt"_s << "caf\xe9 \x80"_ba << u"café €"_s;
+    QTest::newRow("HTML file") << u"x.html"_s << "<p><b>x</b></p>"_ba << u"x"_s;
+    QTest::newRow("UTF-16 HTML as saved")
+        << u"saved.htm"_s << utf16le(u"<p>Việt</p>"_s) << u"Việt"_s;
+}
+
+void TestHtmlPane::loadFromFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+
+    QVERIFY(writeBytes(path(name), bytes));
+    QVERIFY(m_pane->LoadFromFile(path(name)));
+    QCOMPARE(m_pane->GetText(), text);
+    QCOMPARE(m_pane->documentFileName(), path(name));
+}
+
+void TestHtmlPane::loadMissingFile()
+{
+    m_pane->SetSource(header + u"<div>kept</div>"_s);
+    const QString source = m_pane->GetSourceHTML();
+    QVERIFY(!m_pane->LoadFromFile(path(u"none.txt"_s)));
+    QVERIFY(!m_pane->LoadFromFile(m_dir->path()));
+    QCOMPARE(m_pane->GetSourceHTML(), source);
+    QCOMPARE(m_pane->documentFileName(), QString());
+}
+
+void TestHtmlPane::writeSource_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QByteArray>("codePage");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("English in windows-1252") << u"<p>Hello</p>"_s << "windows-1252"_ba
+                                             << "<p>Hello</p>"_ba;
+    QTest::newRow("Western letters in windows-1252") << u"café €’"_s << "windows-1252"_ba
+                                                     << "caf\xe9 \x80\x92"_ba;
+    QTest::newRow("Vietnamese in windows-1252")
+        << u"Việt"_s << "windows-1252"_ba << utf16le(u"Việt"_s);
+    QTest::newRow("Latin-1") << u"é"_s << "ISO-8859-1"_ba
+                             << "\xe9"_ba;
+    QTest::newRow("Latin-1 has no euro") << u"€"_s << "ISO-8859-1"_ba << utf16le(u"€"_s);
+    QTest::newRow("locale encoding") << u"Việt"_s << QByteArray() << u"Việt"_s.toUtf8();
+    QTest::newRow("lone surrogate")
+        << QString(QChar(0xd800)) << QByteArray() << "\xff\xfe\x00\xd8"_ba;
+    QTest::newRow("unknown code page") << u"a"_s << "x-none"_ba
+                                       << "\xff\xfe"
+                                          "a\x00"_ba;
+    QTest::newRow("empty") << QString() << "windows-1252"_ba << QByteArray();
+}
+
+void TestHtmlPane::writeSource()
+{
+    QFETCH(QString, source);
+    QFETCH(QByteArray, codePage);
+    QFETCH(QByteArray, bytes);
+
+    const QString file = path(u"out.html"_s);
+    HtmlPane::writeSource(file, source, codePage.isNull() ? nullptr : codePage.constData());
+    QCOMPARE(fileBytes(file), bytes);
+}
+
+void TestHtmlPane::saveAs_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("utf16");
+
+    QTest::newRow("plain English: 8-bit") << u"Hello world"_s << false;
+    QTest::newRow("Vietnamese: UTF-16") << u"Việt"_s << true;
+}
+
+void TestHtmlPane::saveAs()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, utf16);
+
+    m_pane->SetSource(header + u"<div>"_s + text + u"</div>"_s);
+    const QString file = path(u"saved.html"_s);
+    FileDialog::setNextFileName(file);
+    QCOMPARE(m_pane->SaveAs(QString(), "windows-1252"), file);
+    QCOMPARE(m_pane->documentFileName(), file);
+
+    const QByteArray bytes = fileBytes(file);
+    const QString source = m_pane->GetSourceHTML();
+    if (utf16) {
+        QVERIFY(bytes.startsWith("\xff\xfe"));
+        QStringDecoder decoder(QStringConverter::Utf16LE);
+        QCOMPARE(QString(decoder(bytes.mid(2))), source);
+    } else {
+        QCOMPARE(bytes, source.toLatin1());
+    }
+}
+
+void TestHtmlPane::saveAsCancelled()
+{
+    m_pane->SetSource(header + u"<div>text</div>"_s);
+    FileDialog::setNextFileName(QString());
+    QCOMPARE(m_pane->SaveAs(m_dir->path(), "windows-1252"), QString());
+    QCOMPARE(m_pane->documentFileName(), QString());
+    QCOMPARE(entriesOf(m_dir->path()), QStringList());
+}
+
+void TestHtmlPane::saveAsUnwritable_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("message"); // null: any text
+
+    QTest::newRow("folder is a file") << u"file.txt/out.html"_s << systemText(ENOTDIR);
+    QTest::newRow("target is a folder") << u"folder"_s << QString();
+}
+
+void TestHtmlPane::saveAsUnwritable()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, message);
+    QVERIFY(writeBytes(path(u"file.txt"_s), "old"_ba));
+    QVERIFY(QDir(m_dir->path()).mkdir(u"folder"_s));
+    m_pane->SetSource(header + u"<div>text</div>"_s);
+
+    FileDialog::setNextFileName(path(target));
+    const QString error = saveError([this] { m_pane->SaveAs(QString(), "windows-1252"); });
+    QVERIFY(!error.isNull());
+    if (!message.isNull())
+        QCOMPARE(error, message);
+    QCOMPARE(fileBytes(path(u"file.txt"_s)), "old"_ba);
+    QVERIFY(QFileInfo(path(u"folder"_s)).isDir());
+    QCOMPARE(entriesOf(path(u"folder"_s)), QStringList());
+    QCOMPARE(entriesOf(m_dir->path()), (QStringList{u"file.txt"_s, u"folder"_s}));
+}
+
+// A write that fails half-way (the disk is full, say) must leave the old file as it was.
+void TestHtmlPane::failedWriteKeepsOldFile()
+{
+#ifdef Q_OS_UNIX
+    const QString file = path(u"saved.html"_s);
+    QVERIFY(writeBytes(file, "old"_ba));
+
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const QString message =
+        saveError([&] { HtmlPane::writeSource(file, QString(8192, u'x'), "windows-1252"); });
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(message, systemText(EFBIG));
+    QCOMPARE(fileBytes(file), "old"_ba);
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{u"saved.html"_s});
+#else
+    QSKIP("needs a POSIX file size limit");
+#endif
+}
+
+void TestHtmlPane::beginEndUpdate()
+{
+    QWidget *viewport = m_pane->viewport();
+    m_pane->SetText(u"a b"_s);
+    m_pane->BeginUpdate();
+    m_pane->BeginUpdate();
+    QVERIFY(!viewport->updatesEnabled());
+    QVERIFY(m_pane->FindText(u"b"_s, false, false));
+    m_pane->EndUpdate();
+    QVERIFY(!viewport->updatesEnabled());
+    m_pane->EndUpdate();
+    QVERIFY(viewport->updatesEnabled());
+    // The selection made while suspended shows once redrawing resumes.
+    QCOMPARE(m_pane->textCursor().selectedText(), u"b"_s);
+
+    // An unmatched EndUpdate does not leave the count below zero.
+    m_pane->EndUpdate();
+    QVERIFY(viewport->updatesEnabled());
+    m_pane->BeginUpdate();
+    QVERIFY(!viewport->updatesEnabled());
+    m_pane->EndUpdate();
+    QVERIFY(viewport->updatesEnabled());
+}
+
+void TestHtmlPane::execFontName()
+{
+    m_pane->SetText(u"ab"_s);
+    QTextCursor cursor(m_pane->document());
+    cursor.setPosition(1);
+    cursor.setPosition(2, QTextCursor::KeepAnchor);
+    m_pane->setTextCursor(cursor);
+    m_pane->ExecFontName(u"Tahoma"_s);
+
+    QTextCursor probe(m_pane->document());
+    probe.setPosition(2);
+    QVERIFY(probe.charFormat().fontFamilies().toStringList().contains(u"Tahoma"_s));
+    probe.setPosition(1);
+    QVERIFY(!probe.charFormat().fontFamilies().toStringList().contains(u"Tahoma"_s));
+
+    // With no selection the font applies to what is typed next.
+    cursor.clearSelection();
+    m_pane->setTextCursor(cursor);
+    m_pane->ExecFontName(u"DejaVu Serif"_s);
+    m_pane->insertPlainText(u"c"_s);
+    probe.setPosition(3);
+    QVERIFY(probe.charFormat().fontFamilies().toStringList().contains(u"DejaVu Serif"_s));
+}
+
+void TestHtmlPane::findText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<int>("start"); // -1: not found
+
+    QTest::newRow("plain") << u"one two"_s << u"two"_s << false << false << 4;
+    QTest::newRow("case ignored") << u"One TWO"_s << u"two"_s << false << false << 4;
+    QTest::newRow("case matched") << u"One TWO two"_s << u"two"_s << false << true << 8;
+    QTest::newRow("case matched, none") << u"One TWO"_s << u"two"_s << false << true << -1;
+    QTest::newRow("whole word") << u"concat cat"_s << u"cat"_s << true << false << 7;
+    QTest::newRow("whole word, none") << u"concat cats"_s << u"cat"_s << true << false << -1;
+    QTest::newRow("second line") << u"a\r\nxb"_s << u"b"_s << false << false << 3;
+    QTest::newRow("not across lines") << u"a\r\nb"_s << u"ab"_s << false << false << -1;
+    QTest::newRow("empty search") << u"abc"_s << QString() << false << false << -1;
+    QTest::newRow("across the first chunk")
+        << QString(254, u'x') + u"needle"_s << u"needle"_s << false << false << 254;
+    QTest::newRow("whole word far on")
+        << QString(5000, u'x') + u"cat cat"_s << u"cat"_s << true << false << 5004;
+}
+
+void TestHtmlPane::findText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, search);
+    QFETCH(bool, wholeWord);
+    QFETCH(bool, matchCase);
+    QFETCH(int, start);
+
+    m_pane->SetText(text);
+    QCOMPARE(m_pane->FindText(search, wholeWord, matchCase), start >= 0);
+    if (start >= 0) {
+        const QTextCursor selection = m_pane->textCursor();
+        QCOMPARE(selection.selectionStart(), start);
+        QCOMPARE(selection.selectedText().toLower(), search.toLower());
+    }
+}
+
+void TestHtmlPane::findNext()
+{
+    m_pane->SetText(u"cat cat\r\ncat"_s);
+    QVERIFY(!m_pane->FindNext()); // nothing remembered yet
+
+    QVERIFY(m_pane->FindText(u"cat"_s, false, false));
+    QVERIFY(m_pane->FindNext());
+    QCOMPARE(m_pane->textCursor().selectionStart(), 4);
+    QVERIFY(m_pane->FindNext());
+    QCOMPARE(m_pane->textCursor().selectionStart(), 8);
+    QVERIFY(!m_pane->FindNext());
+    m_pane->moveCursor(QTextCursor::Start);
+    QVERIFY(!m_pane->FindNext()); // the search was forgotten
+
+    // A failed FindText forgets the search before it.
+    QVERIFY(m_pane->FindText(u"cat"_s, false, false));
+    QVERIFY(!m_pane->FindText(u"dog"_s, false, false));
+    QVERIFY(!m_pane->FindNext());
+
+    // The search goes on one character after the selection's start, so matches may overlap.
+    m_pane->SetText(u"aaaa"_s);
+    QVERIFY(m_pane->FindText(u"aa"_s, false, false));
+    QVERIFY(m_pane->FindNext());
+    QCOMPARE(m_pane->textCursor().selectionStart(), 1);
+}
+
+void TestHtmlPane::replaceSelectedText()
+{
+    m_pane->SetText(u"a cat"_s);
+    QVERIFY(m_pane->FindText(u"cat"_s, false, false));
+    m_pane->document()->setModified(false);
+    m_pane->ReplaceSelectedText(u"cat"_s);
+    QVERIFY(!m_pane->document()->isModified());
+    m_pane->ReplaceSelectedText(u"dog"_s);
+    QCOMPARE(m_pane->GetText(), u"a dog"_s);
+
+    // An image stays.
+    m_pane->SetSource(u"<p>a<img src=\"none.png\">b</p>"_s);
+    QTextCursor cursor(m_pane->document());
+    cursor.setPosition(1);
+    cursor.setPosition(2, QTextCursor::KeepAnchor);
+    m_pane->setTextCursor(cursor);
+    m_pane->ReplaceSelectedText(u"x"_s);
+    QCOMPARE(m_pane->GetText(), u"ab"_s);
+    QVERIFY(m_pane->GetSourceHTML().contains(u"<img"_s));
+}
+
+void TestHtmlPane::fixEscapes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("fixed");
+
+    QTest::newRow("less than") << u"a \\u0026lt; b"_s << u"a < b"_s;
+    QTest::newRow("greater than") << u"a \\u0026gt; b"_s << u"a > b"_s;
+    QTest::newRow("quote") << u"\\u0026quot;x\\u0026quot;"_s << u"\"x\""_s;
+    QTest::newRow("ampersand") << u"A \\u0026amp; B"_s << u"A & B"_s;
+    QTest::newRow("equals") << u"x \\u003d 1"_s << u"x = 1"_s;
+    QTest::newRow("apostrophe") << u"it\\u0026#39;s"_s << u"it's"_s;
+    QTest::newRow("upper case") << u"\\U0026LT;b\\U0026GT;"_s << u"<b>"_s;
+    QTest::newRow("no new match from a replacement") << u"\\u0026amp;lt;"_s << u"&lt;"_s;
+    QTest::newRow("several rows") << u"a\\u0026lt;b\\u0026gt;c\\u003dd"_s << u"a<b>c=d"_s;
+    QTest::newRow("back to back") << u"\\u0026lt;\\u0026lt;\\u0026lt;"_s << u"<<<"_s;
+    QTest::newRow("several lines") << u"x\\u003d1\r\ny\\u003d2"_s << u"x=1\r\ny=2"_s;
+    QTest::newRow("many in one line") << u"a\\u003d"_s.repeated(1000) << u"a="_s.repeated(1000);
+    QTest::newRow("none") << u"plain \\u0026 text"_s << u"plain \\u0026 text"_s;
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestHtmlPane::fixEscapes()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, fixed);
+
+    m_pane->SetText(text);
+    fixEscapedEntities(*m_pane);
+    QCOMPARE(m_pane->GetText(), fixed);
+    QCOMPARE(m_pane->document()->availableUndoSteps(), 0);
+    QVERIFY(m_pane->document()->isUndoRedoEnabled());
+    QVERIFY(m_pane->viewport()->updatesEnabled());
+}
+
+// The result pane is rewritten and fixed up while its redrawing is suspended.
+void TestHtmlPane::fixEscapesAsTranslateDoes()
+{
+    m_pane->show();
+    m_pane->SetText(u"old text"_s);
+    m_pane->moveCursor(QTextCursor::End);
+    m_pane->BeginUpdate();
+    m_pane->SetSource(QString());
+    m_pane->SetSource(header);
+    m_pane->SetSource(m_pane->GetSourceHTML() + u"<div>a \\u003d b<br>c \\u0026lt; d</div>"_s);
+    fixEscapedEntities(*m_pane);
+    m_pane->EndUpdate();
+    QCOMPARE(m_pane->GetText(), u"a = b\r\nc < d"_s);
+    // The cursor follows the last replacement, which was the equals sign.
+    QCOMPARE(m_pane->textCursor().position(), 3);
+}
+
+void TestHtmlPane::print()
+{
+    m_pane->SetSource(header + u"<div>Xin chào</div>"_s);
+    const QString pdf = path(u"pane.pdf"_s);
+    int paints = 0;
+    PrintPreview::setInterceptor([&](const std::function<void(QPrinter *)> &paint) {
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        paint(&printer);
+        ++paints;
+        return true;
+    });
+    QVERIFY(m_pane->Print());
+    QCOMPARE(paints, 1);
+    QVERIFY(fileBytes(pdf).startsWith("%PDF"));
+
+    PrintPreview::setInterceptor([](const std::function<void(QPrinter *)> &) { return false; });
+    QVERIFY(!m_pane->Print());
+}
+
+QTEST_MAIN(TestHtmlPane)
+#include "tst_htmlpane.moc"

@@ -1,1 +1,505 @@
-// placeholder
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/Error.h"
+#include "app/IniFile.h"
+#include "app/Settings.h"
+
+#include <climits>
+#include <csignal>
+#include <memory>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList entriesOf(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+void compareParams(const TParams &actual, const TParams &expected)
+{
+    QCOMPARE(actual.Direction, expected.Direction);
+    QCOMPARE(actual.AutoPaste, expected.AutoPaste);
+    QCOMPARE(actual.AutoCopy, expected.AutoCopy);
+    QCOMPARE(actual.DisplayLanguage, expected.DisplayLanguage);
+    QCOMPARE(actual.NoProxy, expected.NoProxy);
+    QCOMPARE(actual.Address, expected.Address);
+    QCOMPARE(actual.Port, expected.Port);
+    QCOMPARE(actual.UserName, expected.UserName);
+    QCOMPARE(actual.Password, expected.Password);
+    QCOMPARE(actual.ServiceURL, expected.ServiceURL);
+}
+
+enum Obstacle
+{
+    FolderIsFile,
+    PathIsFolder
+};
+
+} // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void integers_data();
+    void integers();
+    void readString_data();
+    void readString();
+    void longValueCut_data();
+    void longValueCut();
+
+    void loadParamsWithoutFile();
+    void loadParamsFromFile();
+    void noProxy_data();
+    void noProxy();
+
+    void writes_data();
+    void writes();
+    void helpersRoundTrip();
+    void writeFailure_data();
+    void writeFailure();
+    void failedWriteKeepsOldFile();
+    void permissionsKept();
+
+    void settingsFileBeside_data();
+    void settingsFileBeside();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_file;
+};
+
+void TestSettings::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_file = m_dir->filePath(u"Tranzora.ini"_s);
+}
+
+// One table for the integer rule and both readers built on it: a value that is no number
+// must give the reader's default, not a partial parse.
+void TestSettings::integers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("value");
+
+    QTest::newRow("empty") << "" << false << 0;
+    QTest::newRow("leading blanks") << " \t12" << true << 12;
+    QTest::newRow("plus") << "+7" << true << 7;
+    QTest::newRow("minus") << "-5" << true << -5;
+    QTest::newRow("zero") << "0" << true << 0;
+    QTest::newRow("one") << "1" << true << 1;
+    QTest::newRow("minus one") << "-1" << true << -1;
+    QTest::newRow("dollar hex") << "$1F" << true << 31;
+    QTest::newRow("0x hex") << "0x1f" << true << 31;
+    QTest::newRow("0X hex") << "0X10" << true << 16;
+    QTest::newRow("0x one") << "0x1" << true << 1;
+    QTest::newRow("sign before prefix") << "-$10" << true << -16;
+    QTest::newRow("trailing junk") << "12a" << false << 0;
+    QTest::newRow("blank inside") << "1 2" << false << 0;
+    QTest::newRow("word") << "true" << false << 0;
+    QTest::newRow("sign alone") << "-" << false << 0;
+    QTest::newRow("blank after sign") << "- 5" << false << 0;
+    QTest::newRow("dollar alone") << "$" << false << 0;
+    QTest::newRow("0x alone") << "0x" << false << 0;
+    QTest::newRow("hex digit without prefix") << "1F" << false << 0;
+    QTest::newRow("largest") << "2147483647" << true << INT_MAX;
+    QTest::newRow("largest plus one") << "2147483648" << false << 0;
+    QTest::newRow("smallest") << "-2147483648" << true << INT_MIN;
+    QTest::newRow("smallest minus one") << "-2147483649" << false << 0;
+    QTest::newRow("far too long") << "99999999999999999999999" << false << 0;
+    QTest::newRow("hex all bits") << "0xFFFFFFFF" << true << -1;
+    QTest::newRow("hex sign bit") << "$80000000" << true << INT_MIN;
+    QTest::newRow("hex past 32 bits") << "0x100000000" << false << 0;
+}
+
+void TestSettings::integers()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(int, value);
+
+    int32_t parsed = 12345;
+    QCOMPARE(Settings::parseInteger(text, &parsed), valid);
+    QCOMPARE(parsed, valid ? value : 12345);
+
+    QVERIFY(writeBytes(m_file, "[General]\nKey=" + text.toUtf8() + '\n'));
+    QCOMPARE(ReadIniInteger(m_file, u"General"_s, u"Key"_s), valid ? value : 0);
+    QCOMPARE(ReadIniBool(m_file, u"General"_s, u"Key"_s), valid && value != 0);
+}
+
+void TestSettings::readString_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("letter case") << "[gEnErAl]\nKEY=v\n"_ba
+                                 << "v";
+    QTest::newRow("blanks around name and value") << "[General]\n  Key \t=  \tsome value \t\n"_ba
+                                                  << "some value";
+    QTest::newRow("header with blanks") << " [ General ] \nKey=v\n"_ba
+                                        << "v";
+    QTest::newRow("double quotes keep inner blanks") << "[General]\nKey= \"  a b  \" \n"_ba
+                                                     << "  a b  ";
+    QTest::newRow("single quotes") << "[General]\nKey='x'\n"_ba
+                                   << "x";
+    QTest::newRow("one pair of quotes only") << "[General]\nKey=\"\"x\"\"\n"_ba
+                                             << "\"x\"";
+    QTest::newRow("unmatched quotes kept") << "[General]\nKey=\"x'\n"_ba
+                                           << "\"x'";
+    QTest::newRow("equals sign inside") << "[General]\nKey=a=b c\n"_ba
+                                        << "a=b c";
+    QTest::newRow("empty value") << "[General]\nKey=\n"_ba
+                                 << "";
+    QTest::newRow("CR LF") << "[General]\r\nKey=v\r\n"_ba
+                           << "v";
+    QTest::newRow("last line without ending") << "[General]\nKey=v"_ba
+                                              << "v";
+    QTest::newRow("UTF-8") << "[General]\nKey=Tiếng Việt\n"_ba
+                           << "Tiếng Việt";
+    QTest::newRow("byte order mark") << "\xEF\xBB\xBF[General]\nKey=v\n"_ba
+                                     << "v";
+    QTest::newRow("key before any section") << "Key=top\n[General]\nOther=1\n"_ba
+                                            << "";
+    QTest::newRow("key of another section") << "[Connection]\nKey=c\n[General]\nOther=1\n"_ba
+                                            << "";
+    QTest::newRow("comments are no keys") << "[General]\n;Key=1\n  #Key=2\n"_ba
+                                          << "";
+    QTest::newRow("first of duplicate keys") << "[General]\nKey=1\nKey=2\n"_ba
+                                             << "1";
+}
+
+void TestSettings::readString()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, expected);
+
+    QVERIFY(writeBytes(m_file, file));
+    QCOMPARE(ReadIniString(m_file, u"General"_s, u"Key"_s), expected);
+}
+
+void TestSettings::longValueCut_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray a2045(2045, 'a');
+    QTest::newRow("ASCII") << QByteArray(3000, 'a') << QByteArray(2047, 'a');
+    QTest::newRow("exactly the limit") << QByteArray(2047, 'a') << QByteArray(2047, 'a');
+    QTest::newRow("quotes do not count")
+        << '"' + QByteArray(2047, 'a') + '"' << QByteArray(2047, 'a');
+    QTest::newRow("3-byte character across the limit") << a2045 + "aệz" << a2045 + 'a';
+    QTest::newRow("4-byte character across the limit") << a2045 + "😀z" << a2045;
+    QTest::newRow("2-byte character ending at the limit") << a2045 + "éz" << a2045 + "é";
+}
+
+void TestSettings::longValueCut()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QByteArray, expected);
+
+    QVERIFY(writeBytes(m_file, "[General]\nKey=" + stored + '\n'));
+    QCOMPARE(ReadIniString(m_file, u"General"_s, u"Key"_s).toUtf8(), expected);
+}
+
+void TestSettings::loadParamsWithoutFile()
+{
+    TParams expected;
+    expected.NoProxy = true;
+    compareParams(Settings::loadParams(m_file), expected);
+    QVERIFY(!QFile::exists(m_file));
+}
+
+void TestSettings::loadParamsFromFile()
+{
+    QVERIFY(writeBytes(m_file, "; edited by hand\r\n"
+                               "[general]\r\n"
+                               "direction = 2\r\n"
+                               "AUTOPASTE=1\r\n"
+                               "AutoCopy=true\r\n"
+                               "DisplayLanguage = \"Tiếng Việt\"\r\n"
+                               "\r\n"
+                               "[CONNECTION]\r\n"
+                               "NoProxy=0\r\n"
+                               "address=  proxy.example  \r\n"
+                               "Port='3128'\r\n"
+                               "UserName=me\r\n"
+                               "Password=a=b c\r\n"
+                               "ServiceURL=http://127.0.0.1:8080\r\n"_ba));
+    TParams expected;
+    expected.Direction = 2;
+    expected.AutoPaste = true;
+    expected.AutoCopy = false;
+    expected.DisplayLanguage = u"Tiếng Việt"_s;
+    expected.NoProxy = false;
+    expected.Address = u"proxy.example"_s;
+    expected.Port = u"3128"_s;
+    expected.UserName = u"me"_s;
+    expected.Password = u"a=b c"_s;
+    expected.ServiceURL = u"http://127.0.0.1:8080"_s;
+    compareParams(Settings::loadParams(m_file), expected);
+}
+
+void TestSettings::noProxy_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("noProxy");
+
+    QTest::newRow("missing") << ""_ba << true;
+    QTest::newRow("empty") << "NoProxy=\n"_ba << true;
+    QTest::newRow("blank") << "NoProxy=  \n"_ba << true;
+    QTest::newRow("zero") << "NoProxy=0\n"_ba << false;
+    QTest::newRow("not a number") << "NoProxy=true\n"_ba << false;
+    QTest::newRow("one") << "NoProxy=1\n"_ba << true;
+    QTest::newRow("hex one") << "NoProxy=0x1\n"_ba << true;
+}
+
+void TestSettings::noProxy()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, noProxy);
+
+    QVERIFY(writeBytes(m_file, "[Connection]\nAddress=proxy\n" + line));
+    QCOMPARE(Settings::loadParams(m_file).NoProxy, noProxy);
+}
+
+// Whole-file comparisons: every line the write does not own must come back byte for byte.
+void TestSettings::writes_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("file created") << false << QByteArray() << "General"
+                                  << "Direction"
+                                  << "1"
+                                  << "[General]\nDirection=1\n"_ba;
+    QTest::newRow("replaced in place with the caller's spelling")
+        << true << "[general]\r\n  direction = 0 \r\nAutoCopy=1\r\n"_ba
+        << "General"
+        << "Direction"
+        << "2"
+        << "[general]\r\nDirection=2\r\nAutoCopy=1\r\n"_ba;
+    QTest::newRow("new key after the section's last key")
+        << true
+        << "; Tranzora\r\n[General]\r\nDirection=0\r\n; a note\r\nUnknown = x \r\n\r\n"
+           "[Connection]\r\nNoProxy=1\r\n"_ba
+        << "General"
+        << "AutoPaste"
+        << "1"
+        << "; Tranzora\r\n[General]\r\nDirection=0\r\n; a note\r\nUnknown = x \r\nAutoPaste=1\r\n"
+           "\r\n[Connection]\r\nNoProxy=1\r\n"_ba;
+    QTest::newRow("new key in a section without keys")
+        << true << "[General]\n\n[Connection]\nPort=1\n"_ba
+        << "General"
+        << "Direction"
+        << "1"
+        << "[General]\nDirection=1\n\n[Connection]\nPort=1\n"_ba;
+    QTest::newRow("new section at the end, last line unterminated")
+        << true << "[General]\nDirection=0"_ba
+        << "Connection"
+        << "Port"
+        << "8080"
+        << "[General]\nDirection=0\n[Connection]\nPort=8080\n"_ba;
+    QTest::newRow("new line takes the dominant ending") << true << "[General]\r\nA=1\nB=2\r\n"_ba
+                                                        << "General"
+                                                        << "C"
+                                                        << "3"
+                                                        << "[General]\r\nA=1\nB=2\r\nC=3\r\n"_ba;
+    QTest::newRow("byte order mark kept") << true << "\xEF\xBB\xBF[General]\nA=1\n"_ba
+                                          << "General"
+                                          << "A"
+                                          << "2"
+                                          << "\xEF\xBB\xBF[General]\nA=2\n"_ba;
+    QTest::newRow("first of duplicate keys replaced") << true << "[General]\nKey=1\nKey=2\n"_ba
+                                                      << "General"
+                                                      << "Key"
+                                                      << "3"
+                                                      << "[General]\nKey=3\nKey=2\n"_ba;
+    QTest::newRow("line break in a value") << false << QByteArray() << "General"
+                                           << "Key"
+                                           << "a\r\nb"
+                                           << "[General]\nKey=a  b\n"_ba;
+}
+
+void TestSettings::writes()
+{
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, before);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+
+    if (exists)
+        QVERIFY(writeBytes(m_file, before));
+    WriteIniString(m_file, section, key, value);
+    QCOMPARE(fileBytes(m_file), after);
+}
+
+void TestSettings::helpersRoundTrip()
+{
+    const QString general = u"General"_s;
+    const QString connection = u"Connection"_s;
+    WriteIniInteger(m_file, general, u"Direction"_s, INT_MIN);
+    WriteIniBool(m_file, general, u"AutoPaste"_s, true);
+    WriteIniBool(m_file, general, u"AutoCopy"_s, false);
+    WriteIniString(m_file, general, u"DisplayLanguage"_s, u"Tiếng Việt"_s);
+    WriteIniBool(m_file, connection, u"NoProxy"_s, false);
+    WriteIniString(m_file, connection, u"Address"_s, u"127.0.0.1"_s);
+    WriteIniString(m_file, connection, u"Port"_s, u"3128"_s);
+    WriteIniString(m_file, connection, u"UserName"_s, u"me"_s);
+    WriteIniString(m_file, connection, u"Password"_s, u"a=b c"_s);
+    WriteIniString(m_file, connection, u"ServiceURL"_s, u"http://127.0.0.1:1"_s);
+
+    QCOMPARE(fileBytes(m_file), "[General]\n"
+                                "Direction=-2147483648\n"
+                                "AutoPaste=1\n"
+                                "AutoCopy=0\n"
+                                "DisplayLanguage=Tiếng Việt\n"
+                                "[Connection]\n"
+                                "NoProxy=0\n"
+                                "Address=127.0.0.1\n"
+                                "Port=3128\n"
+                                "UserName=me\n"
+                                "Password=a=b c\n"
+                                "ServiceURL=http://127.0.0.1:1\n"_ba);
+
+    TParams expected;
+    expected.Direction = INT_MIN;
+    expected.AutoPaste = true;
+    expected.DisplayLanguage = u"Tiếng Việt"_s;
+    expected.Address = u"127.0.0.1"_s;
+    expected.Port = u"3128"_s;
+    expected.UserName = u"me"_s;
+    expected.Password = u"a=b c"_s;
+    expected.ServiceURL = u"http://127.0.0.1:1"_s;
+    compareParams(Settings::loadParams(m_file), expected);
+}
+
+// Failures that hold for root as well, who may write anywhere.
+void TestSettings::writeFailure_data()
+{
+    QTest::addColumn<int>("obstacle");
+
+    QTest::newRow("folder is a regular file") << int(FolderIsFile);
+    QTest::newRow("path is a folder") << int(PathIsFolder);
+}
+
+void TestSettings::writeFailure()
+{
+    QFETCH(int, obstacle);
+
+    QString path;
+    if (obstacle == FolderIsFile) {
+        const QString notAFolder = m_dir->filePath(u"notafolder"_s);
+        QVERIFY(writeBytes(notAFolder, "x"_ba));
+        path = notAFolder + u"/Tranzora.ini"_s;
+    } else {
+        QVERIFY(QDir(m_dir->path()).mkdir(u"Tranzora.ini"_s));
+        path = m_file;
+    }
+    const QStringList entries = entriesOf(m_dir->path());
+
+    QString message;
+    try {
+        WriteIniBool(path, u"General"_s, u"AutoCopy"_s, true);
+    } catch (const TzError &error) {
+        message = error.message();
+    }
+    QCOMPARE(message, u"Unable to write to "_s + path);
+    QCOMPARE(entriesOf(m_dir->path()), entries);
+    if (obstacle == FolderIsFile)
+        QCOMPARE(fileBytes(m_dir->filePath(u"notafolder"_s)), "x"_ba);
+    else
+        QVERIFY(QFileInfo(m_file).isDir());
+}
+
+// A full disk, as root can meet it: the file size limit makes the new text fail halfway.
+void TestSettings::failedWriteKeepsOldFile()
+{
+#ifdef Q_OS_UNIX
+    const QByteArray old = "[General]\nDirection=1\n"_ba;
+    QVERIFY(writeBytes(m_file, old));
+
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString message;
+    try {
+        WriteIniString(m_file, u"Connection"_s, u"Password"_s, QString(8192, u'x'));
+    } catch (const TzError &error) {
+        message = error.message();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(message, u"Unable to write to "_s + m_file);
+    QCOMPARE(fileBytes(m_file), old);
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{u"Tranzora.ini"_s});
+#else
+    QSKIP("needs a POSIX file size limit");
+#endif
+}
+
+void TestSettings::permissionsKept()
+{
+    QVERIFY(writeBytes(m_file, "[General]\nDirection=0\n"_ba));
+    QVERIFY(QFile::setPermissions(m_file, QFile::ReadOwner | QFile::WriteOwner));
+    const QFile::Permissions before = QFile::permissions(m_file);
+    QVERIFY(!(before & QFile::ReadOther));
+
+    WriteIniInteger(m_file, u"General"_s, u"Direction"_s, 1);
+    QCOMPARE(fileBytes(m_file), "[General]\nDirection=1\n"_ba);
+    QCOMPARE(QFile::permissions(m_file).toInt(), before.toInt());
+}
+
+void TestSettings::settingsFileBeside_data()
+{
+    QTest::addColumn<QString>("exeDir");
+
+    QTest::newRow("without trailing slash") << "/opt/tranzora";
+    QTest::newRow("with trailing slash") << "/opt/tranzora/";
+}
+
+void TestSettings::settingsFileBeside()
+{
+    QFETCH(QString, exeDir);
+    QCOMPARE(Settings::settingsFileBeside(exeDir), u"/opt/tranzora/Tranzora.ini"_s);
+}
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"

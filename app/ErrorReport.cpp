@@ -1,0 +1,33 @@
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/ErrorReport.h"
+
+#include "app/DialogSeams.h"
+#include "app/Error.h"
+#include "translation/HttpClient.h"
+
+#include <QGuiApplication>
+
+QString errorText(const std::exception &error)
+{
+    if (const auto *own = dynamic_cast<const TzError *>(&error))
+        return own->message();
+    if (const auto *http = dynamic_cast<const HttpError *>(&error))
+        return http->message();
+    return QString::fromLocal8Bit(error.what());
+}
+
+bool guarded(QWidget *parent, const std::function<void()> &body)
+{
+    QString text;
+    try {
+        body();
+        return true;
+    } catch (const std::exception &error) {
+        text = errorText(error);
+    } catch (...) {
+        text = QStringLiteral("An unexpected error occurred.");
+    }
+    MessageBox::critical(parent, QGuiApplication::applicationDisplayName(), text);
+    return false;
+}

@@ -1,0 +1,73 @@
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/Loading.h"
+
+#include "app/Error.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMovie>
+#include <QResource>
+#include <QScopeGuard>
+
+namespace {
+QString g_libraryFolder;
+// Mounted under a root of its own, so its names never meet the program's own resources.
+constexpr char MountRoot[] = "/tz-resource-library";
+} // namespace
+
+QString resourceLibraryPath()
+{
+    return g_libraryFolder.isEmpty() ? QCoreApplication::applicationDirPath() : g_libraryFolder;
+}
+
+void setResourceLibraryPathForTesting(const QString &path)
+{
+    g_libraryFolder = path;
+}
+
+void ShowLoading(QLabel *image, const QString &name)
+{
+    const QString resource = name.toUpper();
+    const auto notFound = [&resource] {
+        return TzError(QStringLiteral("Resource %1 not found").arg(resource));
+    };
+
+    const QString library = QDir(resourceLibraryPath()).filePath(QLatin1String(ResourceLibraryName));
+    const QString root = QLatin1String(MountRoot);
+    if (!QFileInfo(library).isFile() || !QResource::registerResource(library, root))
+        throw notFound();
+    const auto unregister = qScopeGuard([&] { QResource::unregisterResource(library, root); });
+
+    QFile gif(QLatin1Char(':') + root + QStringLiteral("/GIF/") + resource);
+    if (!gif.open(QIODevice::ReadOnly))
+        throw notFound();
+
+    // The picture keeps a copy of its own: the library is released before this returns.
+    auto *movie = new QMovie(image);
+    auto *data = new QBuffer(movie);
+    data->setData(gif.readAll());
+    movie->setDevice(data);
+    movie->setFormat("gif");
+    if (!movie->isValid()) {
+        delete movie;
+        throw notFound();
+    }
+    HideLoading(image);
+    image->setMovie(movie);
+    movie->start();
+}
+
+void HideLoading(QLabel *image)
+{
+    QMovie *movie = image->movie();
+    image->clear();
+    if (movie) {
+        movie->stop();
+        movie->deleteLater();
+    }
+}

@@ -1,0 +1,20 @@
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/Skin.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+int SkinH_AttachEx(const char *fileName, const char *)
+{
+    const QString name = QString::fromLocal8Bit(fileName);
+    QFile sheet(QDir(QCoreApplication::applicationDirPath()).filePath(name));
+    if (name.isEmpty() || !sheet.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = sheet.readAll();
+    if (text.isEmpty())
+        return 0;
+    qApp->setStyleSheet(QString::fromUtf8(text));
+    return 1;
+}

@@ -1,0 +1,427 @@
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/frm_Main.h"
+
+#include "app/DialogSeams.h"
+#include "app/ErrorReport.h"
+#include "app/HtmlPane.h"
+#include "app/Loading.h"
+#include "app/Maker.h"
+#include "app/Settings.h"
+#include "app/Skin.h"
+#include "translation/Decode.h"
+#include "translation/HttpClient.h"
+#include "translation/Request.h"
+#include "ui_frm_Main.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QUrl>
+
+namespace {
+
+QString g_settingsFolder;
+
+int tagOf(const QObject *sender)
+{
+    return sender ? sender->property("Tag").toInt() : 0;
+}
+
+// Removes leading and trailing characters up to U+0020: blanks, tabs, line breaks and
+// other control characters. A no-break space stays.
+QString trimControls(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 0x20)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 0x20)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString appendedDiv(HtmlPane *pane, const QString &text)
+{
+    pane->SetSource(QLatin1String(PaneMetaHeader));
+    return pane->GetSourceHTML() + QStringLiteral("<div>") + text + QStringLiteral("</div>");
+}
+
+QString directForm(const QString &text)
+{
+    return QLatin1String(PaneMetaHeader) + QStringLiteral("<div>") + text + QStringLiteral("</div>");
+}
+
+} // namespace
+
+bool OpenFileDialog::Execute(QWidget *parent)
+{
+    const QString name =
+        FileDialog::getOpenFileName(parent, QString(), QString(), Filter, DefaultExt);
+    if (name.isEmpty())
+        return false;
+    FileName = name;
+    return true;
+}
+
+TfrmMain::TfrmMain(QWidget *parent)
+    : TfrmRoot(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      HTTP(new HttpClient(this)), ui(std::make_unique<Ui::frmMain>())
+{
+    ui->setupUi(this);
+    setFixedSize(528, 545); // the border is fixed: the user cannot resize the window
+    createHelpMenu();
+    registerComponents({
+        QStringLiteral("labFromLang"), QStringLiteral("labToLang"), QStringLiteral("labFrom"),
+        QStringLiteral("labTo"), QStringLiteral("ImgLoad"), QStringLiteral("btnPaste"),
+        QStringLiteral("btnCopy"), QStringLiteral("btnSwap"), QStringLiteral("btnClear"),
+        QStringLiteral("btnClear2"), QStringLiteral("btnPrint"), QStringLiteral("btnOpen"),
+        QStringLiteral("btnCopy2"), QStringLiteral("btnPaste2"), QStringLiteral("btnSave2"),
+        QStringLiteral("btnSave"), QStringLiteral("Bar"), QStringLiteral("btnHelp"),
+        QStringLiteral("btnTranslate"), QStringLiteral("rgDirection"),
+        QStringLiteral("rbEngToChn"), QStringLiteral("rbChnToEng"), QStringLiteral("E1"),
+        QStringLiteral("e2"), QStringLiteral("pmHelp"), QStringLiteral("miOptions"),
+        QStringLiteral("N2"), QStringLiteral("miWebSite"), QStringLiteral("miContactUs"),
+        QStringLiteral("N1"), QStringLiteral("miAbout"),
+    });
+    connectHandlers();
+    guarded(this, [this] { FormCreate(this); });
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::setSettingsFolderForTesting(const QString &folder)
+{
+    g_settingsFolder = folder;
+}
+
+void TfrmMain::createHelpMenu()
+{
+    pmHelp = new QMenu(this);
+    pmHelp->setObjectName(QStringLiteral("pmHelp"));
+    const auto item = [this](const char *name, const char *caption, const char *icon) {
+        QAction *action = pmHelp->addAction(QIcon(QString::fromLatin1(icon)),
+                                            QString::fromLatin1(caption));
+        action->setObjectName(QString::fromLatin1(name));
+        return action;
+    };
+    const auto separator = [this](const char *name) {
+        pmHelp->addSeparator()->setObjectName(QString::fromLatin1(name));
+    };
+    item("miOptions", "Options", ":/icons/options.png");
+    separator("N2");
+    item("miWebSite", "Visit Home", ":/icons/home.png");
+    item("miContactUs", "Contact Us", ":/icons/mail.png");
+    separator("N1");
+    item("miAbout", "About", ":/icons/about.png");
+}
+
+void TfrmMain::run(QObject *sender, void (TfrmMain::*handler)(QObject *))
+{
+    guarded(this, [this, sender, handler] { (this->*handler)(sender); });
+}
+
+void TfrmMain::connectHandlers()
+{
+    const auto onClick = [this](QAbstractButton *button, void (TfrmMain::*handler)(QObject *)) {
+        connect(button, &QAbstractButton::clicked, this,
+                [this, button, handler] { run(button, handler); });
+    };
+    onClick(ui->btnOpen, &TfrmMain::btnOpenClick);
+    for (QAbstractButton *b : {ui->btnClear, ui->btnClear2})
+        onClick(b, &TfrmMain::btnClearClick);
+    for (QAbstractButton *b : {ui->btnSave, ui->btnSave2})
+        onClick(b, &TfrmMain::btnSaveClick);
+    for (QAbstractButton *b : {ui->btnCopy, ui->btnCopy2})
+        onClick(b, &TfrmMain::btnCopyClick);
+    for (QAbstractButton *b : {ui->btnPaste, ui->btnPaste2})
+        onClick(b, &TfrmMain::btnPasteClick);
+    onClick(ui->btnSwap, &TfrmMain::btnSwapClick);
+    onClick(ui->btnPrint, &TfrmMain::btnPrintClick);
+    onClick(ui->btnHelp, &TfrmMain::btnHelpClick);
+    onClick(ui->btnTranslate, &TfrmMain::btnTranslateClick);
+
+    // A radio button runs the handler whenever it becomes checked, by the user or by code.
+    for (QRadioButton *rb : {ui->rbEngToChn, ui->rbChnToEng})
+        connect(rb, &QRadioButton::toggled, this, [this, rb](bool checked) {
+            if (checked)
+                run(rb, &TfrmMain::rbEngToChnClick);
+        });
+
+    const auto onTrigger = [this](const char *name, void (TfrmMain::*handler)(QObject *)) {
+        QAction *action = pmHelp->findChild<QAction *>(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, [this, action, handler] { run(action, handler); });
+    };
+    onTrigger("miOptions", &TfrmMain::miOptionsClick);
+    onTrigger("miWebSite", &TfrmMain::miWebSiteClick);
+    onTrigger("miContactUs", &TfrmMain::miContactUsClick);
+    onTrigger("miAbout", &TfrmMain::miAboutClick);
+}
+
+// ---- Start-up and window ------------------------------------------------------------------
+
+void TfrmMain::FormCreate(QObject *)
+{
+    SkinH_AttachEx("aero.she", "");
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        if (s == Qt::ApplicationActive)
+            run(this, &TfrmMain::FormActivate);
+    });
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tranzora"));
+    setWindowTitle(QString::fromLatin1(Maker::ProductLabel));
+    auto *notice = new QLabel(QString::fromUtf8(Maker::CopyrightNotice), ui->Bar);
+    notice->setObjectName(QStringLiteral("BarPanel"));
+    ui->Bar->addWidget(notice, 1);
+    SettingsFile = Settings::settingsFileBeside(
+        g_settingsFolder.isEmpty() ? QCoreApplication::applicationDirPath() : g_settingsFolder);
+    // The display language is chosen and applied here, before the first showing.
+    ArrangeLanguageLabels();
+}
+
+void TfrmMain::showEvent(QShowEvent *event)
+{
+    TfrmRoot::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        run(this, &TfrmMain::FormShow);
+    }
+}
+
+void TfrmMain::FormShow(QObject *)
+{
+    LoadSettings();
+    ShowDirection();
+    ApplyProxySettings();
+}
+
+void TfrmMain::changeEvent(QEvent *event)
+{
+    TfrmRoot::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        run(this, &TfrmMain::FormActivate);
+}
+
+void TfrmMain::FormActivate(QObject *)
+{
+    if (Params.AutoPaste)
+        btnPasteClick(this);
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    // A request under way is abandoned, so a service that never answers cannot keep the
+    // program from ending.
+    HTTP->abort();
+    event->accept();
+    QDialog::done(QDialog::Rejected);
+}
+
+void TfrmMain::keyPressEvent(QKeyEvent *event)
+{
+    // Escape must not close the main window the way it closes a dialog.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    TfrmRoot::keyPressEvent(event);
+}
+
+void TfrmMain::LoadSettings()
+{
+    Params = Settings::loadParams(SettingsFile);
+    ShowDirection();
+}
+
+void TfrmMain::ApplyProxySettings()
+{
+    ::ApplyProxySettings(*HTTP, Params);
+}
+
+QString TfrmMain::msg(const char *name) const
+{
+    // The message localizer takes this over; until then the built-in wording stands.
+    const QString key = QString::fromLatin1(name);
+    if (key == QLatin1String("strEnglish"))
+        return QStringLiteral("English");
+    if (key == QLatin1String("strVietnamese"))
+        return QStringLiteral("Vietnamese");
+    return QStringLiteral("Information");
+}
+
+void TfrmMain::ShowDirection()
+{
+    const bool english = Params.Direction == 0;
+    (english ? ui->rbEngToChn : ui->rbChnToEng)->setChecked(true);
+    ui->labFromLang->setText(msg(english ? "strEnglish" : "strVietnamese"));
+    ui->labToLang->setText(msg(english ? "strVietnamese" : "strEnglish"));
+    ui->labFromLang->adjustSize();
+    ui->labToLang->adjustSize();
+}
+
+void TfrmMain::rbEngToChnClick(QObject *)
+{
+    Params.Direction = ui->rbEngToChn->isChecked() ? 0 : 1;
+    WriteIniInteger(SettingsFile, QStringLiteral("General"), QStringLiteral("Direction"),
+                    Params.Direction);
+    ShowDirection();
+    ArrangeLanguageLabels();
+}
+
+void TfrmMain::ArrangeLanguageLabels()
+{
+    // The labels size themselves to their text, so the layout follows the localized texts.
+    for (QLabel *label : {ui->labFrom, ui->labTo, ui->labFromLang, ui->labToLang})
+        label->adjustSize();
+    ui->labFromLang->move(ui->labFrom->x() + ui->labFrom->width() + 4, ui->labFromLang->y());
+    ui->labToLang->move(ui->labTo->x() + ui->labTo->width() + 4, ui->labToLang->y());
+    ui->ImgLoad->move(ui->labToLang->x() + ui->labToLang->width() + 20, ui->ImgLoad->y());
+}
+
+void TfrmMain::btnHelpClick(QObject *)
+{
+    const QPoint corner(ui->btnHelp->x(), ui->btnHelp->y() + ui->btnHelp->height());
+    const QPoint screen = mapToGlobal(corner);
+    pmHelp->popup(QPoint(screen.x(), screen.y() + 2));
+}
+
+void TfrmMain::miOptionsClick(QObject *) {}
+
+void TfrmMain::miAboutClick(QObject *) {}
+
+void TfrmMain::miWebSiteClick(QObject *)
+{
+    QDesktopServices::openUrl(QUrl(QString::fromLatin1(Maker::HomePage)));
+}
+
+void TfrmMain::miContactUsClick(QObject *)
+{
+    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") +
+                                   QString::fromLatin1(Maker::SupportMail) +
+                                   QString::fromLatin1(Maker::ContactSubject)));
+}
+
+// ---- Pane commands ------------------------------------------------------------------------
+
+HtmlPane *TfrmMain::paneByTag(QObject *sender) const
+{
+    switch (tagOf(sender)) {
+    case 0:
+        return ui->E1;
+    case 1:
+        return ui->e2;
+    default:
+        return nullptr;
+    }
+}
+
+void TfrmMain::btnClearClick(QObject *sender)
+{
+    if (HtmlPane *pane = paneByTag(sender))
+        pane->SetText(QString());
+}
+
+void TfrmMain::btnCopyClick(QObject *sender)
+{
+    if (HtmlPane *pane = paneByTag(sender))
+        FCopyBuffer = pane->GetText();
+}
+
+void TfrmMain::btnPasteClick(QObject *sender)
+{
+    switch (tagOf(sender)) {
+    case 0:
+        // The button always pastes; the automatic paste only a new, non-empty buffer.
+        if (sender == ui->btnPaste || (!FCopyBuffer.isEmpty() && FCopyBuffer != FResultText))
+            ui->E1->SetText(FCopyBuffer);
+        break;
+    case 1:
+        if (!FCopyBuffer.isEmpty()) {
+            ui->e2->SetText(FCopyBuffer);
+            FResultText = FCopyBuffer;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmMain::btnSaveClick(QObject *sender)
+{
+    HtmlPane *pane = paneByTag(sender);
+    if (!pane || pane->GetText().isEmpty())
+        return;
+    pane->SaveAs(QString());
+}
+
+void TfrmMain::btnOpenClick(QObject *)
+{
+    if (!dgOpen.Execute(this))
+        return;
+    ui->E1->LoadFromFile(dgOpen.FileName);
+    ui->E1->SetSource(ui->E1->GetSourceHTML() + QLatin1String(PaneMetaHeader));
+}
+
+void TfrmMain::btnSwapClick(QObject *)
+{
+    const QString source = ui->E1->GetText();
+    const QString result = ui->e2->GetText();
+    ui->e2->SetSource(directForm(source));
+    ui->E1->SetSource(directForm(result));
+}
+
+void TfrmMain::btnPrintClick(QObject *)
+{
+    ui->e2->Print();
+}
+
+// ---- Translate ----------------------------------------------------------------------------
+
+void TfrmMain::btnTranslateClick(QObject *)
+{
+    Translate();
+}
+
+void TfrmMain::Translate()
+{
+    FSourceText = trimControls(ui->E1->GetText());
+    if (FSourceText.isEmpty()) {
+        ui->e2->setFocus();
+        return;
+    }
+    ui->e2->SetSource(QString());
+    PrepareRequestHeaders(*HTTP);
+    ShowLoading(ui->ImgLoad, QStringLiteral("bar"));
+    const auto hide = qScopeGuard([this] { HideLoading(ui->ImgLoad); });
+
+    const bool english = Params.Direction == 0;
+    const QString answer =
+        RequestTranslation(*HTTP, FSourceText, english ? QStringLiteral("en") : QStringLiteral("vi"),
+                           english ? QStringLiteral("vi") : QStringLiteral("en"));
+    const TranslationOutcome outcome = DecodeTranslation(answer);
+
+    ui->e2->BeginUpdate();
+    {
+        const auto endUpdate = qScopeGuard([this] { ui->e2->EndUpdate(); });
+        if (!outcome.error.isEmpty()) {
+            ui->e2->SetSource(appendedDiv(ui->e2, outcome.error));
+        } else {
+            ui->e2->ExecFontName(QStringLiteral("Tahoma"));
+            ui->e2->SetSource(appendedDiv(ui->e2, outcome.result));
+            FixEscapedEntities();
+        }
+    }
+    if (Params.AutoCopy) {
+        FResultText = outcome.result;
+        FCopyBuffer = outcome.result;
+    }
+}
+
+void TfrmMain::FixEscapedEntities()
+{
+    fixEscapedEntities(*ui->e2);
+}

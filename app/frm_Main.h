@@ -1,0 +1,95 @@
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "app/frm_Root.h"
+
+#include <QString>
+
+#include <memory>
+
+class HttpClient;
+class HtmlPane;
+class QMenu;
+class QAction;
+
+namespace Ui {
+class frmMain;
+}
+
+// The open-file dialog of the main window.
+struct OpenFileDialog
+{
+    QString DefaultExt = QStringLiteral("txt");
+    QString Filter = QStringLiteral("Text Documents(*.txt)");
+    QString FileName;
+    // Asks for a file; false when the user cancels.
+    bool Execute(QWidget *parent);
+};
+
+// The main window: two panes, the direction, the pane commands and the Translate command.
+class TfrmMain final : public TfrmRoot
+{
+    Q_OBJECT
+public:
+    explicit TfrmMain(QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    // Start-up and window
+    void FormCreate(QObject *sender);
+    void FormShow(QObject *sender);
+    void FormActivate(QObject *sender);
+    void ShowDirection();
+    void ArrangeLanguageLabels();
+    void LoadSettings();
+    void ApplyProxySettings();
+    void rbEngToChnClick(QObject *sender);
+    void btnHelpClick(QObject *sender);
+    void miOptionsClick(QObject *sender);
+    void miAboutClick(QObject *sender);
+    void miWebSiteClick(QObject *sender);
+    void miContactUsClick(QObject *sender);
+
+    // Pane commands; the shared ones pick their pane by the sender's Tag.
+    void btnClearClick(QObject *sender);
+    void btnCopyClick(QObject *sender);
+    void btnPasteClick(QObject *sender);
+    void btnSaveClick(QObject *sender);
+    void btnOpenClick(QObject *sender);
+    void btnSwapClick(QObject *sender);
+    void btnPrintClick(QObject *sender);
+
+    // Translate command
+    void btnTranslateClick(QObject *sender);
+    void Translate();
+    void FixEscapedEntities();
+
+    HttpClient *HTTP = nullptr;
+    QMenu *pmHelp = nullptr;
+    OpenFileDialog dgOpen;
+
+    // The source text of the last translation, the text last placed into the result pane,
+    // and the window's own copy buffer (never the system clipboard).
+    QString FSourceText;
+    QString FResultText;
+    QString FCopyBuffer;
+
+    // Where the settings file lives; the executable's folder unless a test says otherwise.
+    static void setSettingsFolderForTesting(const QString &folder);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void createHelpMenu();
+    void connectHandlers();
+    HtmlPane *paneByTag(QObject *sender) const;
+    QString msg(const char *name) const;
+    void run(QObject *sender, void (TfrmMain::*handler)(QObject *));
+
+    std::unique_ptr<Ui::frmMain> ui;
+    bool m_shown = false;
+};

@@ -1,0 +1,53 @@
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The fake translation service as a process of its own, for tests that run the whole
+// program: it listens on 127.0.0.1, prints "PORT <n>" on its first line, appends each request
+// head (and body) to the log file given as its argument, and answers every translation with
+// "Bản dịch: " and the text it was sent.
+#include "FakeService.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QUrlQuery>
+
+#include <cstdio>
+
+namespace {
+
+QString sentText(const FakeService::Request &request)
+{
+    QByteArray query = request.target.mid(request.target.indexOf('?') + 1);
+    if (!request.body.isEmpty())
+        query += '&' + request.body;
+    for (const QByteArray &pair : query.split('&'))
+        if (pair.startsWith("q=")) {
+            QByteArray value = pair.mid(2);
+            value.replace('+', ' ');
+            return QString::fromUtf8(QByteArray::fromPercentEncoding(value));
+        }
+    return {};
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QString logName = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+
+    FakeService service;
+    if (!service.listen())
+        return 1;
+    service.setHandler([&logName](const FakeService::Request &request) {
+        if (!logName.isEmpty()) {
+            QFile log(logName);
+            if (log.open(QIODevice::Append))
+                log.write(request.head + request.body + "\n");
+        }
+        return FakeService::Response::translation({QStringLiteral("Bản dịch: ") + sentText(request)});
+    });
+    std::printf("PORT %u\n", static_cast<unsigned>(service.port()));
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}

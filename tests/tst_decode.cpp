@@ -1,0 +1,88 @@
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "translation/Decode.h"
+
+#include <QTest>
+
+class TestDecode final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void decode_data();
+    void decode();
+};
+
+void TestDecode::decode_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("error");
+
+    const QString parseFailed = QString::fromLatin1(Translation::ParseFailedText);
+    const QString closed = QString::fromLatin1(Translation::ConnectionClosedText);
+
+    QTest::newRow("two sentences, trailing blank kept")
+        << QStringLiteral(R"({"sentences":[{"trans":"Xin chào. "},{"trans":"Bạn khỏe không?"}]})")
+        << QStringLiteral("Xin chào. Bạn khỏe không?") << QString();
+    QTest::newRow("two sentences run together")
+        << QStringLiteral(R"({"sentences":[{"trans":"Xin chào."},{"trans":"Bạn"}]})")
+        << QStringLiteral("Xin chào.Bạn") << QString();
+    QTest::newRow("empty sentences") << QStringLiteral(R"({"sentences":[]})") << QString()
+                                     << QString();
+    QTest::newRow("escaped CR LF becomes <br>")
+        << QStringLiteral(R"({"sentences":[{"trans":"one\r\ntwo"}]})")
+        << QStringLiteral("one<br>two") << QString();
+    QTest::newRow("lone escaped LF stays a control character")
+        << QStringLiteral(R"({"sentences":[{"trans":"one\ntwo"}]})")
+        << QStringLiteral("one\ntwo") << QString();
+    QTest::newRow("other escapes decoded")
+        << QStringLiteral(R"({"sentences":[{"trans":"a \"q\" \u00e9 \\ b"}]})")
+        << QStringLiteral("a \"q\" é \\ b") << QString();
+    QTest::newRow("closed gracefully") << QStringLiteral("Connection Closed Gracefully.")
+                                       << QString() << closed;
+    QTest::newRow("closed gracefully, leading blank")
+        << QStringLiteral(" Connection Closed Gracefully.") << QString() << parseFailed;
+    QTest::newRow("closed gracefully, other case")
+        << QStringLiteral("connection closed gracefully.") << QString() << parseFailed;
+    QTest::newRow("empty answer") << QString() << QString() << parseFailed;
+    QTest::newRow("client error text") << QStringLiteral("HTTP/1.1 404 Not Found") << QString()
+                                       << parseFailed;
+    QTest::newRow("JSON array") << QStringLiteral(R"([{"trans":"x"}])") << QString()
+                                << parseFailed;
+    QTest::newRow("object without sentences")
+        << QStringLiteral(R"({"src":"en"})") << QString() << parseFailed;
+    QTest::newRow("sentences not an array")
+        << QStringLiteral(R"({"sentences":{"trans":"x"}})") << QString() << parseFailed;
+    QTest::newRow("sentences null") << QStringLiteral(R"({"sentences":null})") << QString()
+                                    << parseFailed;
+    QTest::newRow("text after the object is ignored")
+        << QStringLiteral(R"({"sentences":[{"trans":"x"}]} trailing garbage {)")
+        << QStringLiteral("x") << QString();
+    QTest::newRow("truncated JSON") << QStringLiteral(R"({"sentences":[{"trans":"x"})")
+                                    << QString() << parseFailed;
+    QTest::newRow("null trans adds null") << QStringLiteral(R"({"sentences":[{"trans":null}]})")
+                                          << QStringLiteral("null") << QString();
+    QTest::newRow("number trans gives its digits")
+        << QStringLiteral(R"({"sentences":[{"trans":42},{"trans":true}]})")
+        << QStringLiteral("42true") << QString();
+    QTest::newRow("elements without trans are passed over")
+        << QStringLiteral(R"({"sentences":[{"trans":"a"},{"translit":"b"},7,{"trans":"c"}]})")
+        << QStringLiteral("ac") << QString();
+    QTest::newRow("markup passes through unescaped")
+        << QStringLiteral(R"({"sentences":[{"trans":"<b>x</b> & y"}]})")
+        << QStringLiteral("<b>x</b> & y") << QString();
+}
+
+void TestDecode::decode()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, result);
+    QFETCH(QString, error);
+
+    const TranslationOutcome outcome = DecodeTranslation(answer);
+    QCOMPARE(outcome.result, result);
+    QCOMPARE(outcome.error, error);
+}
+
+QTEST_GUILESS_MAIN(TestDecode)
+#include "tst_decode.moc"

@@ -1,0 +1,760 @@
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/DialogSeams.h"
+#include "app/frm_Main.h"
+#include "app/HtmlPane.h"
+#include "app/Maker.h"
+#include "app/Settings.h"
+
+#include <functional>
+#include <memory>
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <QToolButton>
+#include <utility>
+
+// The main window driven by its controls and the dialog seams: start-up, the direction, the
+// Help menu and the pane commands. The Translate command has a test of its own.
+class TestMainWindow final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void startUp();
+    void directionAtFirstShowing_data();
+    void directionAtFirstShowing();
+    void clickingTheOtherDirection_data();
+    void clickingTheOtherDirection();
+    void clickingTheCheckedDirectionWritesNothing();
+    void failedDirectionWrite();
+    void arrangeLanguageLabels_data();
+    void arrangeLanguageLabels();
+    void helpMenu();
+    void escapeKeepsTheWindowOpen_data();
+    void escapeKeepsTheWindowOpen();
+
+    void clearAndCopyByTag_data();
+    void clearAndCopyByTag();
+    void otherTagDoesNothing();
+    void copyAndPaste_data();
+    void copyAndPaste();
+    void activationRunsTheAutomaticPaste();
+    void saveWithoutTextOpensNoDialog_data();
+    void saveWithoutTextOpensNoDialog();
+    void saveWritesTheAddressedPane_data();
+    void saveWritesTheAddressedPane();
+    void saveIntoAnUnwritablePlace();
+    void openTextFile();
+    void openWithoutLoading_data();
+    void openWithoutLoading();
+    void swap_data();
+    void swap();
+    void swapReadsTypedMarkupAsMarkup();
+    void printPrintsTheResultPane_data();
+    void printPrintsTheResultPane();
+
+private:
+    bool openWindow();
+    QStringList takeMessages() { return std::exchange(m_messages, {}); }
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QString settingsPath() const { return path(QLatin1String(SettingsFileName)); }
+    // A path inside a "folder" that is a regular file, where nothing can be created.
+    QString blockedPath(const QString &name) const;
+    void click(const char *name) const;
+
+    template <typename T> T *child(const char *name) const
+    {
+        T *found = m_window->findChild<T *>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("no child %s", name);
+        return found;
+    }
+    HtmlPane *E1() const { return child<HtmlPane>("E1"); }
+    HtmlPane *e2() const { return child<HtmlPane>("e2"); }
+    QLabel *label(const char *name) const { return child<QLabel>(name); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TfrmMain> m_window;
+    QStringList m_messages;
+};
+
+void TestMainWindow::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_messages.clear();
+    MessageBox::setRecorder([this](const QString &, const QString &text) { m_messages << text; });
+    TfrmMain::setSettingsFolderForTesting(m_dir->path());
+}
+
+void TestMainWindow::cleanup()
+{
+    m_window.reset();
+    MessageBox::setRecorder(nullptr);
+    PrintPreview::setInterceptor(nullptr);
+    // A handler that failed where no test expected it shows here.
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
+}
+
+bool TestMainWindow::openWindow()
+{
+    m_window = std::make_unique<TfrmMain>();
+    m_window->show();
+    // The first activation must be over before a test arms the automatic paste.
+    return QTest::qWaitForWindowActive(m_window.get());
+}
+
+QString TestMainWindow::blockedPath(const QString &name) const
+{
+    QFile blocker(path(QStringLiteral("blocker")));
+    if (!blocker.open(QIODevice::WriteOnly))
+        qFatal("cannot create the blocker file");
+    return path(QStringLiteral("blocker/") + name);
+}
+
+void TestMainWindow::click(const char *name) const
+{
+    child<QAbstractButton>(name)->click();
+}
+
+// ---- Start-up and window ------------------------------------------------------------------
+
+void TestMainWindow::startUp()
+{
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tranzora Translator"));
+    m_window = std::make_unique<TfrmMain>();
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Tranzora"));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("FREE Tranzora Translator"));
+
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Tranzora"));
+    const auto *bar = child<QStatusBar>("Bar");
+    const auto *notice = bar->findChild<QLabel *>();
+    QVERIFY(notice);
+    QCOMPARE(notice->text(), QString::fromUtf8(Maker::CopyrightNotice));
+    QVERIFY(notice->isVisible());
+    QCOMPARE(m_window->size(), QSize(528, 545));
+    QCOMPARE(m_window->minimumSize(), QSize(528, 545));
+    QCOMPARE(m_window->maximumSize(), QSize(528, 545));
+}
+
+void TestMainWindow::directionAtFirstShowing_data()
+{
+    QTest::addColumn<QByteArray>("settings"); // empty: no settings file
+    QTest::addColumn<bool>("englishFirst");
+    QTest::addColumn<QString>("stored"); // "Direction" after the showing; null: no file
+
+    const QString one = QStringLiteral("1");
+    QTest::newRow("no settings file") << QByteArray() << true << QString();
+    QTest::newRow("0") << QByteArray("[General]\r\nDirection=0\r\n") << true << QStringLiteral("0");
+    QTest::newRow("1") << QByteArray("[General]\r\nDirection=1\r\n") << false << one;
+    // Spelled so that the write-back shows in the file.
+    QTest::newRow("$1 written back as 1")
+        << QByteArray("[General]\r\nDirection=$1\r\n") << false << one;
+    QTest::newRow("2 written back as 1")
+        << QByteArray("[General]\r\nDirection=2\r\n") << false << one;
+    QTest::newRow("-1 written back as 1")
+        << QByteArray("[General]\r\nDirection=-1\r\n") << false << one;
+}
+
+void TestMainWindow::directionAtFirstShowing()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, englishFirst);
+    QFETCH(QString, stored);
+
+    if (!settings.isEmpty()) {
+        QFile file(settingsPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(settings);
+    }
+    QVERIFY(openWindow());
+
+    QCOMPARE(SettingsFile, settingsPath());
+    QCOMPARE(child<QRadioButton>("rbEngToChn")->isChecked(), englishFirst);
+    QCOMPARE(child<QRadioButton>("rbChnToEng")->isChecked(), !englishFirst);
+    const QString english = QStringLiteral("English");
+    const QString vietnamese = QStringLiteral("Vietnamese");
+    QCOMPARE(label("labFromLang")->text(), englishFirst ? english : vietnamese);
+    QCOMPARE(label("labToLang")->text(), englishFirst ? vietnamese : english);
+    QCOMPARE(Params.Direction, englishFirst ? 0 : 1);
+    if (stored.isNull())
+        QVERIFY(!QFile::exists(settingsPath()));
+    else
+        QCOMPARE(
+            ReadIniString(settingsPath(), QStringLiteral("General"), QStringLiteral("Direction")),
+            stored);
+}
+
+void TestMainWindow::clickingTheOtherDirection_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("fromLang");
+    QTest::addColumn<QString>("toLang");
+
+    QTest::newRow("to Vietnamese-English")
+        << 0 << QStringLiteral("rbChnToEng") << QByteArray("Direction=1")
+        << QStringLiteral("Vietnamese") << QStringLiteral("English");
+    QTest::newRow("to English-Vietnamese")
+        << 1 << QStringLiteral("rbEngToChn") << QByteArray("Direction=0")
+        << QStringLiteral("English") << QStringLiteral("Vietnamese");
+}
+
+void TestMainWindow::clickingTheOtherDirection()
+{
+    QFETCH(int, before);
+    QFETCH(QString, button);
+    QFETCH(QByteArray, line);
+    QFETCH(QString, fromLang);
+    QFETCH(QString, toLang);
+
+    WriteIniInteger(settingsPath(), QStringLiteral("General"), QStringLiteral("Direction"), before);
+    QVERIFY(openWindow());
+    QTest::mouseClick(m_window->findChild<QRadioButton *>(button), Qt::LeftButton);
+
+    QCOMPARE(Params.Direction, 1 - before);
+    QFile file(settingsPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    QVERIFY2(content.contains("[General]") && content.contains(line), content.constData());
+    QCOMPARE(label("labFromLang")->text(), fromLang);
+    QCOMPARE(label("labToLang")->text(), toLang);
+    // The labels were placed again for their new texts.
+    QCOMPARE(label("labFromLang")->width(), label("labFromLang")->sizeHint().width());
+    QCOMPARE(label("ImgLoad")->x(), label("labToLang")->x() + label("labToLang")->width() + 20);
+}
+
+void TestMainWindow::clickingTheCheckedDirectionWritesNothing()
+{
+    QVERIFY(openWindow());
+    auto *checked = child<QRadioButton>("rbEngToChn");
+    QVERIFY(checked->isChecked());
+    QTest::mouseClick(checked, Qt::LeftButton);
+    QVERIFY(checked->isChecked());
+    QVERIFY(!QFile::exists(settingsPath()));
+}
+
+void TestMainWindow::failedDirectionWrite()
+{
+    QVERIFY(openWindow());
+    SettingsFile = blockedPath(QStringLiteral("Tranzora.ini"));
+    QTest::mouseClick(child<QRadioButton>("rbChnToEng"), Qt::LeftButton);
+
+    QCOMPARE(takeMessages(), QStringList{QStringLiteral("Unable to write to ") + SettingsFile});
+    QCOMPARE(Params.Direction, 1);
+    QVERIFY(child<QRadioButton>("rbChnToEng")->isChecked());
+    // The handler ended at the write, before the labels were shown again.
+    QCOMPARE(label("labFromLang")->text(), QStringLiteral("English"));
+    QCOMPARE(label("labToLang")->text(), QStringLiteral("Vietnamese"));
+    QVERIFY(m_window->isVisible());
+}
+
+void TestMainWindow::arrangeLanguageLabels_data()
+{
+    QTest::addColumn<QString>("fromText"); // null: as stored
+    QTest::addColumn<QString>("toText");
+
+    QTest::newRow("stored texts") << QString() << QString();
+    QTest::newRow("longer from") << QStringLiteral("Dịch từ ngôn ngữ nguồn sau đây :") << QString();
+    QTest::newRow("longer into") << QString()
+                                 << QStringLiteral("Dịch sang ngôn ngữ đích sau đây :");
+    QTest::newRow("both shorter") << QStringLiteral("Từ:") << QStringLiteral("Sang:");
+}
+
+void TestMainWindow::arrangeLanguageLabels()
+{
+    QFETCH(QString, fromText);
+    QFETCH(QString, toText);
+
+    QVERIFY(openWindow());
+    QLabel *labFrom = label("labFrom");
+    QLabel *labTo = label("labTo");
+    QLabel *labFromLang = label("labFromLang");
+    QLabel *labToLang = label("labToLang");
+    QLabel *imgLoad = label("ImgLoad");
+    const int fromLangTop = labFromLang->y();
+    const int toLangTop = labToLang->y();
+    const int imgTop = imgLoad->y();
+
+    if (!fromText.isNull())
+        labFrom->setText(fromText);
+    if (!toText.isNull())
+        labTo->setText(toText);
+    m_window->ArrangeLanguageLabels();
+
+    // Each label stays 4 pixels behind the text that precedes it, however long that is.
+    QCOMPARE(labFrom->width(), labFrom->sizeHint().width());
+    QCOMPARE(labTo->width(), labTo->sizeHint().width());
+    QCOMPARE(labFromLang->x(), labFrom->x() + labFrom->width() + 4);
+    QCOMPARE(labToLang->x(), labTo->x() + labTo->width() + 4);
+    QCOMPARE(imgLoad->x(), labToLang->x() + labToLang->width() + 20);
+    QCOMPARE(labFromLang->y(), fromLangTop);
+    QCOMPARE(labToLang->y(), toLangTop);
+    QCOMPARE(imgLoad->y(), imgTop);
+}
+
+void TestMainWindow::helpMenu()
+{
+    QVERIFY(openWindow());
+    // The offscreen screen is 800 x 600: with the window centred there is no room for the
+    // menu under the button, and Qt would lift it to fit. Place the button high enough.
+    m_window->move(0, -300);
+    QTRY_COMPARE(m_window->pos(), QPoint(0, -300));
+    auto *button = child<QPushButton>("btnHelp");
+    const QPoint corner =
+        m_window->mapToGlobal(QPoint(button->x(), button->y() + button->height()));
+
+    button->click();
+    QMenu *menu = m_window->pmHelp;
+    QVERIFY(menu);
+    QCOMPARE(menu->objectName(), QStringLiteral("pmHelp"));
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(menu->pos(), corner + QPoint(0, 2));
+    menu->close();
+    QTRY_VERIFY(!menu->isVisible());
+
+    QStringList names;
+    QStringList captions;
+    for (const QAction *action : menu->actions()) {
+        names << action->objectName();
+        if (action->isSeparator())
+            continue;
+        captions << action->text();
+        QVERIFY2(!action->icon().pixmap(16, 16).isNull(), qPrintable(action->objectName()));
+    }
+    QCOMPARE(names, (QStringList{QStringLiteral("miOptions"), QStringLiteral("N2"),
+                                 QStringLiteral("miWebSite"), QStringLiteral("miContactUs"),
+                                 QStringLiteral("N1"), QStringLiteral("miAbout")}));
+    QCOMPARE(captions, (QStringList{QStringLiteral("Options"), QStringLiteral("Visit Home"),
+                                    QStringLiteral("Contact Us"), QStringLiteral("About")}));
+}
+
+void TestMainWindow::escapeKeepsTheWindowOpen_data()
+{
+    QTest::addColumn<QString>("target"); // empty: the window itself
+
+    QTest::newRow("window") << QString();
+    QTest::newRow("source pane") << QStringLiteral("E1");
+    QTest::newRow("translate button") << QStringLiteral("btnTranslate");
+}
+
+void TestMainWindow::escapeKeepsTheWindowOpen()
+{
+    QFETCH(QString, target);
+
+    QVERIFY(openWindow());
+    QWidget *widget = target.isEmpty() ? m_window.get() : m_window->findChild<QWidget *>(target);
+    QVERIFY(widget);
+    widget->setFocus();
+    QSignalSpy rejected(m_window.get(), &QDialog::rejected);
+    QTest::keyClick(widget, Qt::Key_Escape);
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(rejected.size(), 0);
+}
+
+// ---- Pane commands ------------------------------------------------------------------------
+
+void TestMainWindow::clearAndCopyByTag_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("buffer");
+
+    const QString s = QStringLiteral("source text");
+    const QString r = QStringLiteral("result text");
+    const QString b = QStringLiteral("buffer");
+    QTest::newRow("btnClear") << QStringLiteral("btnClear") << QString() << r << b;
+    QTest::newRow("btnClear2") << QStringLiteral("btnClear2") << s << QString() << b;
+    QTest::newRow("btnCopy") << QStringLiteral("btnCopy") << s << r << s;
+    QTest::newRow("btnCopy2") << QStringLiteral("btnCopy2") << s << r << r;
+}
+
+void TestMainWindow::clearAndCopyByTag()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, source);
+    QFETCH(QString, result);
+    QFETCH(QString, buffer);
+
+    QVERIFY(openWindow());
+    E1()->SetText(QStringLiteral("source text"));
+    e2()->SetText(QStringLiteral("result text"));
+    m_window->FCopyBuffer = QStringLiteral("buffer");
+    m_window->findChild<QToolButton *>(button)->click();
+
+    QCOMPARE(E1()->GetText(), source);
+    QCOMPARE(e2()->GetText(), result);
+    QCOMPARE(m_window->FCopyBuffer, buffer);
+}
+
+void TestMainWindow::otherTagDoesNothing()
+{
+    QVERIFY(openWindow());
+    E1()->SetText(QStringLiteral("source text"));
+    e2()->SetText(QStringLiteral("result text"));
+    m_window->FCopyBuffer = QStringLiteral("buffer");
+    const QString unusedName = path(QStringLiteral("unused.html"));
+    FileDialog::setNextFileName(unusedName);
+
+    QObject sender;
+    sender.setProperty("Tag", 2);
+    m_window->btnClearClick(&sender);
+    m_window->btnCopyClick(&sender);
+    m_window->btnPasteClick(&sender);
+    m_window->btnSaveClick(&sender);
+
+    QCOMPARE(E1()->GetText(), QStringLiteral("source text"));
+    QCOMPARE(e2()->GetText(), QStringLiteral("result text"));
+    QCOMPARE(m_window->FCopyBuffer, QStringLiteral("buffer"));
+    QCOMPARE(m_window->FResultText, QString());
+    // No save dialog took the prepared answer.
+    QCOMPARE(FileDialog::getSaveFileName(nullptr, {}, {}, {}, {}), unusedName);
+}
+
+void TestMainWindow::copyAndPaste_data()
+{
+    QTest::addColumn<QString>("buffer");
+    QTest::addColumn<QString>("resultText");
+    QTest::addColumn<bool>("autoPaste");
+    QTest::addColumn<QStringList>("steps"); // button names; "activate" runs FormActivate
+    QTest::addColumn<QString>("source");    // expected afterwards, likewise the rest
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("bufferAfter");
+    QTest::addColumn<QString>("resultTextAfter");
+
+    const QString s = QStringLiteral("source");
+    const QString r = QStringLiteral("result");
+    const QString old = QStringLiteral("old");
+    const QString fresh = QStringLiteral("fresh");
+    const QString activate = QStringLiteral("activate");
+    const auto steps = [](std::initializer_list<const char *> names) {
+        QStringList list;
+        for (const char *name : names)
+            list << QString::fromLatin1(name);
+        return list;
+    };
+
+    QTest::newRow("copy empty pane, paste into result: nothing changes")
+        << fresh << old << false << steps({"btnClear", "btnCopy", "btnPaste2"}) << QString() << r
+        << QString() << old;
+    QTest::newRow("copy empty pane, paste into source: source emptied")
+        << fresh << old << false << steps({"btnClear2", "btnCopy2", "btnPaste"}) << QString()
+        << QString() << QString() << old;
+    QTest::newRow("paste into result sets FResultText")
+        << fresh << old << false << steps({"btnPaste2"}) << s << fresh << fresh << fresh;
+    QTest::newRow("auto paste skips the text last pasted into the result")
+        << fresh << old << true << steps({"btnPaste2", "activate"}) << s << fresh << fresh << fresh;
+    QTest::newRow("auto paste with an empty buffer")
+        << QString() << old << true << QStringList{activate} << s << r << QString() << old;
+    QTest::newRow("auto paste of a new buffer")
+        << fresh << old << true << QStringList{activate} << fresh << r << fresh << old;
+    QTest::newRow("auto paste compares letter case")
+        << QStringLiteral("Old") << old << true << QStringList{activate} << QStringLiteral("Old")
+        << r << QStringLiteral("Old") << old;
+    QTest::newRow("auto paste off")
+        << fresh << old << false << QStringList{activate} << s << r << fresh << old;
+    QTest::newRow("paste button pastes the last result too")
+        << old << old << false << steps({"btnPaste"}) << old << r << old << old;
+}
+
+void TestMainWindow::copyAndPaste()
+{
+    QFETCH(QString, buffer);
+    QFETCH(QString, resultText);
+    QFETCH(bool, autoPaste);
+    QFETCH(QStringList, steps);
+
+    QVERIFY(openWindow());
+    E1()->SetText(QStringLiteral("source"));
+    e2()->SetText(QStringLiteral("result"));
+    m_window->FCopyBuffer = buffer;
+    m_window->FResultText = resultText;
+    Params.AutoPaste = autoPaste;
+    for (const QString &step : std::as_const(steps)) {
+        if (step == QLatin1String("activate"))
+            m_window->FormActivate(m_window.get());
+        else
+            m_window->findChild<QToolButton *>(step)->click();
+    }
+
+    QTEST(E1()->GetText(), "source");
+    QTEST(e2()->GetText(), "result");
+    QTEST(m_window->FCopyBuffer, "bufferAfter");
+    QTEST(m_window->FResultText, "resultTextAfter");
+}
+
+void TestMainWindow::activationRunsTheAutomaticPaste()
+{
+    QVERIFY(openWindow());
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+
+    Params.AutoPaste = true;
+    m_window->FCopyBuffer = QStringLiteral("from elsewhere");
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTRY_COMPARE(E1()->GetText(), QStringLiteral("from elsewhere"));
+}
+
+void TestMainWindow::saveWithoutTextOpensNoDialog_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("html"); // the addressed pane's document
+
+    QTest::newRow("empty source") << QStringLiteral("btnSave") << QString();
+    QTest::newRow("empty result") << QStringLiteral("btnSave2") << QString();
+    QTest::newRow("empty div") << QStringLiteral("btnSave") << QStringLiteral("<div></div>");
+    QTest::newRow("image only") << QStringLiteral("btnSave2")
+                                << QStringLiteral("<div><img src=\"x.png\" /></div>");
+}
+
+void TestMainWindow::saveWithoutTextOpensNoDialog()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, html);
+
+    QVERIFY(openWindow());
+    HtmlPane *pane = button == QLatin1String("btnSave") ? E1() : e2();
+    HtmlPane *other = pane == E1() ? e2() : E1();
+    pane->SetSource(html);
+    other->SetText(QStringLiteral("the other pane has text"));
+    const QString target = path(QStringLiteral("saved.html"));
+    FileDialog::setNextFileName(target);
+
+    m_window->findChild<QToolButton *>(button)->click();
+
+    QVERIFY(!QFile::exists(target));
+    // The prepared answer is still waiting: no dialog asked for it.
+    QCOMPARE(FileDialog::getSaveFileName(nullptr, {}, {}, {}, {}), target);
+}
+
+void TestMainWindow::saveWritesTheAddressedPane_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("notSaved");
+
+    QTest::newRow("btnSave") << QStringLiteral("btnSave") << QStringLiteral("Source words")
+                             << QStringLiteral("Result words");
+    QTest::newRow("btnSave2") << QStringLiteral("btnSave2") << QStringLiteral("Result words")
+                              << QStringLiteral("Source words");
+}
+
+void TestMainWindow::saveWritesTheAddressedPane()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, saved);
+    QFETCH(QString, notSaved);
+
+    QVERIFY(openWindow());
+    E1()->SetText(QStringLiteral("Source words"));
+    e2()->SetText(QStringLiteral("Result words"));
+    const QString target = path(QStringLiteral("saved.html"));
+    FileDialog::setNextFileName(target);
+
+    m_window->findChild<QToolButton *>(button)->click();
+
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY2(bytes.contains(saved.toUtf8()), bytes.constData());
+    QVERIFY(!bytes.contains(notSaved.toUtf8()));
+    QCOMPARE(E1()->GetText(), QStringLiteral("Source words"));
+    QCOMPARE(e2()->GetText(), QStringLiteral("Result words"));
+}
+
+void TestMainWindow::saveIntoAnUnwritablePlace()
+{
+    QVERIFY(openWindow());
+    e2()->SetText(QStringLiteral("Result words"));
+    const QString html = e2()->GetSourceHTML();
+    const QString target = blockedPath(QStringLiteral("saved.html"));
+    FileDialog::setNextFileName(target);
+
+    click("btnSave2");
+
+    const QStringList messages = takeMessages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(!messages.first().isEmpty());
+    QVERIFY(!QFile::exists(target));
+    QCOMPARE(e2()->GetText(), QStringLiteral("Result words"));
+    QCOMPARE(e2()->GetSourceHTML(), html);
+    QVERIFY(m_window->isVisible());
+}
+
+void TestMainWindow::openTextFile()
+{
+    QVERIFY(openWindow());
+    E1()->SetText(QStringLiteral("before"));
+    e2()->SetText(QStringLiteral("result stays"));
+    const QString name = path(QStringLiteral("input.txt"));
+    {
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<b>x</b>\nline two");
+    }
+    FileDialog::setNextFileName(name);
+
+    click("btnOpen");
+
+    // A text file shows as text: its tags are not read as markup, and the header appended
+    // to the loaded document adds no line of its own.
+    QCOMPARE(E1()->GetText(), QStringLiteral("<b>x</b>\r\nline two"));
+    QVERIFY(E1()->GetSourceHTML().contains(QLatin1String("charset"), Qt::CaseInsensitive));
+    QCOMPARE(e2()->GetText(), QStringLiteral("result stays"));
+}
+
+void TestMainWindow::openWithoutLoading_data()
+{
+    QTest::addColumn<QString>("fileName"); // empty: the user cancels
+    QTest::addColumn<bool>("documentSetAgain");
+
+    QTest::newRow("missing file") << QStringLiteral("missing.txt") << true;
+    QTest::newRow("cancelled") << QString() << false;
+}
+
+void TestMainWindow::openWithoutLoading()
+{
+    QFETCH(QString, fileName);
+    QFETCH(bool, documentSetAgain);
+
+    QVERIFY(openWindow());
+    E1()->SetText(QStringLiteral("kept\r\ntext"));
+    QSignalSpy changes(E1(), &QTextEdit::textChanged);
+    FileDialog::setNextFileName(fileName.isEmpty() ? QString() : path(fileName));
+
+    click("btnOpen");
+
+    QCOMPARE(E1()->GetText(), QStringLiteral("kept\r\ntext"));
+    QCOMPARE(!changes.isEmpty(), documentSetAgain);
+    if (!fileName.isEmpty())
+        QVERIFY(!QFile::exists(path(fileName)));
+}
+
+void TestMainWindow::swap_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("sourceAfter");
+    QTest::addColumn<QString>("resultAfter");
+
+    QTest::newRow("texts change places") << QStringLiteral("Hello") << QStringLiteral("Xin chào")
+                                         << QStringLiteral("Xin chào") << QStringLiteral("Hello");
+    QTest::newRow("lines flow into one paragraph")
+        << QStringLiteral("one\r\ntwo\r\nthree") << QStringLiteral("bốn\r\nnăm")
+        << QStringLiteral("bốn năm") << QStringLiteral("one two three");
+    QTest::newRow("entities are read")
+        << QStringLiteral("a &amp; b") << QString() << QString() << QStringLiteral("a & b");
+    QTest::newRow("both empty") << QString() << QString() << QString() << QString();
+}
+
+void TestMainWindow::swap()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, result);
+
+    QVERIFY(openWindow());
+    E1()->SetText(source);
+    e2()->SetText(result);
+    m_window->FCopyBuffer = QStringLiteral("buffer");
+    m_window->FResultText = QStringLiteral("last result");
+
+    click("btnSwap");
+
+    QTEST(E1()->GetText(), "sourceAfter");
+    QTEST(e2()->GetText(), "resultAfter");
+    QCOMPARE(m_window->FCopyBuffer, QStringLiteral("buffer"));
+    QCOMPARE(m_window->FResultText, QStringLiteral("last result"));
+    QCOMPARE(Params.Direction, 0);
+    QVERIFY(child<QRadioButton>("rbEngToChn")->isChecked());
+}
+
+void TestMainWindow::swapReadsTypedMarkupAsMarkup()
+{
+    QVERIFY(openWindow());
+    E1()->SetText(QStringLiteral("<b>x</b>"));
+
+    click("btnSwap");
+
+    QCOMPARE(e2()->GetText(), QStringLiteral("x"));
+    const QTextCursor x = e2()->document()->find(QStringLiteral("x"));
+    QVERIFY(!x.isNull());
+    QVERIFY(x.charFormat().fontWeight() >= QFont::Bold);
+}
+
+void TestMainWindow::printPrintsTheResultPane_data()
+{
+    QTest::addColumn<int>("sourceLines");
+    QTest::addColumn<int>("resultLines");
+    QTest::addColumn<bool>("severalPages");
+
+    QTest::newRow("long result") << 1 << 300 << true;
+    QTest::newRow("long source") << 300 << 1 << false;
+}
+
+void TestMainWindow::printPrintsTheResultPane()
+{
+    QFETCH(int, sourceLines);
+    QFETCH(int, resultLines);
+    QFETCH(bool, severalPages);
+
+    const auto lines = [](int count) {
+        QStringList list;
+        for (int i = 1; i <= count; ++i)
+            list << QStringLiteral("line %1").arg(i);
+        return list.join(QStringLiteral("\r\n"));
+    };
+    std::function<void(QPrinter *)> paint;
+    PrintPreview::setInterceptor([&paint](const std::function<void(QPrinter *)> &painter) {
+        paint = painter;
+        return true;
+    });
+
+    QVERIFY(openWindow());
+    E1()->SetText(lines(sourceLines));
+    e2()->SetText(lines(resultLines));
+    E1()->setFocus();
+    QTRY_VERIFY(E1()->hasFocus());
+
+    click("btnPrint");
+    QVERIFY(paint);
+
+    // The page count tells the documents apart: only the long one fills several pages.
+    const QString pdf = path(QStringLiteral("printed.pdf"));
+    {
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        paint(&printer);
+    }
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("%PDF"));
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?!s)"));
+    const qsizetype pages = QString::fromLatin1(bytes).count(page);
+    QVERIFY2(pages >= 1, qPrintable(QString::number(pages)));
+    QCOMPARE(pages > 1, severalPages);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

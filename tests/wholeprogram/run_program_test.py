@@ -1,0 +1,536 @@
+#!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 Tranzora developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Runs the built program the way a user does and checks that it translates.
+
+A portable copy of the program is started from another folder on a private X server
+(Xvfb), with a private D-Bus session and accessibility bus, against the fake translation
+service. The source pane is found through AT-SPI, clicked and typed into with real X input
+(xdotool), Translate is clicked, and the result pane's text is read back through AT-SPI.
+
+With --screenshot PATH the main window is captured after the translation, for the README.
+
+Needs Debian's /usr/bin/python3 (pyatspi), Xvfb, dbus-daemon, at-spi2-core, xdotool and,
+for --screenshot, ImageMagick's import.
+"""
+
+import argparse
+import ctypes
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+import urllib.parse
+
+TEST_TEXT = "Hello world"
+SCREENSHOT_TEXT = "Hello world, how are you today?"
+ANSWER_PREFIX = "Bản dịch: "
+WINDOW_TITLE = "FREE Tranzora Translator"
+PROGRAM_FILES = ["tranzora", "QuillorySys.DLL", "aero.she"]
+OPTIONAL_FOLDERS = ["Languages"]
+
+TOTAL_SECONDS = 60
+TRANSLATION_SECONDS = 20
+
+PR_SET_CHILD_SUBREAPER = 36
+
+
+class TestFailure(Exception):
+    pass
+
+
+def log(message):
+    print(f"[program test] {message}", flush=True)
+
+
+def wait_until(what, probe, seconds, interval=0.1):
+    """Polls probe() until it returns something true, for at most the given time."""
+    end = time.monotonic() + seconds
+    last_error = None
+    while True:
+        try:
+            result = probe()
+            if result:
+                return result
+        except TestFailure:
+            raise
+        except Exception as error:  # AT-SPI raises while the tree is still being built
+            last_error = error
+        if time.monotonic() >= end:
+            detail = f" (last error: {last_error})" if last_error else ""
+            raise TestFailure(f"timed out after {seconds:.0f} s waiting for {what}{detail}")
+        time.sleep(interval)
+
+
+def read_line(stream_fd, seconds, what):
+    """Reads one line from a raw file descriptor without blocking past the time given."""
+    data = b""
+    end = time.monotonic() + seconds
+    while not data.endswith(b"\n"):
+        left = end - time.monotonic()
+        if left <= 0:
+            raise TestFailure(f"timed out waiting for {what}")
+        ready, _, _ = select.select([stream_fd], [], [], left)
+        if not ready:
+            continue
+        chunk = os.read(stream_fd, 1)
+        if not chunk:
+            raise TestFailure(f"{what}: the process closed its output early ({data!r})")
+        data += chunk
+    return data.decode().strip()
+
+
+class Processes:
+    """Everything the test starts, stopped by PID in reverse order and waited for.
+
+    The test makes itself a child subreaper, so daemons that fork or are started on demand
+    by a bus (the accessibility bus and registry) become its children when their parent
+    ends; they are stopped and reaped too, since process 1 here does not reap them.
+    """
+
+    def __init__(self, work):
+        self.work = work
+        self.started = []
+        self.outputs = []
+        libc = ctypes.CDLL(None, use_errno=True)
+        if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+            log("warning: could not become a child subreaper; orphans may linger")
+
+    def output(self, name):
+        """A file in the work folder for the output of the processes started next."""
+        handle = open(os.path.join(self.work, name), "wb")
+        self.outputs.append(handle)
+        return handle
+
+    def start(self, name, args, **kwargs):
+        kwargs.setdefault("stdin", subprocess.DEVNULL)
+        try:
+            process = subprocess.Popen(args, **kwargs)
+        except OSError as error:
+            raise TestFailure(f"cannot start {name} ({args[0]}): {error}") from error
+        self.started.append((name, process))
+        return process
+
+    @staticmethod
+    def _children_of_self():
+        me = os.getpid()
+        found = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/stat", "rb") as stat:
+                    fields = stat.read().rsplit(b")", 1)[1].split()
+            except OSError:
+                continue
+            if int(fields[1]) == me:
+                found.append(int(entry))
+        return found
+
+    @staticmethod
+    def _wait_pid(pid, seconds):
+        end = time.monotonic() + seconds
+        while True:
+            try:
+                done, _ = os.waitpid(pid, os.WNOHANG)
+            except ChildProcessError:
+                return True
+            if done:
+                return True
+            if time.monotonic() >= end:
+                return False
+            time.sleep(0.02)
+
+    def _stop_pid(self, pid):
+        try:
+            os.kill(pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        if not self._wait_pid(pid, 3):
+            log(f"process {pid} ignored SIGTERM; killing it")
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            self._wait_pid(pid, 3)
+
+    @staticmethod
+    def _stop_process(process):
+        if process.poll() is None:
+            process.terminate()
+            try:
+                process.wait(3)
+            except subprocess.TimeoutExpired:
+                log(f"{process.args[0]} ignored SIGTERM; killing it")
+                process.kill()
+                process.wait(3)
+        for stream in (process.stdout, process.stderr):
+            if stream:
+                stream.close()
+
+    def stop_all(self):
+        for _, process in reversed(self.started):
+            self._stop_process(process)
+        # Daemons handed to us by their ending parents: stop them one by one, by PID. A
+        # second pass catches any that one of them started while going down.
+        for _ in range(3):
+            orphans = self._children_of_self()
+            if not orphans:
+                break
+            for pid in orphans:
+                self._stop_pid(pid)
+        for handle in self.outputs:
+            handle.close()
+
+
+def copy_program(bin_dir, target):
+    os.makedirs(target)
+    for name in PROGRAM_FILES:
+        source = os.path.join(bin_dir, name)
+        if not os.path.isfile(source):
+            raise TestFailure(f"{source} is missing; build the program first")
+        shutil.copy2(source, target)
+    for name in OPTIONAL_FOLDERS:
+        source = os.path.join(bin_dir, name)
+        if os.path.isdir(source):
+            shutil.copytree(source, os.path.join(target, name))
+
+
+def clean_environment(work):
+    env = {
+        key: value
+        for key, value in os.environ.items()
+        if not key.lower().endswith("_proxy")
+        and not key.startswith(("QT_", "XDG_", "AT_SPI", "DBUS_", "WAYLAND"))
+        and key not in ("DISPLAY", "XAUTHORITY")
+    }
+    runtime = os.path.join(work, "runtime")
+    home = os.path.join(work, "home")
+    os.makedirs(runtime, mode=0o700)
+    os.makedirs(home)
+    env.update(
+        HOME=home,
+        XDG_RUNTIME_DIR=runtime,
+        XDG_CONFIG_HOME=os.path.join(home, ".config"),
+        XDG_CACHE_HOME=os.path.join(home, ".cache"),
+        LANG="C.UTF-8",
+        LC_ALL="C.UTF-8",
+    )
+    return env
+
+
+def start_fake_service(processes, bin_dir, log_file, env):
+    service = processes.start(
+        "fake service",
+        [os.path.join(bin_dir, "fakeservice"), log_file],
+        stdout=subprocess.PIPE,
+        env=env,
+    )
+    line = read_line(service.stdout.fileno(), 10, "the fake service's port")
+    match = re.fullmatch(r"PORT (\d+)", line)
+    if not match:
+        raise TestFailure(f"the fake service printed {line!r} instead of its port")
+    return int(match.group(1))
+
+
+def start_xvfb(processes, env):
+    read_end, write_end = os.pipe()
+    try:
+        processes.start(
+            "Xvfb",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,),
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+            env=env,
+        )
+        os.close(write_end)
+        write_end = -1
+        number = read_line(read_end, 10, "Xvfb's display number")
+    finally:
+        os.close(read_end)
+        if write_end >= 0:
+            os.close(write_end)
+    return f":{number}"
+
+
+def start_session_bus(processes, work, env, errors):
+    socket = os.path.join(work, "session-bus")
+    bus = processes.start(
+        "session bus",
+        ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--nosyslog",
+         f"--address=unix:path={socket}", "--print-address=1"],
+        stdout=subprocess.PIPE,
+        stderr=errors,
+        env=env,
+    )
+    return read_line(bus.stdout.fileno(), 10, "the session bus address")
+
+
+def bus_call(env, destination, path, method, *args):
+    answer = subprocess.run(
+        ["dbus-send", "--session", "--print-reply=literal", f"--dest={destination}", path,
+         method, *args],
+        env=env, capture_output=True, text=True, timeout=5,
+    )
+    return answer.stdout.strip() if answer.returncode == 0 else None
+
+
+def start_accessibility_bus(processes, env, errors):
+    launcher = processes.start(
+        "accessibility bus launcher",
+        ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+        stdout=subprocess.DEVNULL,
+        stderr=errors,
+        env=env,
+    )
+
+    # Asking org.a11y.Bus before the launcher owns the name would make the session bus
+    # start a second launcher of its own.
+    def launcher_ready():
+        if launcher.poll() is not None:
+            raise TestFailure(f"the accessibility bus launcher ended ({launcher.returncode})")
+        owned = bus_call(env, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                         "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus")
+        return owned == "boolean true"
+
+    wait_until("the accessibility bus launcher", launcher_ready, 10, interval=0.05)
+    return wait_until(
+        "the accessibility bus address",
+        lambda: bus_call(env, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress"), 10)
+
+
+def xdotool(env, *args):
+    answer = subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True,
+                            timeout=10)
+    if answer.returncode != 0:
+        raise TestFailure(f"xdotool {' '.join(args)} failed: {answer.stderr.strip()}")
+    return answer.stdout.strip()
+
+
+def find_application(pyatspi, pid):
+    desktop = pyatspi.Registry.getDesktop(0)
+    desktop.clearCache()
+    for index in range(desktop.childCount):
+        app = desktop.getChildAtIndex(index)
+        if app is not None and app.get_process_id() == pid:
+            return app
+    return None
+
+
+def find_named(pyatspi, root, names, role):
+    return pyatspi.findDescendant(
+        root, lambda node: node is not None and node.getRole() == role and node.name in names)
+
+
+def centre_of(pyatspi, node):
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    if box.width <= 0 or box.height <= 0:
+        raise TestFailure(f"{node.name!r} has no area on screen ({box})")
+    return box.x + box.width // 2, box.y + box.height // 2
+
+
+def click(env, point):
+    xdotool(env, "mousemove", "--sync", str(point[0]), str(point[1]))
+    xdotool(env, "click", "1")
+
+
+def pane_text(node):
+    text = node.queryText()
+    return text.getText(0, text.characterCount)
+
+
+def requested_texts(log_file):
+    """The q= values the fake service was sent, as raw (encoded) and decoded text."""
+    try:
+        with open(log_file, encoding="utf-8", errors="replace") as handle:
+            lines = handle.read().splitlines()
+    except FileNotFoundError:
+        return []
+    found = []
+    for line in lines:
+        if not line.startswith("GET "):
+            continue
+        target = line.split(" ")[1]
+        query = target.partition("?")[2]
+        for pair in query.split("&"):
+            if pair.startswith("q="):
+                found.append((pair[2:], urllib.parse.unquote_plus(pair[2:])))
+    return found
+
+
+def run(args, processes, work):
+    bin_dir = os.path.abspath(args.bin_dir)
+    text = SCREENSHOT_TEXT if args.screenshot else TEST_TEXT
+    expected = ANSWER_PREFIX + text
+
+    program_dir = os.path.join(work, "portable")
+    elsewhere = os.path.join(work, "elsewhere")
+    service_log = os.path.join(work, "service.log")
+    copy_program(bin_dir, program_dir)
+    os.makedirs(elsewhere)
+
+    env = clean_environment(work)
+    port = start_fake_service(processes, bin_dir, service_log, env)
+    with open(os.path.join(program_dir, "Tranzora.ini"), "w", encoding="utf-8") as ini:
+        ini.write(f"[Connection]\r\nServiceURL=http://127.0.0.1:{port}\r\n")
+
+    env["DISPLAY"] = start_xvfb(processes, env)
+    bus_errors = processes.output("buses.log")
+    env["DBUS_SESSION_BUS_ADDRESS"] = start_session_bus(processes, work, env, bus_errors)
+    a11y_address = start_accessibility_bus(processes, env, bus_errors)
+    log(f"display {env['DISPLAY']}, service port {port}, accessibility bus {a11y_address}")
+
+    # pyatspi finds the accessibility bus through the session bus when it is imported, so
+    # this process takes the test's buses first.
+    for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "HOME"):
+        os.environ[key] = env[key]
+    os.environ.pop("AT_SPI_BUS_ADDRESS", None)
+    try:
+        import pyatspi
+    except ImportError as error:
+        raise TestFailure(f"pyatspi is missing ({error}); run with Debian's /usr/bin/python3")
+
+    program_env = dict(env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    program_output = processes.output("program.log")
+    program = processes.start(
+        "tranzora",
+        [os.path.join(program_dir, "tranzora")],
+        cwd=elsewhere,
+        env=program_env,
+        stdout=program_output,
+        stderr=subprocess.STDOUT,
+    )
+
+    def running_application():
+        if program.poll() is not None:
+            raise TestFailure(f"the program ended early with status {program.returncode}")
+        return find_application(pyatspi, program.pid)
+
+    app = wait_until("the program on the accessibility bus", running_application, 15)
+    window = wait_until(
+        f"the window {WINDOW_TITLE!r}",
+        lambda: find_named(pyatspi, app, [WINDOW_TITLE], pyatspi.ROLE_DIALOG)
+        or find_named(pyatspi, app, [WINDOW_TITLE], pyatspi.ROLE_FRAME),
+        10,
+    )
+    source = wait_until("the pane 'Source text'",
+                        lambda: find_named(pyatspi, window, ["Source text"], pyatspi.ROLE_TEXT),
+                        5)
+    result = wait_until("the pane 'Translation'",
+                        lambda: find_named(pyatspi, window, ["Translation"], pyatspi.ROLE_TEXT),
+                        5)
+    button = wait_until("the button 'Translate'",
+                        lambda: find_named(pyatspi, window, ["Translate", "&Translate"],
+                                           pyatspi.ROLE_PUSH_BUTTON),
+                        5)
+
+    # No window manager runs, so the window gets the keyboard by being given the X focus.
+    window_id = xdotool(env, "search", "--onlyvisible", "--pid", str(program.pid),
+                        "--name", f"^{re.escape(WINDOW_TITLE)}$").split()[0]
+    xdotool(env, "windowfocus", "--sync", window_id)
+    click(env, centre_of(pyatspi, source))
+    wait_until("the source pane to take the focus",
+               lambda: source.getState().contains(pyatspi.STATE_FOCUSED), 5)
+    xdotool(env, "type", "--delay", "20", text)
+    wait_until(f"the source pane to show {text!r}", lambda: pane_text(source) == text, 5)
+
+    click(env, centre_of(pyatspi, button))
+    shown = {"text": ""}
+
+    def translated():
+        shown["text"] = pane_text(result)
+        return expected in shown["text"]
+
+    try:
+        wait_until(f"the translation {expected!r}", translated, TRANSLATION_SECONDS,
+                   interval=0.2)
+    except TestFailure as error:
+        raise TestFailure(f"{error}; the pane 'Translation' shows {shown['text']!r}") from None
+
+    sent = requested_texts(service_log)
+    if not any(decoded == text for _, decoded in sent):
+        raise TestFailure(f"the service was not sent {text!r}; it was sent {sent!r}")
+    if text == TEST_TEXT and not any(raw == "Hello+world" for raw, _ in sent):
+        raise TestFailure(f"the request did not carry q=Hello+world; it carried {sent!r}")
+
+    if args.screenshot:
+        # Let the pane repaint and the busy animation go, with the pointer off the window.
+        xdotool(env, "mousemove", "1270", "1010")
+        time.sleep(0.5)
+        target = os.path.abspath(args.screenshot)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        # Without the time stamps a new capture of the same window is the same file.
+        answer = subprocess.run(["import", "-window", window_id, "-strip", target], env=env,
+                                capture_output=True, text=True, timeout=20)
+        if answer.returncode != 0:
+            raise TestFailure(f"import failed: {answer.stderr.strip()}")
+        log(f"screenshot written to {target}")
+
+    return shown["text"].strip()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--bin-dir", required=True, help="folder with the built program")
+    parser.add_argument("--screenshot", metavar="PATH", help="capture the main window here")
+    parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
+    args = parser.parse_args()
+
+    # The whole run is bounded even if some call hangs; running out of time, or being told
+    # to end by CTest, is turned into a failure so that everything started is still stopped.
+    def out_of_time(signum, frame):
+        raise TestFailure(f"the whole test took longer than {TOTAL_SECONDS} s")
+
+    def told_to_end(signum, frame):
+        raise TestFailure(f"ended by signal {signum}")
+
+    signal.signal(signal.SIGALRM, out_of_time)
+    signal.signal(signal.SIGTERM, told_to_end)
+    signal.alarm(TOTAL_SECONDS)
+
+    started = time.monotonic()
+    work = tempfile.mkdtemp(prefix="tranzora-program-test-")
+    processes = Processes(work)
+    failure = None
+    try:
+        shown = run(args, processes, work)
+    except TestFailure as error:
+        failure = str(error)
+    except Exception as error:  # a fault of the test's own tools, still reported as one line
+        traceback.print_exc()
+        failure = f"{type(error).__name__}: {error}"
+    finally:
+        signal.alarm(0)
+        signal.signal(signal.SIGTERM, signal.SIG_IGN)  # let the clean-up finish
+        processes.stop_all()
+        for name in ("program.log", "buses.log", "service.log") if failure else ():
+            path = os.path.join(work, name)
+            if os.path.exists(path):
+                with open(path, encoding="utf-8", errors="replace") as handle:
+                    output = handle.read().strip()
+                if output:
+                    log(f"{name}:\n{output}")
+        if args.keep:
+            log(f"kept {work}")
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+
+    seconds = time.monotonic() - started
+    if failure:
+        print(f"FAIL program_translates: {failure} ({seconds:.1f} s)", flush=True)
+        return 1
+    print(f"PASS program_translates: typed, translated and read back {shown!r} "
+          f"({seconds:.1f} s)", flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
