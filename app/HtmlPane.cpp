@@ -103,23 +103,30 @@ QString decodeFile(const QByteArray &bytes)
 // do the same but also turn no-break spaces into spaces, which the callers must keep apart.
 QString renderedText(const QString &raw)
 {
-    QString text;
-    text.reserve(raw.size() + raw.size() / 8);
-    for (const QChar c : raw) {
-        switch (c.unicode()) {
-        case QChar::ParagraphSeparator:
-        case QChar::LineSeparator:
-        case u'\n':
-        case 0xFDD0: // start of a frame (a table, for example)
-        case 0xFDD1: // end of a frame
-            text.append(u"\r\n");
-            break;
-        case QChar::ObjectReplacementCharacter: // an image has no text
-            break;
-        default:
-            text.append(c);
+    const auto special = [](char16_t u) {
+        return u == QChar::ParagraphSeparator || u == QChar::LineSeparator || u == u'\n' ||
+               u == 0xFDD0 || // start of a frame (a table, for example)
+               u == 0xFDD1 || // end of a frame
+               u == QChar::ObjectReplacementCharacter; // an image has no text
+    };
+    const char16_t *begin = reinterpret_cast<const char16_t *>(raw.constData());
+    const char16_t *end = begin + raw.size();
+    const char16_t *first = std::find_if(begin, end, special);
+    if (first == end)
+        return raw; // one line of text: nothing to convert, no copy
+
+    QString text(raw.size() * 2, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    out = std::copy(begin, first, out);
+    for (const char16_t *p = first; p != end; ++p) {
+        if (!special(*p)) {
+            *out++ = *p;
+        } else if (*p != QChar::ObjectReplacementCharacter) {
+            *out++ = u'\r';
+            *out++ = u'\n';
         }
     }
+    text.truncate(out - reinterpret_cast<char16_t *>(text.data()));
     return text;
 }
 

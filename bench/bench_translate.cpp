@@ -16,6 +16,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 
@@ -100,11 +101,23 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
 
+    // The service answers from a thread of its own, as a real one answers from another
+    // machine: the window's own work while it waits then overlaps the service's, not adds to it.
+    QThread serviceThread;
+    serviceThread.start();
+    QObject serviceContext;
+    serviceContext.moveToThread(&serviceThread);
+    QMetaObject::invokeMethod(
+        &serviceContext,
+        [] {
+            g_service = new FakeService;
+            g_service->listen();
+            g_service->setResponse(FakeService::Response::translation({QStringLiteral("Xin chào.")}));
+        },
+        Qt::BlockingQueuedConnection);
+    FakeService &service = *g_service;
+
     QTemporaryDir dir;
-    FakeService service;
-    service.listen();
-    service.setResponse(FakeService::Response::translation({QStringLiteral("Xin chào.")}));
-    g_service = &service;
     TfrmMain::setSettingsFolderForTesting(dir.path());
     TfrmMain window;
     g_window = &window;
@@ -120,5 +133,8 @@ int main(int argc, char **argv)
     printRatio(reporter, "Translate, 4,000 characters:", "translateWindow/4000",
                "bareGet/4000");
     benchmark::Shutdown();
+    QMetaObject::invokeMethod(&serviceContext, [] { delete g_service; }, Qt::BlockingQueuedConnection);
+    serviceThread.quit();
+    serviceThread.wait();
     return 0;
 }

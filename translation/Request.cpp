@@ -9,34 +9,47 @@
 
 #include <QStringDecoder>
 
+#include <array>
+#include <string_view>
+
 namespace Translation {
 
 QByteArray encodeQueryValue(const QString &text)
 {
+    // For each byte: the byte itself when the service takes it as it is, else 0.
+    static constexpr auto kept = [] {
+        std::array<char, 256> table{};
+        for (int c = 'A'; c <= 'Z'; ++c)
+            table[c] = char(c);
+        for (int c = 'a'; c <= 'z'; ++c)
+            table[c] = char(c);
+        for (int c = '0'; c <= '9'; ++c)
+            table[c] = char(c);
+        for (const char c : std::string_view("*@._-$!'()"))
+            table[static_cast<unsigned char>(c)] = c;
+        return table;
+    }();
     static constexpr char hex[] = "0123456789ABCDEF";
-    const auto kept = [](unsigned char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-               std::strchr("*@._-$!'()", c) != nullptr;
-    };
 
     // A U+0000 ends the text, as it would end a C string.
     const qsizetype nul = text.indexOf(QChar(0));
     const QByteArray utf8 = (nul < 0 ? text : text.left(nul)).toUtf8();
 
-    QByteArray out;
-    out.reserve(utf8.size() * 3);
+    QByteArray out(utf8.size() * 3, Qt::Uninitialized);
+    char *o = out.data();
     for (const char ch : utf8) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c == ' ') {
-            out += '+';
-        } else if (c != 0 && kept(c)) {
-            out += ch;
+        if (kept[c] != 0) {
+            *o++ = ch;
+        } else if (c == ' ') {
+            *o++ = '+';
         } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 0x0F];
+            *o++ = '%';
+            *o++ = hex[c >> 4];
+            *o++ = hex[c & 0x0F];
         }
     }
+    out.truncate(o - out.data());
     return out;
 }
 
@@ -60,12 +73,12 @@ QUrl translationUrl(const QUrl &base, const QByteArray &encodedText, const QStri
     while (path.endsWith(QLatin1Char('/')))
         path.chop(1);
     url.setPath(path + QStringLiteral("/translate_a/single"));
-    // The query is already encoded byte for byte; TolerantMode would re-encode nothing here,
-    // StrictMode keeps QUrl from touching it.
+    // The query is already encoded byte for byte, with nothing that tolerant parsing would
+    // correct, so it goes on the wire exactly as built.
     url.setQuery(QStringLiteral("client=gtx&sl=") + sl + QStringLiteral("&tl=") + tl +
                      QStringLiteral("&dt=t&dj=1&ie=UTF-8&oe=UTF-8&q=") +
                      QString::fromLatin1(encodedText),
-                 QUrl::StrictMode);
+                 QUrl::TolerantMode);
     return url;
 }
 
