@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLabel>
 #include <QMovie>
 #include <QResource>
@@ -48,15 +49,16 @@ void ShowLoading(QLabel *image, const QString &name)
         throw notFound();
 
     // The picture keeps a copy of its own: the library is released before this returns.
+    QByteArray bytes = gif.readAll();
+    QBuffer probe(&bytes);
+    if (QImageReader(&probe, "gif").read().isNull()) // only starts like a GIF, if at all
+        throw notFound();
+
     auto *movie = new QMovie(image);
     auto *data = new QBuffer(movie);
-    data->setData(gif.readAll());
+    data->setData(bytes);
     movie->setDevice(data);
     movie->setFormat("gif");
-    if (!movie->isValid()) {
-        delete movie;
-        throw notFound();
-    }
     HideLoading(image);
     image->setMovie(movie);
     movie->start();

@@ -1,0 +1,174 @@
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/DialogSeams.h"
+#include "app/Error.h"
+#include "app/ErrorReport.h"
+#include "app/Loading.h"
+#include "app/Skin.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMovie>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The small pieces of the application shell: the loading animation from the resource
+// library, the skin, and the one error report.
+class TestShell final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup();
+
+    void showLoadingPlaysTheAnimation();
+    void showLoadingFailures_data();
+    void showLoadingFailures();
+    void skin_data();
+    void skin();
+    void errorReportShowsTheErrorsOwnText();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestShell::cleanup()
+{
+    setResourceLibraryPathForTesting(QString());
+    MessageBox::setRecorder(nullptr);
+    qApp->setStyleSheet(QString());
+}
+
+void TestShell::showLoadingPlaysTheAnimation()
+{
+    QLabel image;
+    ShowLoading(&image, QStringLiteral("bar")); // the name is taken in upper case
+    QVERIFY(image.movie());
+    QCOMPARE(image.movie()->state(), QMovie::Running);
+    QVERIFY(image.movie()->frameCount() > 1);
+    // The animation keeps its own copy: the library was released when the call returned.
+    QVERIFY(!QFile::exists(QStringLiteral(":/tz-resource-library/GIF/BAR")));
+
+    HideLoading(&image);
+    QVERIFY(!image.movie());
+    HideLoading(&image); // twice is harmless
+}
+
+void TestShell::showLoadingFailures_data()
+{
+    QTest::addColumn<QString>("qrcBody"); // empty: no library at all
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no library") << QString() << QStringLiteral("bar")
+                                << QStringLiteral("Resource BAR not found");
+    QTest::newRow("no such resource")
+        << QStringLiteral(
+               "<qresource prefix=\"/GIF\"><file alias=\"OTHER\">bar.gif</file></qresource>")
+        << QStringLiteral("bar") << QStringLiteral("Resource BAR not found");
+    QTest::newRow("not a picture")
+        << QStringLiteral(
+               "<qresource prefix=\"/GIF\"><file alias=\"BAR\">junk.gif</file></qresource>")
+        << QStringLiteral("bar") << QStringLiteral("Resource BAR not found");
+    QTest::newRow("other name")
+        << QStringLiteral(
+               "<qresource prefix=\"/GIF\"><file alias=\"BAR\">bar.gif</file></qresource>")
+        << QStringLiteral("spin") << QStringLiteral("Resource SPIN not found");
+}
+
+void TestShell::showLoadingFailures()
+{
+    QFETCH(QString, qrcBody);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+
+    QTemporaryDir folder;
+    if (!qrcBody.isEmpty()) {
+        // Build a resource library of our own with the same tool the build uses.
+        QVERIFY(QFile::copy(qEnvironmentVariable("TRANZORA_SOURCE_DIR") +
+                                QStringLiteral("/resources/bar.gif"),
+                            folder.filePath(QStringLiteral("bar.gif"))));
+        QFile junk(folder.filePath(QStringLiteral("junk.gif")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("GIF89a but not really");
+        junk.close();
+        QFile qrc(folder.filePath(QStringLiteral("lib.qrc")));
+        QVERIFY(qrc.open(QIODevice::WriteOnly));
+        qrc.write(QStringLiteral("<RCC>%1</RCC>").arg(qrcBody).toUtf8());
+        qrc.close();
+        const QString rcc = QStringLiteral(QT_RCC_EXECUTABLE);
+        QCOMPARE(
+            QProcess::execute(rcc, {QStringLiteral("-binary"), qrc.fileName(), QStringLiteral("-o"),
+                                    folder.filePath(QStringLiteral("QuillorySys.DLL"))}),
+            0);
+    }
+    setResourceLibraryPathForTesting(folder.path());
+
+    QLabel image;
+    QString raised;
+    try {
+        ShowLoading(&image, name);
+    } catch (const TzError &error) {
+        raised = error.message();
+    }
+    QCOMPARE(raised, message);
+    QVERIFY(!image.movie());
+}
+
+void TestShell::skin_data()
+{
+    QTest::addColumn<QByteArray>("content"); // null: no file
+    QTest::addColumn<int>("attached");
+
+    QTest::newRow("style sheet") << QByteArray("QWidget { color: #123456; }") << 1;
+    QTest::newRow("missing file") << QByteArray() << 0;
+    QTest::newRow("empty file") << QByteArray("") << 0;
+}
+
+void TestShell::skin()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, attached);
+
+    // The skin is looked for beside the executable, whatever the current folder.
+    const QString name =
+        QStringLiteral("tst_shell_%1.she").arg(QTest::currentDataTag()).replace(u' ', u'_');
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    QFile::remove(path);
+    if (!content.isNull()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(m_dir.path());
+    const int result = SkinH_AttachEx(name.toLocal8Bit().constData(), "");
+    QDir::setCurrent(previous);
+    QFile::remove(path);
+
+    QCOMPARE(result, attached);
+    QCOMPARE(qApp->styleSheet(), attached ? QString::fromUtf8(content) : QString());
+}
+
+void TestShell::errorReportShowsTheErrorsOwnText()
+{
+    QStringList shown;
+    MessageBox::setRecorder([&shown](const QString &, const QString &text) { shown << text; });
+
+    bool afterTheError = false;
+    QVERIFY(!guarded(nullptr, [&] {
+        throw TzError(QStringLiteral("Unable to write to /x/Tranzora.ini"));
+        afterTheError = true;
+    }));
+    QVERIFY(guarded(nullptr, [] {}));
+    QVERIFY(!guarded(nullptr, [] { throw std::runtime_error("plain"); }));
+
+    QVERIFY(!afterTheError);
+    QCOMPARE(shown, (QStringList{QStringLiteral("Unable to write to /x/Tranzora.ini"),
+                                 QStringLiteral("plain")}));
+}
+
+QTEST_MAIN(TestShell)
+#include "tst_shell.moc"
