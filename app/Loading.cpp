@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Loading.h"
 
+#include "app/AppPaths.h"
 #include "app/Error.h"
 
 #include <QBuffer>
@@ -16,20 +17,9 @@
 #include <QScopeGuard>
 
 namespace {
-QString g_libraryFolder;
 // Mounted under a root of its own, so its names never meet the program's own resources.
 constexpr char MountRoot[] = "/tz-resource-library";
 } // namespace
-
-QString resourceLibraryPath()
-{
-    return g_libraryFolder.isEmpty() ? QCoreApplication::applicationDirPath() : g_libraryFolder;
-}
-
-void setResourceLibraryPathForTesting(const QString &path)
-{
-    g_libraryFolder = path;
-}
 
 void ShowLoading(QLabel *image, const QString &name)
 {
@@ -38,7 +28,7 @@ void ShowLoading(QLabel *image, const QString &name)
         return TzError(QStringLiteral("Resource %1 not found").arg(resource));
     };
 
-    const QString library = QDir(resourceLibraryPath()).filePath(QLatin1String(ResourceLibraryName));
+    const QString library = AppPaths::executableFolder() + QLatin1String(ResourceLibraryName);
     const QString root = QLatin1String(MountRoot);
     if (!QFileInfo(library).isFile() || !QResource::registerResource(library, root))
         throw notFound();

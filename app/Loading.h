@@ -13,7 +13,3 @@ inline constexpr char ResourceLibraryName[] = "QuillorySys.DLL";
 void ShowLoading(QLabel *image, const QString &name);
 // Empties the label's picture, which stops the animation.
 void HideLoading(QLabel *image);
-
-// The folder of the resource library; the executable's folder unless a test changes it.
-QString resourceLibraryPath();
-void setResourceLibraryPathForTesting(const QString &path);

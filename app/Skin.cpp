@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Skin.h"
 
+#include "app/AppPaths.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -9,7 +11,7 @@
 int SkinH_AttachEx(const char *fileName, const char *)
 {
     const QString name = QString::fromLocal8Bit(fileName);
-    QFile sheet(QDir(QCoreApplication::applicationDirPath()).filePath(name));
+    QFile sheet(AppPaths::executableFolder() + name);
     if (name.isEmpty() || !sheet.open(QIODevice::ReadOnly))
         return 0;
     const QByteArray text = sheet.readAll();

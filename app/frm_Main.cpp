@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/frm_Main.h"
 
+#include "app/AppPaths.h"
 #include "app/DialogSeams.h"
 #include "app/ErrorReport.h"
 #include "app/HtmlPane.h"
@@ -24,8 +25,6 @@
 #include <QUrl>
 
 namespace {
-
-QString g_settingsFolder;
 
 int tagOf(const QObject *sender)
 {
@@ -94,11 +93,6 @@ TfrmMain::TfrmMain(QWidget *parent)
 }
 
 TfrmMain::~TfrmMain() = default;
-
-void TfrmMain::setSettingsFolderForTesting(const QString &folder)
-{
-    g_settingsFolder = folder;
-}
 
 void TfrmMain::createHelpMenu()
 {
@@ -177,8 +171,7 @@ void TfrmMain::FormCreate(QObject *)
     auto *notice = new QLabel(QString::fromUtf8(Maker::CopyrightNotice), ui->Bar);
     notice->setObjectName(QStringLiteral("BarPanel"));
     ui->Bar->addWidget(notice, 1);
-    SettingsFile = Settings::settingsFileBeside(
-        g_settingsFolder.isEmpty() ? QCoreApplication::applicationDirPath() : g_settingsFolder);
+    SettingsFile = Settings::settingsFileBeside(AppPaths::executableFolder());
     // The display language is chosen and applied here, before the first showing.
     ArrangeLanguageLabels();
 }

@@ -74,9 +74,6 @@ public:
     QString FResultText;
     QString FCopyBuffer;
 
-    // Where the settings file lives; the executable's folder unless a test says otherwise.
-    static void setSettingsFolderForTesting(const QString &folder);
-
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;

@@ -6,6 +6,7 @@
 // fix-ups over growing results, which must grow linearly.
 #include "BenchSupport.h"
 #include "FakeService.h"
+#include "ProgramFolder.h"
 
 #include "app/HtmlPane.h"
 #include "app/Settings.h"
@@ -117,8 +118,7 @@ int main(int argc, char **argv)
         Qt::BlockingQueuedConnection);
     FakeService &service = *g_service;
 
-    QTemporaryDir dir;
-    TfrmMain::setSettingsFolderForTesting(dir.path());
+    ProgramFolder dir;
     TfrmMain window;
     g_window = &window;
     WriteIniString(SettingsFile, QStringLiteral("Connection"), QStringLiteral("ServiceURL"),

@@ -1,5 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "ProgramFolder.h"
+
 #include "app/DialogSeams.h"
 #include "app/frm_Main.h"
 #include "app/HtmlPane.h"
@@ -86,18 +88,17 @@ private:
     HtmlPane *e2() const { return child<HtmlPane>("e2"); }
     QLabel *label(const char *name) const { return child<QLabel>(name); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ProgramFolder> m_dir;
     std::unique_ptr<TfrmMain> m_window;
     QStringList m_messages;
 };
 
 void TestMainWindow::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<ProgramFolder>();
     QVERIFY(m_dir->isValid());
     m_messages.clear();
     MessageBox::setRecorder([this](const QString &, const QString &text) { m_messages << text; });
-    TfrmMain::setSettingsFolderForTesting(m_dir->path());
 }
 
 void TestMainWindow::cleanup()

@@ -1,5 +1,6 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/AppPaths.h"
 #include "app/DialogSeams.h"
 #include "app/Error.h"
 #include "app/ErrorReport.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QMovie>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,7 +38,6 @@ private:
 
 void TestShell::cleanup()
 {
-    setResourceLibraryPathForTesting(QString());
     MessageBox::setRecorder(nullptr);
     qApp->setStyleSheet(QString());
 }
@@ -104,7 +105,8 @@ void TestShell::showLoadingFailures()
                                     folder.filePath(QStringLiteral("QuillorySys.DLL"))}),
             0);
     }
-    setResourceLibraryPathForTesting(folder.path());
+    AppPaths::setExecutableFolderForTesting(folder.path());
+    const auto restore = qScopeGuard([] { AppPaths::setExecutableFolderForTesting(QString()); });
 
     QLabel image;
     QString raised;

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeService.h"
+#include "ProgramFolder.h"
 
 #include "app/DialogSeams.h"
 #include "app/HtmlPane.h"
@@ -42,7 +43,7 @@ private:
     HtmlPane *E1() const { return m_window->findChild<HtmlPane *>(QStringLiteral("E1")); }
     HtmlPane *e2() const { return m_window->findChild<HtmlPane *>(QStringLiteral("e2")); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ProgramFolder> m_dir;
     std::unique_ptr<FakeService> m_service;
     std::unique_ptr<TfrmMain> m_window;
     QStringList m_messages;
@@ -50,15 +51,13 @@ private:
 
 void TestTranslate::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<ProgramFolder>();
     QVERIFY(m_dir->isValid());
     m_service = std::make_unique<FakeService>();
     QVERIFY(m_service->listen());
     m_messages.clear();
     MessageBox::setRecorder([this](const QString &, const QString &text) { m_messages << text; });
-    setResourceLibraryPathForTesting(QString());
 
-    TfrmMain::setSettingsFolderForTesting(m_dir->path());
     m_window = std::make_unique<TfrmMain>();
     WriteIniString(SettingsFile, QStringLiteral("Connection"), QStringLiteral("ServiceURL"),
                    m_service->baseUrl());
@@ -71,7 +70,7 @@ void TestTranslate::cleanup()
 {
     m_window.reset();
     MessageBox::setRecorder(nullptr);
-    setResourceLibraryPathForTesting(QString());
+    m_dir.reset();
 }
 
 void TestTranslate::translate(const QString &source)
@@ -214,7 +213,7 @@ void TestTranslate::animationRunsOnlyDuringTheRequest()
 
 void TestTranslate::missingResourceLibrary()
 {
-    setResourceLibraryPathForTesting(m_dir->path()); // holds no resource library
+    QVERIFY(QFile::remove(m_dir->filePath(QStringLiteral("QuillorySys.DLL"))));
     e2()->SetSource(QStringLiteral("<div>old</div>"));
     translate(QStringLiteral("Hello"));
 
