@@ -1,0 +1,282 @@
+#!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 Tranzora developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Start-up benchmark: the program against a bare Widgets window (bench_startup_floor).
+
+Measures, for both programs in the same run and alternating, the time from process start
+to the main window shown and painted, and the resident memory once that first showing has
+settled. Prints medians (min/max) and the ratios program/floor. Run it by hand:
+
+    cmake --build build --target tranzora bench_startup_floor
+    /usr/bin/python3 bench/startup.py [--runs 15] [--warmup 2] [--settle-ms 500]
+
+"Shown and painted" is taken from Qt's own logging, so neither program carries code for
+it: with the category qt.widgets.painting at info level, the widget repaint manager logs
+"Flushing <region> of <window>" just before it hands the first fully painted backing store
+to the window system, and it only paints a window once the X server has exposed it. The
+line carries a CLOCK_MONOTONIC stamp (%{time boot}, milliseconds), the clock of
+time.monotonic() here, so the child's own clock dates the event and a busy parent cannot
+delay it. The log costs the program a little more than the floor (one line per painted
+widget: about 2% more instructions for the program), so the time ratio errs on the high side.
+
+Pss depends on what else on the machine maps the same libraries; VmRSS is the steadier of
+the two. Compare figures within one run only: these machines are noisy.
+
+Both programs run under one Xvfb that this script starts and stops, each from its own copy
+in a temporary folder (the program with its resource library, skin, languages and a
+settings file), so nothing is written into the build tree.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from pathlib import Path
+
+MARK = "@@"
+# The first flush of a top-level window; "Flushing top level ..." is logged before painting
+# has finished, so it is not the one.
+FLUSH_RE = re.compile(r"^@@\s*(\d+)\.(\d{3}) qt\.widgets\.painting Flushing QRegion\(")
+
+SETTINGS = """[General]
+Direction=0
+AutoPaste=0
+AutoCopy=0
+DisplayLanguage=English
+
+[Connection]
+NoProxy=1
+"""
+
+PROGRAM_FILES = ("tranzora", "QuillorySys.DLL", "aero.she")
+
+
+class RunError(RuntimeError):
+    pass
+
+
+def parse_args():
+    here = Path(__file__).resolve().parent
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--bin-dir", type=Path, default=here.parent / "build" / "bin",
+                        help="folder with tranzora and bench_startup_floor (default: build/bin)")
+    parser.add_argument("--runs", type=int, default=15, help="measured runs of each program")
+    parser.add_argument("--warmup", type=int, default=2, help="unmeasured runs of each first")
+    parser.add_argument("--settle-ms", type=int, default=500,
+                        help="wait after the first paint before reading memory")
+    parser.add_argument("--timeout", type=float, default=20.0,
+                        help="seconds a program may take to paint before the run fails")
+    parser.add_argument("--keep-going", action="store_true",
+                        help="leave out a failed run instead of stopping")
+    parser.add_argument("-v", "--verbose", action="store_true", help="print every run")
+    return parser.parse_args()
+
+
+def start_xvfb():
+    """Starts Xvfb on a free display it picks itself; returns (process, display)."""
+    if not shutil.which("Xvfb"):
+        raise SystemExit("Xvfb is not installed (Debian package xvfb)")
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
+         "-nolisten", "tcp", "-noreset"],
+        pass_fds=(write_fd,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    with os.fdopen(read_fd) as pipe:
+        number = pipe.readline().strip()
+    if not number.isdigit():
+        stop(xvfb)
+        raise SystemExit("Xvfb did not start")
+    return xvfb, ":" + number
+
+
+def stop(process, grace=5.0):
+    """Ends a process of ours by its PID and reaps it (process 1 here reaps nothing)."""
+    if process.poll() is None:
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(grace)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+def prepare(work, bin_dir):
+    """Copies both programs into their own folders under work; returns {name: executable}."""
+    floor_src = bin_dir / "bench_startup_floor"
+    for needed in [bin_dir / f for f in PROGRAM_FILES] + [floor_src]:
+        if not needed.exists():
+            raise SystemExit(f"missing {needed}: build the targets tranzora and "
+                             "bench_startup_floor first")
+    program_dir = work / "tranzora"
+    program_dir.mkdir()
+    for name in PROGRAM_FILES:
+        shutil.copy2(bin_dir / name, program_dir / name)
+    if (bin_dir / "Languages").is_dir():
+        shutil.copytree(bin_dir / "Languages", program_dir / "Languages")
+    (program_dir / "Tranzora.ini").write_text(SETTINGS)
+
+    floor_dir = work / "floor"
+    floor_dir.mkdir()
+    shutil.copy2(floor_src, floor_dir / floor_src.name)
+    return {"tranzora": program_dir / "tranzora", "floor": floor_dir / floor_src.name}
+
+
+def child_environment(work, display):
+    env = {k: v for k, v in os.environ.items()
+           if not k.startswith(("QT_", "QML", "DBUS_", "XDG_RUNTIME_DIR", "LD_DEBUG"))}
+    runtime = work / "runtime"
+    runtime.mkdir(mode=0o700, exist_ok=True)
+    env.update({
+        "DISPLAY": display,
+        "QT_QPA_PLATFORM": "xcb",
+        # A bus address that leads nowhere: no stray dbus-daemon is launched, and both
+        # programs go without the accessibility bridge alike.
+        "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + str(work / "no-session-bus"),
+        "XDG_RUNTIME_DIR": str(runtime),
+        "QT_LOGGING_RULES": "*.debug=false;qt.widgets.painting.info=true",
+        "QT_MESSAGE_PATTERN": MARK + "%{time boot} %{category} %{message}",
+    })
+    return env
+
+
+def read_memory(pid):
+    """VmRSS and, where the kernel has smaps_rollup, Pss, both in KiB (None if absent)."""
+    def field(path, key):
+        try:
+            with open(path) as f:
+                for line in f:
+                    if line.startswith(key):
+                        return int(line.split()[1])
+        except OSError:
+            pass
+        return None
+
+    return field(f"/proc/{pid}/status", "VmRSS:"), field(f"/proc/{pid}/smaps_rollup", "Pss:")
+
+
+def run_once(executable, env, settle_ms, timeout):
+    """One start: returns (ms to the first flush, VmRSS KiB, Pss KiB)."""
+    flushed = threading.Event()
+    stamp = []
+    other = []
+
+    start = time.monotonic()
+    child = subprocess.Popen([str(executable)], cwd=executable.parent, env=env,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE, text=True, errors="replace")
+
+    def drain():
+        # Keeps reading to the end, so a chatty child never blocks on a full pipe.
+        for line in child.stderr:
+            if not flushed.is_set():
+                match = FLUSH_RE.match(line)
+                if match:
+                    stamp.append(int(match.group(1)) + int(match.group(2)) / 1000.0)
+                    flushed.set()
+            if " qt.widgets.painting " not in line and len(other) < 20:
+                other.append(line.rstrip())
+
+    reader = threading.Thread(target=drain, daemon=True)
+    reader.start()
+    try:
+        deadline = start + timeout
+        while not flushed.wait(0.05):
+            if child.poll() is not None or time.monotonic() > deadline:
+                reader.join(1)
+                code = child.poll()
+                why = f"exited with {code}" if code is not None else f"no paint in {timeout} s"
+                raise RunError(f"{executable.name}: {why}\n  " + "\n  ".join(other))
+        elapsed_ms = (stamp[0] - start) * 1000.0
+        time.sleep(max(0.0, stamp[0] + settle_ms / 1000.0 - time.monotonic()))
+        if child.poll() is not None:
+            raise RunError(f"{executable.name}: exited with {child.returncode} after painting")
+        rss, pss = read_memory(child.pid)
+    finally:
+        stop(child)
+        reader.join(5)
+    return elapsed_ms, rss, pss
+
+
+def summary(values):
+    values = [v for v in values if v is not None]
+    if not values:
+        return None
+    return statistics.median(values), min(values), max(values)
+
+
+def main():
+    args = parse_args()
+    if args.runs < 1 or args.warmup < 0:
+        raise SystemExit("--runs must be at least 1 and --warmup not negative")
+    names = ("floor", "tranzora")
+    results = {name: {"ms": [], "rss": [], "pss": []} for name in names}
+    failures = 0
+
+    with tempfile.TemporaryDirectory(prefix="tranzora-startup-") as tmp:
+        work = Path(tmp)
+        executables = prepare(work, args.bin_dir.resolve())
+        xvfb, display = start_xvfb()
+        try:
+            env = child_environment(work, display)
+            total = args.warmup + args.runs
+            for i in range(total):
+                measured = i >= args.warmup
+                # Alternate which program goes first, so neither always follows the other.
+                order = names if i % 2 == 0 else names[::-1]
+                for name in order:
+                    try:
+                        ms, rss, pss = run_once(executables[name], env, args.settle_ms,
+                                                args.timeout)
+                    except RunError as error:
+                        if not args.keep_going:
+                            raise SystemExit(f"run {i + 1} failed: {error}")
+                        print(f"run {i + 1} failed, left out: {error}", file=sys.stderr)
+                        failures += 1
+                        continue
+                    if args.verbose:
+                        label = f"run {i + 1 - args.warmup}" if measured else "warm-up"
+                        print(f"{label:>8} {name:>9}: {ms:7.1f} ms  VmRSS {rss} KiB  "
+                              f"Pss {pss} KiB", flush=True)
+                    if measured:
+                        results[name]["ms"].append(ms)
+                        results[name]["rss"].append(rss)
+                        results[name]["pss"].append(pss)
+        finally:
+            stop(xvfb)
+
+    print(f"Start-up to first paint and memory {args.settle_ms} ms later; "
+          f"{args.runs} runs each after {args.warmup} warm-up runs, alternating, "
+          f"one Xvfb" + (f"; {failures} failed runs left out" if failures else ""))
+    rows = (("ms", "time to shown and painted", "ms", 1.0),
+            ("rss", "VmRSS", "MiB", 1024.0),
+            ("pss", "Pss", "MiB", 1024.0))
+    print(f"{'':28}{'floor median (min-max)':>28}{'tranzora median (min-max)':>30}"
+          f"{'ratio':>8}")
+    verdicts = []
+    for key, title, unit, scale in rows:
+        floor, program = summary(results["floor"][key]), summary(results["tranzora"][key])
+        if floor is None or program is None:
+            print(f"{title:28}{'not available':>28}")
+            continue
+
+        def cell(s):
+            return f"{s[0] / scale:.1f} ({s[1] / scale:.1f}-{s[2] / scale:.1f}) {unit}"
+
+        ratio = program[0] / floor[0]
+        print(f"{title:28}{cell(floor):>28}{cell(program):>30}{ratio:>8.2f}")
+        verdicts.append((title, ratio))
+    print("Goal: tranzora within 1.3 x the floor in time and memory: " +
+          ", ".join(f"{t} {'met' if r <= 1.3 else 'NOT met'}" for t, r in verdicts))
+
+
+if __name__ == "__main__":
+    main()
