@@ -1,0 +1,115 @@
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "localization/DisplayLanguage.h"
+
+#include "app/AppPaths.h"
+#include "app/Settings.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QLocale>
+
+QString LanguageFile;
+
+namespace {
+
+std::function<QString(LocaleItem)> g_localeAnswer;
+
+// The three-letter language names of the system's locale service for the locales a user of
+// this program is likely to have; others take the ISO code and the territory's first letter.
+QString abbreviatedLanguageName(const QLocale &locale)
+{
+    switch (locale.language()) {
+    case QLocale::Chinese:
+        switch (locale.territory()) {
+        case QLocale::Taiwan:
+        case QLocale::HongKong:
+        case QLocale::Macao:
+            return QStringLiteral("CHT");
+        case QLocale::China:
+        case QLocale::Singapore:
+            return QStringLiteral("CHS");
+        default:
+            // Traditional script without a territory that says so still reads as traditional.
+            return locale.script() == QLocale::TraditionalHanScript ? QStringLiteral("CHT")
+                                                                     : QStringLiteral("CHS");
+        }
+    case QLocale::English:
+        return locale.territory() == QLocale::UnitedKingdom ? QStringLiteral("ENG")
+                                                             : QStringLiteral("ENU");
+    case QLocale::Vietnamese:
+        return QStringLiteral("VIT");
+    case QLocale::C:
+        return QStringLiteral("ENU");
+    default: {
+        const QString language = QLocale::languageToCode(locale.language()).toUpper();
+        const QString territory = QLocale::territoryToCode(locale.territory()).left(1).toUpper();
+        return (language + territory).left(3);
+    }
+    }
+}
+
+} // namespace
+
+QString SystemLocaleInfo(LocaleItem item)
+{
+    if (g_localeAnswer)
+        return g_localeAnswer(item);
+    switch (item) {
+    case LocaleItem::AbbreviatedLanguageName:
+        return abbreviatedLanguageName(QLocale::system());
+    }
+    return {};
+}
+
+void setSystemLocaleInfoForTesting(std::function<QString(LocaleItem)> answer)
+{
+    g_localeAnswer = std::move(answer);
+}
+
+namespace DisplayLanguage {
+
+QString relativeFileFor(const QString &name)
+{
+    return QStringLiteral("./Languages/") + name + QStringLiteral(".lng");
+}
+
+void resolve(const QString &settingsFile)
+{
+    const QString general = QStringLiteral("General");
+    const QString key = QStringLiteral("DisplayLanguage");
+    QString name = ReadIniString(settingsFile, general, key);
+    if (name.isEmpty()) {
+        const QString code = SystemLocaleInfo(LocaleItem::AbbreviatedLanguageName);
+        if (code == QLatin1String("CHS"))
+            name = QStringLiteral("Chinese-Simp");
+        else if (code == QLatin1String("CHT"))
+            name = QStringLiteral("Chinese-Trad");
+        else
+            name = QStringLiteral("English");
+        WriteIniString(settingsFile, general, key, name);
+    }
+    LanguageFile = relativeFileFor(name);
+    // The localizers read beside the executable, so that is where the file must be; the
+    // current folder is wherever the program happened to be started from.
+    if (!QFileInfo::exists(AppPaths::executableFolder() + LanguageFile)) {
+        LanguageFile = relativeFileFor(QStringLiteral("English"));
+        WriteIniString(settingsFile, general, key, QStringLiteral("English"));
+    }
+}
+
+QStringList list()
+{
+    QStringList names;
+    QDirIterator entries(AppPaths::executableFolder() + QStringLiteral("Languages"),
+                         {QStringLiteral("*.lng")},
+                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        entries.next();
+        names << entries.fileInfo().completeBaseName();
+    }
+    return names;
+}
+
+} // namespace DisplayLanguage

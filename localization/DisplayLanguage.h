@@ -1,0 +1,38 @@
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The active language file, relative to the executable's folder: "./Languages/<name>.lng".
+extern QString LanguageFile;
+
+// The locale items the program asks for.
+enum class LocaleItem {
+    AbbreviatedLanguageName, // three letters: "CHS", "CHT", "ENU", "VIT", ...
+};
+
+// One item of the system default locale's information; empty when the system has none.
+QString SystemLocaleInfo(LocaleItem item);
+// Tests answer the locale question themselves; an empty function restores the system's.
+void setSystemLocaleInfoForTesting(std::function<QString(LocaleItem)> answer);
+
+namespace DisplayLanguage {
+
+// Chooses the display language from "General"/"DisplayLanguage" of the settings file (or,
+// when that is empty, from the system locale, writing the choice back), sets LanguageFile,
+// and falls back to English (writing "English" back) when the chosen file is missing.
+// Existence is tested beside the executable, where the localizers read.
+void resolve(const QString &settingsFile);
+
+// The language names found in the executable's Languages folder: the base names of its
+// "*.lng" entries, in the order the folder lists them.
+QStringList list();
+
+// "./Languages/<name>.lng"
+QString relativeFileFor(const QString &name);
+
+} // namespace DisplayLanguage
