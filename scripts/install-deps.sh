@@ -8,8 +8,10 @@ packages=(
     # Qt 6 and libraries
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-image-formats-plugins
     qt6-translations-l10n libgl-dev nlohmann-json3-dev qtkeychain-qt6-dev
-    # fonts with full Vietnamese coverage
+    # fonts with full Vietnamese coverage, in a width close to Tahoma's
     fonts-dejavu-core fonts-dejavu-extra
+    # Chinese glyphs for the Chinese display languages
+    fonts-wqy-microhei
     # whole-program tests: a real X server, input, screenshots, accessibility, proxy
     xvfb xauth xdotool x11-utils imagemagick tinyproxy at-spi2-core dbus-x11
     python3-pyatspi gnome-keyring

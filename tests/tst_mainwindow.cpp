@@ -47,6 +47,9 @@ private slots:
     void helpMenu();
     void escapeKeepsTheWindowOpen_data();
     void escapeKeepsTheWindowOpen();
+    void keyboardReachesTheCommands_data();
+    void keyboardReachesTheCommands();
+    void tabOrder();
 
     void clearAndCopyByTag_data();
     void clearAndCopyByTag();
@@ -367,6 +370,52 @@ void TestMainWindow::escapeKeepsTheWindowOpen()
     QTest::keyClick(widget, Qt::Key_Escape);
     QVERIFY(m_window->isVisible());
     QCOMPARE(rejected.size(), 0);
+}
+
+// With an empty source pane the Translate command only moves the focus to the result pane,
+// which tells from outside that it ran.
+void TestMainWindow::keyboardReachesTheCommands_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+
+    QTest::newRow("Enter on a radio button presses Translate")
+        << QStringLiteral("rbChnToEng") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("keypad Enter on the other radio button")
+        << QStringLiteral("rbEngToChn") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("Alt+T from the source pane") << QStringLiteral("E1") << int(Qt::Key_T)
+                                                << int(Qt::AltModifier);
+}
+
+void TestMainWindow::keyboardReachesTheCommands()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+
+    QVERIFY(openWindow());
+    auto *widget = m_window->findChild<QWidget *>(focus);
+    widget->setFocus();
+    QTRY_VERIFY(widget->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("e2"));
+}
+
+void TestMainWindow::tabOrder()
+{
+    QVERIFY(openWindow());
+    QStringList order;
+    QWidget *widget = m_window->findChild<QWidget *>(QStringLiteral("E1"));
+    for (int i = 0; i < 6; ++i) {
+        order << widget->objectName();
+        widget = widget->nextInFocusChain();
+        while (widget->focusPolicy() == Qt::NoFocus || !widget->isVisibleTo(m_window.get()))
+            widget = widget->nextInFocusChain();
+    }
+    QCOMPARE(order, (QStringList{QStringLiteral("E1"), QStringLiteral("e2"),
+                                 QStringLiteral("rbEngToChn"), QStringLiteral("rbChnToEng"),
+                                 QStringLiteral("btnHelp"), QStringLiteral("btnTranslate")}));
 }
 
 // ---- Pane commands ------------------------------------------------------------------------
