@@ -6,6 +6,7 @@
 #include "app/DialogSeams.h"
 #include "app/ErrorReport.h"
 #include "app/HtmlPane.h"
+#include "app/Icons.h"
 #include "app/Loading.h"
 #include "app/Maker.h"
 #include "app/Settings.h"
@@ -55,6 +56,26 @@ QString directForm(const QString &text)
     return QLatin1String(PaneMetaHeader) + QStringLiteral("<div>") + text + QStringLiteral("</div>");
 }
 
+// Set here rather than in the form, whose icons would be read with the image format
+// guessed (see loadIcon).
+void setButtonIcons(Ui::frmMain &ui)
+{
+    const auto set = [](const char *icon, std::initializer_list<QAbstractButton *> buttons) {
+        const QIcon loaded = loadIcon(icon);
+        for (QAbstractButton *button : buttons)
+            button->setIcon(loaded);
+    };
+    set("open", {ui.btnOpen});
+    set("clear", {ui.btnClear, ui.btnClear2});
+    set("save", {ui.btnSave, ui.btnSave2});
+    set("copy", {ui.btnCopy, ui.btnCopy2});
+    set("paste", {ui.btnPaste, ui.btnPaste2});
+    set("swap", {ui.btnSwap});
+    set("print", {ui.btnPrint});
+    set("help", {ui.btnHelp});
+    set("translate", {ui.btnTranslate});
+}
+
 } // namespace
 
 bool OpenFileDialog::Execute(QWidget *parent)
@@ -73,6 +94,7 @@ TfrmMain::TfrmMain(QWidget *parent)
       HTTP(new HttpClient(this)), ui(std::make_unique<Ui::frmMain>())
 {
     ui->setupUi(this);
+    setButtonIcons(*ui);
     setFixedSize(528, 545); // the border is fixed: the user cannot resize the window
     createHelpMenu();
     registerComponents({
@@ -99,20 +121,19 @@ void TfrmMain::createHelpMenu()
     pmHelp = new QMenu(this);
     pmHelp->setObjectName(QStringLiteral("pmHelp"));
     const auto item = [this](const char *name, const char *caption, const char *icon) {
-        QAction *action = pmHelp->addAction(QIcon(QString::fromLatin1(icon)),
-                                            QString::fromLatin1(caption));
+        QAction *action = pmHelp->addAction(loadIcon(icon), QString::fromLatin1(caption));
         action->setObjectName(QString::fromLatin1(name));
         return action;
     };
     const auto separator = [this](const char *name) {
         pmHelp->addSeparator()->setObjectName(QString::fromLatin1(name));
     };
-    item("miOptions", "Options", ":/icons/options.png");
+    item("miOptions", "Options", "options");
     separator("N2");
-    item("miWebSite", "Visit Home", ":/icons/home.png");
-    item("miContactUs", "Contact Us", ":/icons/mail.png");
+    item("miWebSite", "Visit Home", "home");
+    item("miContactUs", "Contact Us", "mail");
     separator("N1");
-    item("miAbout", "About", ":/icons/about.png");
+    item("miAbout", "About", "about");
 }
 
 void TfrmMain::run(QObject *sender, void (TfrmMain::*handler)(QObject *))

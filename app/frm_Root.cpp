@@ -30,7 +30,7 @@ void TfrmRoot::FormCreate(QObject *)
     // A panel of another colour than the dialog face paints its own background, instead of
     // showing its parent's through.
     const QColor face = palette().color(QPalette::Window);
-    for (QObject *component : std::as_const(m_components)) {
+    for (QObject *component : Components()) {
         auto *panel = qobject_cast<QFrame *>(component);
         if (panel && panel->metaObject() == &QFrame::staticMetaObject &&
             panel->palette().color(QPalette::Window) != face)
@@ -44,7 +44,7 @@ void TfrmRoot::registerComponents(const QStringList &namesInCreationOrder)
         QObject *component = findChild<QObject *>(name);
         Q_ASSERT_X(component, "TfrmRoot", qPrintable(name));
         if (component)
-            m_components.append(component);
+            registerComponent(component);
     }
 }
 

@@ -2,13 +2,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "localization/SMLLangRes.h"
+
 #include <QDialog>
 #include <QList>
 
 // The common base of the program's windows: Tahoma 9 pt on the dialog face colour, tool
 // tips shown, centred on the screen at the first showing. Each window records the components
 // it owns in the order it creates them; the localizers walk that list.
-class TfrmRoot : public QDialog
+class TfrmRoot : public QDialog, public ComponentOwner
 {
     Q_OBJECT
 public:
@@ -17,16 +19,12 @@ public:
     // The base creation step: panels with a colour of their own paint it themselves.
     void FormCreate(QObject *sender);
 
-    const QList<QObject *> &Components() const { return m_components; }
-
 protected:
     // Records the window's components, in creation order, from the named children.
     void registerComponents(const QStringList &namesInCreationOrder);
-    void registerComponent(QObject *component) { m_components.append(component); }
 
     void showEvent(QShowEvent *event) override;
 
 private:
-    QList<QObject *> m_components;
     bool m_placed = false;
 };
