@@ -11,6 +11,10 @@
 #include "app/Maker.h"
 #include "app/Settings.h"
 #include "app/Skin.h"
+#include "localization/DisplayLanguage.h"
+#include "localization/SMLFormLangRes.h"
+#include "localization/SMLMenuLangRes.h"
+#include "localization/SMLMsgLangRes.h"
 #include "translation/Decode.h"
 #include "translation/HttpClient.h"
 #include "translation/Request.h"
@@ -110,6 +114,7 @@ TfrmMain::TfrmMain(QWidget *parent)
         QStringLiteral("N2"), QStringLiteral("miWebSite"), QStringLiteral("miContactUs"),
         QStringLiteral("N1"), QStringLiteral("miAbout"),
     });
+    createLocalizers();
     connectHandlers();
     guarded(this, [this] { FormCreate(this); });
 }
@@ -134,6 +139,52 @@ void TfrmMain::createHelpMenu()
     item("miContactUs", "Contact Us", "mail");
     separator("N1");
     item("miAbout", "About", "about");
+}
+
+// The localizers with the settings the window is designed with; each starts its first pass
+// when it becomes active, reading "English.ini" until the window hands it the language file.
+void TfrmMain::createLocalizers()
+{
+    ui->ImgLoad->setProperty(ImageControlProperty, true); // an image: a hint, no caption
+    setProperty(FontCharsetProperty, DefaultCharset);    // unlike the dialogs, not ANSI
+
+    smlFormLangRes1 = new TsmlFormLangRes(this);
+    smlFormLangRes1->setObjectName(QStringLiteral("smlFormLangRes1"));
+    smlFormLangRes1->setLangFileName(QStringLiteral("English.ini"));
+    smlFormLangRes1->setIgnoreEmptyString(true);
+    smlFormLangRes1->setAutoCreateMode(false);
+    smlFormLangRes1->setAddBracket(false);
+    smlFormLangRes1->setStringProperties({QStringLiteral("Caption"), QStringLiteral("Hint")});
+    smlFormLangRes1->setStringsProperties({QStringLiteral("Tabs")});
+    smlFormLangRes1->setIgnoreFormCaption(true);
+    smlFormLangRes1->setIncludeListViewItems(false);
+    smlFormLangRes1->setIncludeListViewHead(true);
+    smlFormLangRes1->setIncludeTreeViewItems(false);
+    smlFormLangRes1->setActive(true);
+
+    smlMsgLangRes1 = new TsmlMsgLangRes(this);
+    smlMsgLangRes1->setObjectName(QStringLiteral("smlMsgLangRes1"));
+    smlMsgLangRes1->setLangFileName(QStringLiteral("English.ini"));
+    smlMsgLangRes1->setIgnoreEmptyString(false);
+    smlMsgLangRes1->setAutoCreateMode(false);
+    smlMsgLangRes1->setAddBracket(false);
+    smlMsgLangRes1->setMsgList({
+        QStringLiteral("strInfomation=Information"),
+        QStringLiteral("strEnglish=English"),
+        QStringLiteral("strVietnamese=Vietnamese"),
+        QStringLiteral("strSourceText=Source text"),
+        QStringLiteral("strTranslation=Translation"),
+    });
+    smlMsgLangRes1->setActive(true);
+
+    smlMenuLangRes1 = new TsmlMenuLangRes(this);
+    smlMenuLangRes1->setObjectName(QStringLiteral("smlMenuLangRes1"));
+    smlMenuLangRes1->setLangFileName(QStringLiteral("English.ini"));
+    smlMenuLangRes1->setIgnoreEmptyString(false);
+    smlMenuLangRes1->setAutoCreateMode(false);
+    smlMenuLangRes1->setAddBracket(false);
+    smlMenuLangRes1->setMenu(pmHelp);
+    smlMenuLangRes1->setActive(true);
 }
 
 void TfrmMain::run(QObject *sender, void (TfrmMain::*handler)(QObject *))
@@ -193,8 +244,8 @@ void TfrmMain::FormCreate(QObject *)
     notice->setObjectName(QStringLiteral("BarPanel"));
     ui->Bar->addWidget(notice, 1);
     SettingsFile = Settings::settingsFileBeside(AppPaths::executableFolder());
-    // The display language is chosen and applied here, before the first showing.
-    ArrangeLanguageLabels();
+    ResolveLanguageFile();
+    ApplyLanguageFile();
 }
 
 void TfrmMain::showEvent(QShowEvent *event)
@@ -258,13 +309,23 @@ void TfrmMain::ApplyProxySettings()
 
 QString TfrmMain::msg(const char *name) const
 {
-    // The message localizer takes this over; until then the built-in wording stands.
-    const QString key = QString::fromLatin1(name);
-    if (key == QLatin1String("strEnglish"))
-        return QStringLiteral("English");
-    if (key == QLatin1String("strVietnamese"))
-        return QStringLiteral("Vietnamese");
-    return QStringLiteral("Information");
+    return smlMsgLangRes1->GetMsg(QString::fromLatin1(name));
+}
+
+void TfrmMain::ResolveLanguageFile()
+{
+    DisplayLanguage::resolve(SettingsFile);
+}
+
+void TfrmMain::ApplyLanguageFile()
+{
+    smlFormLangRes1->setLangFileName(LanguageFile);
+    smlMsgLangRes1->setLangFileName(LanguageFile);
+    smlMenuLangRes1->setLangFileName(LanguageFile);
+    // Screen readers name the panes in the display language too.
+    ui->E1->setAccessibleName(msg("strSourceText"));
+    ui->e2->setAccessibleName(msg("strTranslation"));
+    ArrangeLanguageLabels();
 }
 
 void TfrmMain::ShowDirection()

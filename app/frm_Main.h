@@ -10,6 +10,9 @@
 
 class HttpClient;
 class HtmlPane;
+class TsmlFormLangRes;
+class TsmlMenuLangRes;
+class TsmlMsgLangRes;
 class QMenu;
 class QAction;
 
@@ -42,6 +45,8 @@ public:
     void ShowDirection();
     void ArrangeLanguageLabels();
     void LoadSettings();
+    void ResolveLanguageFile();
+    void ApplyLanguageFile();
     void ApplyProxySettings();
     void rbEngToChnClick(QObject *sender);
     void btnHelpClick(QObject *sender);
@@ -66,6 +71,9 @@ public:
 
     HttpClient *HTTP = nullptr;
     QMenu *pmHelp = nullptr;
+    TsmlFormLangRes *smlFormLangRes1 = nullptr;
+    TsmlMsgLangRes *smlMsgLangRes1 = nullptr;
+    TsmlMenuLangRes *smlMenuLangRes1 = nullptr;
     OpenFileDialog dgOpen;
 
     // The source text of the last translation, the text last placed into the result pane,
@@ -82,6 +90,7 @@ protected:
 
 private:
     void createHelpMenu();
+    void createLocalizers();
     void connectHandlers();
     HtmlPane *paneByTag(QObject *sender) const;
     QString msg(const char *name) const;

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/frm_Root.h"
 
+#include "localization/SMLLangRes.h"
+
 #include <QFrame>
 #include <QGuiApplication>
 #include <QScreen>
@@ -23,6 +25,7 @@ TfrmRoot::TfrmRoot(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, fla
     face.setPointSize(9);
     setFont(face);
     setAttribute(Qt::WA_AlwaysShowToolTips);
+    setProperty(FontCharsetProperty, 0); // the ANSI character set
 }
 
 void TfrmRoot::FormCreate(QObject *)

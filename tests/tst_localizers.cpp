@@ -66,6 +66,7 @@ public:
     {
         setObjectName(u"frmFixture"_s);
         setWindowTitle(u"Fixture"_s);
+        setProperty(FontCharsetProperty, DefaultCharset);
         labFrom = add(new QLabel(u"From"_s, this), "labFrom");
         labFrom->setToolTip(u"Source"_s);
         labEmpty = add(new QLabel(this), "labEmpty");

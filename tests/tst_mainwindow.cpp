@@ -196,12 +196,9 @@ void TestMainWindow::directionAtFirstShowing()
     QCOMPARE(label("labFromLang")->text(), englishFirst ? english : vietnamese);
     QCOMPARE(label("labToLang")->text(), englishFirst ? vietnamese : english);
     QCOMPARE(Params.Direction, englishFirst ? 0 : 1);
-    if (stored.isNull())
-        QVERIFY(!QFile::exists(settingsPath()));
-    else
-        QCOMPARE(
-            ReadIniString(settingsPath(), QStringLiteral("General"), QStringLiteral("Direction")),
-            stored);
+    // Nothing writes the direction unless showing it changed the radio buttons.
+    QCOMPARE(ReadIniString(settingsPath(), QStringLiteral("General"), QStringLiteral("Direction")),
+             stored.isNull() ? QString() : stored);
 }
 
 void TestMainWindow::clickingTheOtherDirection_data()
@@ -251,7 +248,8 @@ void TestMainWindow::clickingTheCheckedDirectionWritesNothing()
     QVERIFY(checked->isChecked());
     QTest::mouseClick(checked, Qt::LeftButton);
     QVERIFY(checked->isChecked());
-    QVERIFY(!QFile::exists(settingsPath()));
+    QCOMPARE(ReadIniString(settingsPath(), QStringLiteral("General"), QStringLiteral("Direction")),
+             QString());
 }
 
 void TestMainWindow::failedDirectionWrite()

@@ -1,0 +1,144 @@
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ProgramFolder.h"
+
+#include "app/frm_Main.h"
+#include "localization/SMLLangRes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+// The shipped language files: English is what the windows' own design texts give when their
+// localizers write every key they read, and every other language has each of those keys.
+//
+// After changing a window, regenerate English with
+//   TRANZORA_UPDATE_ENGLISH=1 build/bin/tst_languagefiles
+// and add the new keys' wording to the other languages.
+class TestLanguageFiles final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void englishIsTheDesignTexts();
+    void everyLanguageHasEveryKey_data();
+    void everyLanguageHasEveryKey();
+
+private:
+    QByteArray m_generated;
+};
+
+namespace {
+
+using Sections = QMap<QString, QMap<QString, QString>>; // lower-case names
+
+Sections parse(const QByteArray &text)
+{
+    Sections sections;
+    QString section;
+    for (const QByteArray &raw : text.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            section = line.mid(1, line.size() - 2).trimmed().toLower();
+            sections[section];
+        } else if (const qsizetype eq = line.indexOf(u'='); eq > 0 && !section.isEmpty()) {
+            sections[section].insert(line.left(eq).trimmed().toLower(), line.mid(eq + 1).trimmed());
+        }
+    }
+    return sections;
+}
+
+// The windows whose localizers the program runs, each built fresh.
+QList<std::function<std::unique_ptr<TfrmRoot>()>> windows()
+{
+    return {[] { return std::make_unique<TfrmMain>(); }};
+}
+
+// Every key each window's localizers read, written with the window's design texts.
+QByteArray designTexts()
+{
+    ProgramFolder folder{QStringList()}; // no language files: the windows keep their design texts
+    const QString target = QStringLiteral("English.lng");
+    for (const auto &make : windows()) {
+        const std::unique_ptr<TfrmRoot> window = make();
+        for (QObject *component : window->Components()) {
+            auto *localizer = qobject_cast<TsmlLangRes *>(component);
+            if (!localizer)
+                continue;
+            localizer->setLangFileName(target);
+            localizer->setIgnoreEmptyString(false); // empty texts too: the list is complete
+            localizer->setAutoCreateMode(true);
+        }
+    }
+    QFile file(folder.filePath(target));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString shippedFolder()
+{
+    return qEnvironmentVariable("TRANZORA_SOURCE_DIR") + QStringLiteral("/resources/Languages/");
+}
+
+} // namespace
+
+void TestLanguageFiles::initTestCase()
+{
+    m_generated = designTexts();
+    QVERIFY(!m_generated.isEmpty());
+}
+
+void TestLanguageFiles::englishIsTheDesignTexts()
+{
+    const QString path = shippedFolder() + QStringLiteral("English.lng");
+    if (qEnvironmentVariableIsSet("TRANZORA_UPDATE_ENGLISH")) {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(m_generated);
+    }
+    QFile shipped(path);
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    const Sections expected = parse(m_generated);
+    const Sections actual = parse(shipped.readAll());
+    // The windows' sections are as the windows write them; sections of other windows may
+    // follow.
+    for (auto section = expected.begin(); section != expected.end(); ++section)
+        QCOMPARE(actual.value(section.key()), section.value());
+}
+
+void TestLanguageFiles::everyLanguageHasEveryKey_data()
+{
+    QTest::addColumn<QString>("file");
+    const QStringList files =
+        QDir(shippedFolder()).entryList({QStringLiteral("*.lng")}, QDir::Files, QDir::Name);
+    QVERIFY(files.size() >= 4);
+    for (const QString &file : files)
+        QTest::newRow(qPrintable(file)) << file;
+}
+
+void TestLanguageFiles::everyLanguageHasEveryKey()
+{
+    QFETCH(QString, file);
+    QFile shipped(shippedFolder() + file);
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    const QByteArray bytes = shipped.readAll();
+    QVERIFY2(QString::fromUtf8(bytes).toUtf8() == bytes, "the file is not UTF-8");
+    const Sections language = parse(bytes);
+
+    const Sections design = parse(m_generated);
+    QStringList missing;
+    for (auto section = design.begin(); section != design.end(); ++section)
+        for (auto key = section->begin(); key != section->end(); ++key) {
+            const auto entries = language.value(section.key());
+            // A text the design has must have a wording; an empty one may stay empty.
+            if (!entries.contains(key.key()) || (!key->isEmpty() && entries[key.key()].isEmpty()))
+                missing << section.key() + u'/' + key.key();
+        }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
+}
+
+QTEST_MAIN(TestLanguageFiles)
+#include "tst_languagefiles.moc"
