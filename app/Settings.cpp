@@ -3,6 +3,9 @@
 #include "app/Settings.h"
 
 #include "app/IniFile.h"
+#include "app/Secrets.h"
+
+#include <QFile>
 
 TParams Params;
 QString SettingsFile;
@@ -135,3 +138,20 @@ QString Settings::settingsFileBeside(const QString &exeDir)
         path += u'/';
     return path + QLatin1String(SettingsFileName);
 }
+
+namespace Settings {
+
+void writeProxyPassword(const QString &fileName, const QString &password)
+{
+    const QString section = QStringLiteral("Connection");
+    const QString key = QStringLiteral("Password");
+    if (Secrets::writeProxyPassword(fileName, password)) {
+        WriteIniString(fileName, section, key, QString());
+        return;
+    }
+    WriteIniString(fileName, section, key, password);
+    if (!password.isEmpty())
+        QFile::setPermissions(fileName, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+} // namespace Settings

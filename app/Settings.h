@@ -55,6 +55,10 @@ bool parseInteger(const QString &text, int32_t *value);
 // Password, then ServiceURL). Every field is overwritten.
 TParams loadParams(const QString &fileName);
 
+// Writes "Connection"/"Password": into the keyring with the key left empty where a keyring
+// answers, else into the key, with the settings file then readable by its owner only.
+void writeProxyPassword(const QString &fileName, const QString &password);
+
 // The settings file beside the given executable folder (with or without trailing slash).
 QString settingsFileBeside(const QString &exeDir);
 
