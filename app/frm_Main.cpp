@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QToolButton>
 #include <QUrl>
 
 namespace {
@@ -322,9 +323,12 @@ void TfrmMain::ApplyLanguageFile()
     smlFormLangRes1->setLangFileName(LanguageFile);
     smlMsgLangRes1->setLangFileName(LanguageFile);
     smlMenuLangRes1->setLangFileName(LanguageFile);
-    // Screen readers name the panes in the display language too.
+    // Screen readers name the panes, and the buttons that show only a glyph, in the display
+    // language too.
     ui->E1->setAccessibleName(msg("strSourceText"));
     ui->e2->setAccessibleName(msg("strTranslation"));
+    for (QToolButton *button : findChildren<QToolButton *>())
+        button->setAccessibleName(button->toolTip());
     ArrangeLanguageLabels();
 }
 

@@ -8,6 +8,11 @@ A portable copy of the program is started from another folder on a private X ser
 service. The source pane is found through AT-SPI, clicked and typed into with real X input
 (xdotool), Translate is clicked, and the result pane's text is read back through AT-SPI.
 
+With --language NAME the program is started in that display language instead: every
+caption, hint and accessible name of the main window is checked against the language's
+texts, the language labels' places against their localized neighbours, the settings file
+is checked to still name the language, and one text is translated.
+
 With --screenshot PATH the main window is captured after the translation, for the README.
 
 Needs Debian's /usr/bin/python3 (pyatspi), Xvfb, dbus-daemon, at-spi2-core, xdotool and,
@@ -15,7 +20,9 @@ for --screenshot, ImageMagick's import.
 """
 
 import argparse
+import configparser
 import ctypes
+import dataclasses
 import os
 import re
 import select
@@ -32,8 +39,65 @@ TEST_TEXT = "Hello world"
 SCREENSHOT_TEXT = "Hello world, how are you today?"
 ANSWER_PREFIX = "Bản dịch: "
 WINDOW_TITLE = "FREE Tranzora Translator"
+LANGUAGE_TEST_TEXT = "Hello"
 PROGRAM_FILES = ["tranzora", "QuillorySys.DLL", "aero.she"]
 OPTIONAL_FOLDERS = ["Languages"]
+
+ENGLISH_NAMES = {"E1": "Source text", "e2": "Translation",
+                 "btnTranslate": ["Translate", "&Translate"]}
+
+# The main window's controls checked in a display language, by form name, with the role
+# under which AT-SPI shows them.
+CONTROL_ROLES = {
+    "labFrom": "ROLE_LABEL",
+    "labFromLang": "ROLE_LABEL",
+    "labTo": "ROLE_LABEL",
+    "labToLang": "ROLE_LABEL",
+    "ImgLoad": "ROLE_LABEL",
+    "E1": "ROLE_TEXT",
+    "e2": "ROLE_TEXT",
+    "rgDirection": "ROLE_PANEL",
+    "rbEngToChn": "ROLE_RADIO_BUTTON",
+    "rbChnToEng": "ROLE_RADIO_BUTTON",
+    "btnHelp": "ROLE_PUSH_BUTTON",
+    "btnTranslate": "ROLE_PUSH_BUTTON",
+}
+# (left, right, gap): right's left edge lies gap pixels after left's right edge.
+LABEL_GAPS = [("labFrom", "labFromLang", 4), ("labTo", "labToLang", 4),
+              ("labToLang", "ImgLoad", 20)]
+TOOL_BUTTON_COUNT = 11
+
+# The accessible names each display language must give, with the default direction
+# (English to Vietnamese). Qt leaves the mnemonic's "&" out of a button's name; the busy
+# animation's name is the form's own in every language.
+DISPLAY_LANGUAGES = {
+    "Vietnamese": {
+        "labFrom": "Dịch từ :",
+        "labFromLang": "Tiếng Anh",
+        "labTo": "Dịch sang :",
+        "labToLang": "Tiếng Việt",
+        "ImgLoad": "Loading",
+        "E1": "Văn bản nguồn",
+        "e2": "Bản dịch",
+        "rgDirection": "Chiều dịch",
+        "rbEngToChn": "Dịch tiếng Anh sang tiếng Việt",
+        "rbChnToEng": "Dịch tiếng Việt sang tiếng Anh",
+        "btnHelp": "Trợ giúp",
+        "btnTranslate": "Dịch",
+    },
+}
+# The tool buttons' hints, by their English hint.
+TOOL_BUTTON_HINTS = {
+    "Vietnamese": {
+        "Open": "Mở",
+        "Save": "Lưu",
+        "Clear": "Xóa",
+        "Copy To Clipboard": "Sao chép vào bộ nhớ tạm",
+        "Paste From Clipboard": "Dán từ bộ nhớ tạm",
+        "Swap": "Đổi chỗ hai khung",
+        "Print": "In",
+    },
+}
 
 TOTAL_SECONDS = 60
 TRANSLATION_SECONDS = 20
@@ -366,11 +430,38 @@ def requested_texts(log_file):
     return found
 
 
-def run(args, processes, work):
-    bin_dir = os.path.abspath(args.bin_dir)
-    text = SCREENSHOT_TEXT if args.screenshot else TEST_TEXT
-    expected = ANSWER_PREFIX + text
+@dataclasses.dataclass
+class Session:
+    """The running program and what the checks need to reach it."""
 
+    pyatspi: object
+    env: dict
+    program: subprocess.Popen
+    window: object
+    window_id: str
+    program_dir: str
+    service_log: str
+
+
+def write_settings(program_dir, sections):
+    # CRLF, like a settings file the program itself has written.
+    with open(os.path.join(program_dir, "Tranzora.ini"), "w", encoding="utf-8") as ini:
+        for section, values in sections.items():
+            ini.write(f"[{section}]\r\n")
+            for key, value in values.items():
+                ini.write(f"{key}={value}\r\n")
+
+
+def read_setting(program_dir, section, key):
+    settings = configparser.ConfigParser(interpolation=None, strict=False)
+    settings.optionxform = str
+    settings.read(os.path.join(program_dir, "Tranzora.ini"), encoding="utf-8-sig")
+    return settings.get(section, key, fallback=None)
+
+
+def start_program(args, processes, work, general_settings):
+    """Starts the services and a portable copy of the program, and waits for its window."""
+    bin_dir = os.path.abspath(args.bin_dir)
     program_dir = os.path.join(work, "portable")
     elsewhere = os.path.join(work, "elsewhere")
     service_log = os.path.join(work, "service.log")
@@ -379,8 +470,9 @@ def run(args, processes, work):
 
     env = clean_environment(work)
     port = start_fake_service(processes, bin_dir, service_log, env)
-    with open(os.path.join(program_dir, "Tranzora.ini"), "w", encoding="utf-8") as ini:
-        ini.write(f"[Connection]\r\nServiceURL=http://127.0.0.1:{port}\r\n")
+    sections = {"General": general_settings} if general_settings else {}
+    sections["Connection"] = {"ServiceURL": f"http://127.0.0.1:{port}"}
+    write_settings(program_dir, sections)
 
     env["DISPLAY"] = start_xvfb(processes, env)
     bus_errors = processes.output("buses.log")
@@ -421,21 +513,33 @@ def run(args, processes, work):
         or find_named(pyatspi, app, [WINDOW_TITLE], pyatspi.ROLE_FRAME),
         10,
     )
-    source = wait_until("the pane 'Source text'",
-                        lambda: find_named(pyatspi, window, ["Source text"], pyatspi.ROLE_TEXT),
-                        5)
-    result = wait_until("the pane 'Translation'",
-                        lambda: find_named(pyatspi, window, ["Translation"], pyatspi.ROLE_TEXT),
-                        5)
-    button = wait_until("the button 'Translate'",
-                        lambda: find_named(pyatspi, window, ["Translate", "&Translate"],
-                                           pyatspi.ROLE_PUSH_BUTTON),
-                        5)
-
     # No window manager runs, so the window gets the keyboard by being given the X focus.
     window_id = xdotool(env, "search", "--onlyvisible", "--pid", str(program.pid),
                         "--name", f"^{re.escape(WINDOW_TITLE)}$").split()[0]
-    xdotool(env, "windowfocus", "--sync", window_id)
+    return Session(pyatspi=pyatspi, env=env, program=program, window=window,
+                   window_id=window_id, program_dir=program_dir, service_log=service_log)
+
+
+def translate(session, text, names, raw=None):
+    """Types text into the source pane, clicks Translate and returns the result pane's text.
+
+    names gives the accessible names of E1, e2 and btnTranslate (a list of those accepted);
+    raw, if given, is how the request must carry the text.
+    """
+    pyatspi, env, window = session.pyatspi, session.env, session.window
+    expected = ANSWER_PREFIX + text
+    source = wait_until(f"the pane {names['E1']!r}",
+                        lambda: find_named(pyatspi, window, [names["E1"]], pyatspi.ROLE_TEXT),
+                        5)
+    result = wait_until(f"the pane {names['e2']!r}",
+                        lambda: find_named(pyatspi, window, [names["e2"]], pyatspi.ROLE_TEXT),
+                        5)
+    button = wait_until(f"the button {names['btnTranslate'][0]!r}",
+                        lambda: find_named(pyatspi, window, names["btnTranslate"],
+                                           pyatspi.ROLE_PUSH_BUTTON),
+                        5)
+
+    xdotool(env, "windowfocus", "--sync", session.window_id)
     click(env, centre_of(pyatspi, source))
     wait_until("the source pane to take the focus",
                lambda: source.getState().contains(pyatspi.STATE_FOCUSED), 5)
@@ -453,36 +557,130 @@ def run(args, processes, work):
         wait_until(f"the translation {expected!r}", translated, TRANSLATION_SECONDS,
                    interval=0.2)
     except TestFailure as error:
-        raise TestFailure(f"{error}; the pane 'Translation' shows {shown['text']!r}") from None
+        raise TestFailure(
+            f"{error}; the pane {names['e2']!r} shows {shown['text']!r}") from None
 
-    sent = requested_texts(service_log)
+    sent = requested_texts(session.service_log)
     if not any(decoded == text for _, decoded in sent):
         raise TestFailure(f"the service was not sent {text!r}; it was sent {sent!r}")
-    if text == TEST_TEXT and not any(raw == "Hello+world" for raw, _ in sent):
-        raise TestFailure(f"the request did not carry q=Hello+world; it carried {sent!r}")
-
-    if args.screenshot:
-        # Let the pane repaint and the busy animation go, with the pointer off the window.
-        xdotool(env, "mousemove", "1270", "1010")
-        time.sleep(0.5)
-        target = os.path.abspath(args.screenshot)
-        os.makedirs(os.path.dirname(target), exist_ok=True)
-        # Without the time stamps a new capture of the same window is the same file.
-        answer = subprocess.run(["import", "-window", window_id, "-strip", target], env=env,
-                                capture_output=True, text=True, timeout=20)
-        if answer.returncode != 0:
-            raise TestFailure(f"import failed: {answer.stderr.strip()}")
-        log(f"screenshot written to {target}")
-
+    if raw is not None and not any(sent_raw == raw for sent_raw, _ in sent):
+        raise TestFailure(f"the request did not carry q={raw}; it carried {sent!r}")
     return shown["text"].strip()
+
+
+def take_screenshot(session, path):
+    # Let the pane repaint and the busy animation go, with the pointer off the window.
+    xdotool(session.env, "mousemove", "1270", "1010")
+    time.sleep(0.5)
+    target = os.path.abspath(path)
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    # Without the time stamps a new capture of the same window is the same file.
+    answer = subprocess.run(["import", "-window", session.window_id, "-strip", target],
+                            env=session.env, capture_output=True, text=True, timeout=20)
+    if answer.returncode != 0:
+        raise TestFailure(f"import failed: {answer.stderr.strip()}")
+    log(f"screenshot written to {target}")
+
+
+def check_translates(args, processes, work):
+    session = start_program(args, processes, work, {})
+    text = SCREENSHOT_TEXT if args.screenshot else TEST_TEXT
+    shown = translate(session, text, ENGLISH_NAMES,
+                      raw="Hello+world" if text == TEST_TEXT else None)
+    if args.screenshot:
+        take_screenshot(session, args.screenshot)
+    return f"typed, translated and read back {shown!r}"
+
+
+def extents(pyatspi, node):
+    return node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+
+
+def check_display_language(args, processes, work):
+    language = args.language
+    expected = DISPLAY_LANGUAGES[language]
+    session = start_program(args, processes, work, {"DisplayLanguage": language})
+    pyatspi, window = session.pyatspi, session.window
+
+    # The texts are all in place before the window is shown; waiting only for the tree to
+    # be built lets a window in the wrong language be reported in full.
+    wait_until("the two panes",
+               lambda: len(pyatspi.findAllDescendants(
+                   window, lambda node: node is not None
+                   and node.getRole() == pyatspi.ROLE_TEXT)) == 2, 5)
+    # Every query is a round trip on the bus, so the tree is walked once.
+    by_role = {}
+    for node in pyatspi.findAllDescendants(window, lambda node: node is not None):
+        by_role.setdefault(node.getRole(), []).append(node)
+
+    problems = []
+    found = {}
+    for control, role_name in CONTROL_ROLES.items():
+        candidates = by_role.get(getattr(pyatspi, role_name), [])
+        node = next((node for node in candidates if node.name == expected[control]), None)
+        if node is None:
+            problems.append(f"{control}: no {role_name[5:].lower().replace('_', ' ')} named "
+                            f"{expected[control]!r} (there are "
+                            f"{[node.name for node in candidates]!r})")
+        else:
+            found[control] = node
+
+    # Tool buttons have no caption: screen readers name them by their localized hint.
+    hints = set(TOOL_BUTTON_HINTS[language].values())
+    tool_buttons = [node for node in by_role.get(pyatspi.ROLE_PUSH_BUTTON, [])
+                    if node.name in hints]
+    if len(tool_buttons) != TOOL_BUTTON_COUNT:
+        problems.append(f"found {len(tool_buttons)} of the {TOOL_BUTTON_COUNT} tool buttons "
+                        f"named by their hints (push buttons: "
+                        f"{[n.name for n in by_role.get(pyatspi.ROLE_PUSH_BUTTON, [])]!r})")
+    for button in tool_buttons:
+        if button.description not in ("", button.name):
+            problems.append(f"the tool button {button.name!r} is described as "
+                            f"{button.description!r}")
+
+    # Each language label sits just behind its localized neighbour, whatever its length.
+    for left, right, gap in LABEL_GAPS:
+        if left in found and right in found:
+            before, after = extents(pyatspi, found[left]), extents(pyatspi, found[right])
+            if after.x != before.x + before.width + gap:
+                problems.append(f"{right} starts at x={after.x}, not {gap} px after {left}'s "
+                                f"right edge at x={before.x + before.width}")
+
+    # The language file is looked for beside the executable, not in the folder the program
+    # was started from; had it not been found there, the program would have written English
+    # back.
+    setting = read_setting(session.program_dir, "General", "DisplayLanguage")
+    if setting != language:
+        problems.append(f"the settings file says DisplayLanguage={setting!r}, not {language!r}")
+
+    if problems:
+        raise TestFailure(f"the window is not right in {language}:\n  " + "\n  ".join(problems))
+
+    names = {"E1": expected["E1"], "e2": expected["e2"],
+             "btnTranslate": [expected["btnTranslate"]]}
+    shown = translate(session, LANGUAGE_TEST_TEXT, names, raw=LANGUAGE_TEST_TEXT)
+    if args.screenshot:
+        take_screenshot(session, args.screenshot)
+    return (f"{len(CONTROL_ROLES)} controls, {len(tool_buttons)} tool button hints and the "
+            f"label positions are right in {language}; translated {shown!r}")
+
+
+def run(args, processes, work):
+    if args.language:
+        return check_display_language(args, processes, work)
+    return check_translates(args, processes, work)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--bin-dir", required=True, help="folder with the built program")
     parser.add_argument("--screenshot", metavar="PATH", help="capture the main window here")
+    parser.add_argument("--language", choices=sorted(DISPLAY_LANGUAGES),
+                        help="check the main window in this display language")
     parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
     args = parser.parse_args()
+    test_name = (f"program_speaks_{args.language.lower()}" if args.language
+                 else "program_translates")
 
     # The whole run is bounded even if some call hangs; running out of time, or being told
     # to end by CTest, is turned into a failure so that everything started is still stopped.
@@ -501,7 +699,7 @@ def main():
     processes = Processes(work)
     failure = None
     try:
-        shown = run(args, processes, work)
+        summary = run(args, processes, work)
     except TestFailure as error:
         failure = str(error)
     except Exception as error:  # a fault of the test's own tools, still reported as one line
@@ -525,10 +723,9 @@ def main():
 
     seconds = time.monotonic() - started
     if failure:
-        print(f"FAIL program_translates: {failure} ({seconds:.1f} s)", flush=True)
+        print(f"FAIL {test_name}: {failure} ({seconds:.1f} s)", flush=True)
         return 1
-    print(f"PASS program_translates: typed, translated and read back {shown!r} "
-          f"({seconds:.1f} s)", flush=True)
+    print(f"PASS {test_name}: {summary} ({seconds:.1f} s)", flush=True)
     return 0
 
 
