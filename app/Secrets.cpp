@@ -2,17 +2,109 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Secrets.h"
 
-// Stand-in until the keyring is wired: no keyring answers.
-namespace Secrets {
+#include <chrono>
+#include <memory>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <qt6keychain/keychain.h>
+#include <QTimer>
 
-std::optional<QString> readProxyPassword(const QString &)
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString ServiceName = QStringLiteral("Tranzora");
+
+// D-Bus gives up on a silent keyring by itself (25 s per call, two calls before a first
+// answer), so this bound only matters when a backend loses an answer altogether. It is long
+// because a locked keyring asks the user for its password in a prompt of its own, and the
+// user must have time to type it.
+constexpr auto MaxWait = 2min;
+
+QString entryKey(const QString &settingsFile)
 {
-    return std::nullopt;
+    return QStringLiteral("proxy-password:") +
+           QDir::cleanPath(QFileInfo(settingsFile).absoluteFilePath());
 }
 
-bool writeProxyPassword(const QString &, const QString &)
+// With neither an address nor the per-user bus socket, the D-Bus libraries would try to
+// autolaunch a session bus through X11: a daemon of its own that outlives the program.
+bool sessionBusKnown()
 {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return true;
+    const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtimeDir.isEmpty() && QFileInfo::exists(runtimeDir + QStringLiteral("/bus"));
+}
+
+// An address that leads nowhere fails at connect() here, before any job is queued.
+bool keyringReachable()
+{
+    return QCoreApplication::instance() && sessionBusKnown() &&
+           QDBusConnection::sessionBus().isConnected();
+}
+
+template <typename Job> std::unique_ptr<Job> newJob(const QString &settingsFile)
+{
+    auto job = std::make_unique<Job>(ServiceName);
+    job->setAutoDelete(false);
+    // Without a keyring the library could keep the secret in a plain-text file of its own;
+    // the caller has an owner-only fallback for that case instead.
+    job->setInsecureFallback(false);
+    job->setKey(entryKey(settingsFile));
+    return job;
+}
+
+// Runs the job to its end in a local loop: the windows keep painting, but no input reaches
+// them, so nothing else can start meanwhile. False when the keyring never answered; the
+// job is then left to delete itself, because the backend still holds a pointer to it.
+template <typename Job> bool runToEnd(std::unique_ptr<Job> &job)
+{
+    QEventLoop loop;
+    bool finished = false;
+    QObject::connect(job.get(), &QKeychain::Job::finished, &loop, [&loop, &finished] {
+        finished = true;
+        loop.quit();
+    });
+    QTimer::singleShot(MaxWait, &loop, &QEventLoop::quit);
+    job->start();
+    if (!finished)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (finished)
+        return true;
+    job.release()->setAutoDelete(true);
     return false;
+}
+
+} // namespace
+
+namespace Secrets {
+
+std::optional<QString> readProxyPassword(const QString &settingsFile)
+{
+    if (!keyringReachable())
+        return std::nullopt;
+    auto job = newJob<QKeychain::ReadPasswordJob>(settingsFile);
+    if (!runToEnd(job) || job->error() != QKeychain::NoError)
+        return std::nullopt;
+    return job->textData();
+}
+
+bool writeProxyPassword(const QString &settingsFile, const QString &password)
+{
+    if (!keyringReachable())
+        return false;
+    if (password.isEmpty()) {
+        auto job = newJob<QKeychain::DeletePasswordJob>(settingsFile);
+        return runToEnd(job) &&
+               (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound);
+    }
+    auto job = newJob<QKeychain::WritePasswordJob>(settingsFile);
+    job->setTextData(password);
+    return runToEnd(job) && job->error() == QKeychain::NoError;
 }
 
 } // namespace Secrets

@@ -127,6 +127,11 @@ TParams Settings::loadParams(const QString &fileName)
     params.Port = ReadIniString(fileName, connection, QStringLiteral("Port"));
     params.UserName = ReadIniString(fileName, connection, QStringLiteral("UserName"));
     params.Password = ReadIniString(fileName, connection, QStringLiteral("Password"));
+    // A value in the key comes from an older file or from a save without a keyring. The
+    // keyring is asked only for a manual proxy, so a start with a direct connection never
+    // waits on it.
+    if (params.Password.isEmpty() && !params.NoProxy)
+        params.Password = Secrets::readProxyPassword(fileName).value_or(QString());
     params.ServiceURL = ReadIniString(fileName, connection, QStringLiteral("ServiceURL"));
     return params;
 }
@@ -146,12 +151,21 @@ void writeProxyPassword(const QString &fileName, const QString &password)
     const QString section = QStringLiteral("Connection");
     const QString key = QStringLiteral("Password");
     if (Secrets::writeProxyPassword(fileName, password)) {
+        // The file no longer holds the secret, so its permissions stay as the user left them.
         WriteIniString(fileName, section, key, QString());
         return;
     }
+    // Owner-only before the password is written, never just after: the atomic save gives
+    // the new file the old one's permissions.
+    if (!password.isEmpty()) {
+        const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+        QFile file(fileName);
+        if (file.exists())
+            file.setPermissions(ownerOnly);
+        else
+            file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly);
+    }
     WriteIniString(fileName, section, key, password);
-    if (!password.isEmpty())
-        QFile::setPermissions(fileName, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 } // namespace Settings

@@ -52,7 +52,8 @@ bool parseInteger(const QString &text, int32_t *value);
 
 // Every key of the file, read in the documented order (Direction, AutoPaste, AutoCopy,
 // DisplayLanguage, NoProxy with its empty-means-direct rule, Address, Port, UserName,
-// Password, then ServiceURL). Every field is overwritten.
+// Password, then ServiceURL). Every field is overwritten. An empty "Password" key of a manual
+// proxy is taken from the desktop's keyring; a direct connection never asks the keyring.
 TParams loadParams(const QString &fileName);
 
 // Writes "Connection"/"Password": into the keyring with the key left empty where a keyring

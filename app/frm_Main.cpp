@@ -11,6 +11,8 @@
 #include "app/Maker.h"
 #include "app/Settings.h"
 #include "app/Skin.h"
+#include "dialogs/frm_About.h"
+#include "dialogs/frm_Options.h"
 #include "localization/DisplayLanguage.h"
 #include "localization/SMLFormLangRes.h"
 #include "localization/SMLMenuLangRes.h"
@@ -368,9 +370,21 @@ void TfrmMain::btnHelpClick(QObject *)
     pmHelp->popup(QPoint(screen.x(), screen.y() + 2));
 }
 
-void TfrmMain::miOptionsClick(QObject *) {}
+void TfrmMain::miOptionsClick(QObject *)
+{
+    // The dialog goes also when a step after it fails; the steps after a failing one do not run.
+    const auto options = std::make_unique<TfrmOptions>(*this);
+    options->exec();
+    ApplyLanguageFile();
+    LoadSettings();
+    ApplyProxySettings();
+}
 
-void TfrmMain::miAboutClick(QObject *) {}
+void TfrmMain::miAboutClick(QObject *)
+{
+    const auto about = std::make_unique<TfrmAbout>();
+    about->exec();
+}
 
 void TfrmMain::miWebSiteClick(QObject *)
 {
@@ -478,10 +492,10 @@ void TfrmMain::Translate()
     const auto hide = qScopeGuard([this] { HideLoading(ui->ImgLoad); });
 
     const bool english = Params.Direction == 0;
-    const QString answer =
-        RequestTranslation(*HTTP, FSourceText, english ? QStringLiteral("en") : QStringLiteral("vi"),
-                           english ? QStringLiteral("vi") : QStringLiteral("en"));
-    const TranslationOutcome outcome = DecodeTranslation(answer);
+    TranslationOutcome outcome =
+        TranslateText(*HTTP, FSourceText, english ? QStringLiteral("en") : QStringLiteral("vi"),
+                      english ? QStringLiteral("vi") : QStringLiteral("en"));
+    outcome.result = Translation::cleanResult(outcome.result);
 
     ui->e2->BeginUpdate();
     {

@@ -2,8 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // The Translate command on the real window against a loopback fake service, beside a bare
-// QNetworkAccessManager GET of the same URL from the same fake (the floor); and the escape
-// fix-ups over growing results, which must grow linearly.
+// QNetworkAccessManager GET of the same URL from the same fake (the floor); long texts that
+// go in pieces, beside as many bare POSTs of the same pieces; and the escape fix-ups over
+// growing results, which must grow linearly.
 #include "BenchSupport.h"
 #include "FakeService.h"
 #include "ProgramFolder.h"
@@ -19,10 +20,13 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
+
 namespace {
 
 FakeService *g_service = nullptr;
 TfrmMain *g_window = nullptr;
+std::atomic<int> g_requests = 0; // counted on the service's thread
 
 QString sampleText(int length)
 {
@@ -47,21 +51,69 @@ void translateWindow(benchmark::State &state)
         state.SkipWithError("no translation arrived");
 }
 
-void bareGet(benchmark::State &state)
+// The floor: the same requests the command sends for the text (one GET when it fits, else
+// its pieces posted one after another), from a bare manager.
+void bareRequests(benchmark::State &state, const QString &text)
 {
-    const QString text = sampleText(static_cast<int>(state.range(0)));
-    const QUrl url = Translation::translationUrl(Translation::serviceBase(g_service->baseUrl()),
-                                                 Translation::encodeQueryValue(text),
-                                                 QStringLiteral("en"), QStringLiteral("vi"));
+    const QUrl base = Translation::serviceBase(g_service->baseUrl());
+    const QUrl getUrl = Translation::translationUrl(base, Translation::encodeQueryValue(text),
+                                                    QStringLiteral("en"), QStringLiteral("vi"));
+    const bool get = Translation::fitsInGet(getUrl);
+    QList<QByteArray> bodies;
+    if (!get)
+        for (const QString &piece : Translation::splitForPost(text))
+            bodies.append(Translation::postBody(piece));
+    QNetworkRequest request(get ? getUrl
+                                : Translation::postUrl(base, QStringLiteral("en"),
+                                                       QStringLiteral("vi")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArray("application/x-www-form-urlencoded"));
     QNetworkAccessManager manager;
-    for (auto _ : state) {
-        QNetworkReply *reply = manager.get(QNetworkRequest(url));
+    const auto wait = [](QNetworkReply *reply) {
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
         benchmark::DoNotOptimize(reply->readAll());
         reply->deleteLater();
+    };
+    g_requests = 0;
+    for (auto _ : state) {
+        if (get)
+            wait(manager.get(request));
+        for (const QByteArray &body : std::as_const(bodies))
+            wait(manager.post(request, body));
     }
+    state.counters["requests"] = benchmark::Counter(g_requests, benchmark::Counter::kAvgIterations);
+}
+
+void bareShort(benchmark::State &state)
+{
+    bareRequests(state, sampleText(static_cast<int>(state.range(0))));
+}
+
+QString vietnameseText(int length)
+{
+    const QString sentence =
+        QStringLiteral("Con cáo nâu nhanh nhẹn nhảy qua con chó lười biếng bên bờ sông. ");
+    QString text;
+    while (text.size() < length)
+        text += sentence;
+    return text.left(length);
+}
+
+void translateLong(benchmark::State &state, const QString &text)
+{
+    auto *source = g_window->findChild<HtmlPane *>(QStringLiteral("E1"));
+    auto *result = g_window->findChild<HtmlPane *>(QStringLiteral("e2"));
+    source->SetText(text);
+    g_requests = 0;
+    for (auto _ : state) {
+        g_window->Translate();
+        benchmark::DoNotOptimize(result->document());
+    }
+    state.counters["requests"] = benchmark::Counter(g_requests, benchmark::Counter::kAvgIterations);
+    if (result->GetText().isEmpty())
+        state.SkipWithError("no translation arrived");
 }
 
 // A result of the given size with one escape of the service every hundred characters.
@@ -86,7 +138,13 @@ void fixEscapes(benchmark::State &state)
 } // namespace
 
 BENCHMARK(translateWindow)->Arg(5)->Arg(4000)->Unit(benchmark::kMillisecond);
-BENCHMARK(bareGet)->Arg(5)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(bareShort)->Arg(5)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(translateLong, english50000, sampleText(50'000))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(bareRequests, english50000, sampleText(50'000))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(translateLong, vietnamese20000, vietnameseText(20'000))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(bareRequests, vietnamese20000, vietnameseText(20'000))
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(fixEscapes)
     ->Arg(10'000)
     ->Arg(100'000)
@@ -113,7 +171,11 @@ int main(int argc, char **argv)
         [] {
             g_service = new FakeService;
             g_service->listen();
-            g_service->setResponse(FakeService::Response::translation({QStringLiteral("Xin chào.")}));
+            const auto answer = FakeService::Response::translation({QStringLiteral("Xin chào.")});
+            g_service->setHandler([answer](const FakeService::Request &) {
+                ++g_requests;
+                return answer;
+            });
         },
         Qt::BlockingQueuedConnection);
     FakeService &service = *g_service;
@@ -129,9 +191,17 @@ int main(int argc, char **argv)
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    printRatio(reporter, "Translate, one word:", "translateWindow/5", "bareGet/5");
+    printRatio(reporter, "Translate, one word:", "translateWindow/5", "bareShort/5");
     printRatio(reporter, "Translate, 4,000 characters:", "translateWindow/4000",
-               "bareGet/4000");
+               "bareShort/4000");
+    std::printf("English, 50,000 characters:   %lld requests\n",
+                static_cast<long long>(Translation::splitForPost(sampleText(50'000)).size()));
+    printRatio(reporter, "Translate, 50,000 English:", "translateLong/english50000",
+               "bareRequests/english50000");
+    std::printf("Vietnamese, 20,000 characters: %lld requests\n",
+                static_cast<long long>(Translation::splitForPost(vietnameseText(20'000)).size()));
+    printRatio(reporter, "Translate, 20,000 Vietnamese:", "translateLong/vietnamese20000",
+               "bareRequests/vietnamese20000");
     benchmark::Shutdown();
     QMetaObject::invokeMethod(&serviceContext, [] { delete g_service; }, Qt::BlockingQueuedConnection);
     serviceThread.quit();

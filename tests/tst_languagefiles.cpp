@@ -3,6 +3,8 @@
 #include "ProgramFolder.h"
 
 #include "app/frm_Main.h"
+#include "dialogs/frm_About.h"
+#include "dialogs/frm_Options.h"
 #include "localization/SMLLangRes.h"
 
 #include <QDir>
@@ -52,10 +54,15 @@ Sections parse(const QByteArray &text)
     return sections;
 }
 
-// The windows whose localizers the program runs, each built fresh.
-QList<std::function<std::unique_ptr<TfrmRoot>()>> windows()
+// The windows whose localizers the program runs, each built fresh; the dialogs open over the
+// main window they are given.
+QList<std::function<std::unique_ptr<TfrmRoot>(TfrmMain &)>> windows()
 {
-    return {[] { return std::make_unique<TfrmMain>(); }};
+    return {
+        [](TfrmMain &) { return std::make_unique<TfrmMain>(); },
+        [](TfrmMain &main) { return std::make_unique<TfrmOptions>(main); },
+        [](TfrmMain &) { return std::make_unique<TfrmAbout>(); },
+    };
 }
 
 // Every key each window's localizers read, written with the window's design texts.
@@ -63,8 +70,9 @@ QByteArray designTexts()
 {
     ProgramFolder folder{QStringList()}; // no language files: the windows keep their design texts
     const QString target = QStringLiteral("English.lng");
+    TfrmMain mainWindow;
     for (const auto &make : windows()) {
-        const std::unique_ptr<TfrmRoot> window = make();
+        const std::unique_ptr<TfrmRoot> window = make(mainWindow);
         for (QObject *component : window->Components()) {
             auto *localizer = qobject_cast<TsmlLangRes *>(component);
             if (!localizer)

@@ -4,6 +4,7 @@
 
 #include "app/Error.h"
 #include "app/Settings.h"
+#include "translation/Decode.h"
 #include "translation/HttpClient.h"
 #include "translation/Request.h"
 
@@ -32,12 +33,45 @@ private slots:
     void cookiesKeptForTheRun();
     void abortEndsAWaitingRequest();
 
+    void splitForPost_data();
+    void splitForPost();
+    void cleanResult_data();
+    void cleanResult();
+    void postOnTheWire();
+    void getOrPostAtTheLimit_data();
+    void getOrPostAtTheLimit();
+    void longTextInPieces();
+    void failingPieceFailsTheWhole_data();
+    void failingPieceFailsTheWhole();
+
     void applyProxySettings_data();
     void applyProxySettings();
 
 private:
+    QUrl base() const { return Translation::serviceBase(m_service->baseUrl()); }
+
     FakeService *m_service = nullptr;
 };
+
+namespace {
+
+// Sentences of unequal length, Vietnamese among them, with a paragraph break now and then.
+QString longText(qsizetype length)
+{
+    const QStringList sentences = {
+        QStringLiteral("The river rose overnight and the ferry stayed on the far bank. "),
+        QStringLiteral("Người lái đò đợi đến sáng rồi mới sang sông. "),
+        QStringLiteral("Why would anyone cross in the dark? "),
+        QStringLiteral("Nobody did!\r\n"),
+    };
+    QString text;
+    for (int i = 0; text.size() < length; ++i)
+        text += sentences[i % sentences.size()];
+    text.truncate(length);
+    return text;
+}
+
+} // namespace
 
 void TestRequest::init()
 {
@@ -245,6 +279,266 @@ void TestRequest::abortEndsAWaitingRequest()
     // Nothing more is sent once the client was told to stop.
     RequestTranslation(http, QStringLiteral("y"), QStringLiteral("en"), QStringLiteral("vi"));
     QCOMPARE(m_service->requests().size(), 1);
+}
+
+void TestRequest::splitForPost_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("maxPiece");
+    QTest::addColumn<QStringList>("pieces");
+
+    QTest::newRow("empty") << QString() << 10 << QStringList();
+    QTest::newRow("fits whole") << QStringLiteral("One. Two.") << 9
+                                << QStringList{QStringLiteral("One. Two.")};
+    QTest::newRow("sentence end, else blank")
+        << QStringLiteral("One. Two three four") << 12
+        << QStringList{QStringLiteral("One. "), QStringLiteral("Two three "),
+                       QStringLiteral("four")};
+    QTest::newRow("the last sentence end")
+        << QStringLiteral("Why? Yes! No") << 10
+        << QStringList{QStringLiteral("Why? Yes! "), QStringLiteral("No")};
+    QTest::newRow("sentence end before a line break")
+        << QStringLiteral("Line one.\r\nline two") << 14
+        << QStringList{QStringLiteral("Line one.\r\n"), QStringLiteral("line two")};
+    QTest::newRow("sentence end wins over a later line break")
+        << QStringLiteral("A. b c\r\nd e f") << 10
+        << QStringList{QStringLiteral("A. "), QStringLiteral("b c\r\nd e f")};
+    QTest::newRow("blanks after a sentence end stay with it")
+        << QStringLiteral("Hi.   There you") << 9
+        << QStringList{QStringLiteral("Hi.   "), QStringLiteral("There you")};
+    QTest::newRow("line break wins over a later blank")
+        << QStringLiteral("ab cd\r\nef gh ij") << 12
+        << QStringList{QStringLiteral("ab cd\r\n"), QStringLiteral("ef gh ij")};
+    QTest::newRow("a decimal point ends no sentence")
+        << QStringLiteral("Pi is 3.14 ok") << 10
+        << QStringList{QStringLiteral("Pi is "), QStringLiteral("3.14 ok")};
+    QTest::newRow("CR LF stays together")
+        << QStringLiteral("ab\r\ncd") << 3
+        << QStringList{QStringLiteral("ab"), QStringLiteral("\r\n"), QStringLiteral("cd")};
+    QTest::newRow("hard cut") << QStringLiteral("abcdefghij") << 4
+                              << QStringList{QStringLiteral("abcd"), QStringLiteral("efgh"),
+                                             QStringLiteral("ij")};
+    QTest::newRow("surrogate pair at the limit")
+        << QStringLiteral("abc\U0001F600def") << 4
+        << QStringList{QStringLiteral("abc"), QStringLiteral("\U0001F600de"), QStringLiteral("f")};
+    // ệ decomposed: e, dot below, circumflex.
+    QTest::newRow("combining marks at the limit")
+        << QStringLiteral("Vie\u0323\u0302tx") << 4
+        << QStringList{QStringLiteral("Vi"), QStringLiteral("e\u0323\u0302t"), QStringLiteral("x")};
+    QTest::newRow("a mark on a blank stays with it")
+        << QStringLiteral("ab \u0301cd") << 4
+        << QStringList{QStringLiteral("ab \u0301"), QStringLiteral("cd")};
+    // Only a character longer than a piece is cut, and then still never inside a code point.
+    QTest::newRow("one character longer than a piece")
+        << QStringLiteral("a\u0301\u0301\u0301\u0301") << 3
+        << QStringList{QStringLiteral("a\u0301\u0301"), QStringLiteral("\u0301\u0301")};
+    QTest::newRow("marks beyond the BMP on a character longer than a piece")
+        << QStringLiteral("a\U0001D165\U0001D165") << 2
+        << QStringList{QStringLiteral("a"), QStringLiteral("\U0001D165"),
+                       QStringLiteral("\U0001D165")};
+}
+
+void TestRequest::splitForPost()
+{
+    QFETCH(QString, text);
+    QFETCH(int, maxPiece);
+    QFETCH(QStringList, pieces);
+
+    const QStringList actual = Translation::splitForPost(text, maxPiece);
+    QCOMPARE(actual, pieces);
+    QCOMPARE(actual.join(QString()), text);
+}
+
+void TestRequest::cleanResult_data()
+{
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("clean");
+
+    QTest::newRow("decomposed Vietnamese composed")
+        << QStringLiteral("Vie\u0323\u0302t Nam") << QStringLiteral("Việt Nam");
+    QTest::newRow("zero-width spaces removed")
+        << QStringLiteral("Xin\u200B chào\u200B") << QStringLiteral("Xin chào");
+    QTest::newRow("zero-width space between a letter and its mark")
+        << QStringLiteral("a\u200B\u0301") << QStringLiteral("\u00E1");
+    QTest::newRow("markup and other invisible marks kept")
+        << QStringLiteral("a<br>b\u200Cc\u00A0d") << QStringLiteral("a<br>b\u200Cc\u00A0d");
+}
+
+void TestRequest::cleanResult()
+{
+    QFETCH(QString, result);
+    QFETCH(QString, clean);
+    QCOMPARE(Translation::cleanResult(result), clean);
+}
+
+void TestRequest::postOnTheWire()
+{
+    const QString text = QStringLiteral("Việt Nam ") + QString(Translation::MaxGetUrlLength, u'x');
+    HttpClient http;
+    PrepareRequestHeaders(http);
+    const TranslationOutcome outcome =
+        TranslateText(http, text, QStringLiteral("vi"), QStringLiteral("en"));
+    QCOMPARE(outcome.error, QString());
+    QCOMPARE(outcome.result, QStringLiteral("ok"));
+
+    QCOMPARE(m_service->requests().size(), 1);
+    const FakeService::Request &request = m_service->requests().first();
+    const QByteArray body = "q=Vi%E1%BB%87t+Nam+" + QByteArray(Translation::MaxGetUrlLength, 'x');
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.target, QByteArray("/translate_a/single?client=gtx&sl=vi&tl=en&dt=t&dj=1"
+                                        "&ie=UTF-8&oe=UTF-8"));
+    QCOMPARE(request.body, body);
+    // The fixed headers as for a GET, the Content-Type only once, and the body's length.
+    const QByteArray expectedHead =
+        "POST " + request.target + " HTTP/1.1\r\n" +
+        "Connection: close\r\n"
+        "Content-Type: application/x-www-form-urlencoded\r\n"
+        "Cache-control: no-cache\r\n"
+        "Pragma: no-cache\r\n"
+        "Host: 127.0.0.1:" +
+        QByteArray::number(m_service->port()) +
+        "\r\n"
+        "Accept: */*\r\n"
+        "Accept-Language: en\r\n"
+        "Referer: https://tranzora.org/\r\n"
+        "User-Agent: Mozilla/5.0 (Windows; U; Windows NT 6.1; en-US) AppleWebKit/534.13 "
+        "(KHTML, like Gecko) Chrome/9.0.597.67 Safari/534\r\n"
+        "Accept-Encoding: identity\r\n"
+        "Content-Length: " +
+        QByteArray::number(body.size()) + "\r\n\r\n";
+    QCOMPARE(request.head, expectedHead);
+}
+
+void TestRequest::getOrPostAtTheLimit_data()
+{
+    QTest::addColumn<QString>("letter"); // fills the URL up to the limit exactly
+    QTest::addColumn<QString>("tail");   // then comes this
+    QTest::addColumn<QByteArray>("method");
+
+    const QString a = QStringLiteral("a");
+    const QString viet = QStringLiteral("ệ"); // nine characters in the URL: %E1%BB%87
+    QTest::newRow("ASCII at the limit") << a << QString() << QByteArray("GET");
+    QTest::newRow("ASCII one character over") << a << a << QByteArray("POST");
+    QTest::newRow("Vietnamese at the limit") << viet << QString() << QByteArray("GET");
+    QTest::newRow("Vietnamese one character over") << viet << a << QByteArray("POST");
+    QTest::newRow("Vietnamese one letter over") << viet << viet << QByteArray("POST");
+}
+
+void TestRequest::getOrPostAtTheLimit()
+{
+    QFETCH(QString, letter);
+    QFETCH(QString, tail);
+    QFETCH(QByteArray, method);
+
+    const QUrl empty =
+        Translation::translationUrl(base(), {}, QStringLiteral("en"), QStringLiteral("vi"));
+    const qsizetype room = Translation::MaxGetUrlLength - empty.toEncoded().size();
+    const qsizetype cost = Translation::encodeQueryValue(letter).size();
+    const QString text = letter.repeated(room / cost) + QString(room % cost, u'a') + tail;
+    const QByteArray encoded = Translation::encodeQueryValue(text);
+
+    HttpClient http;
+    PrepareRequestHeaders(http);
+    const TranslationOutcome outcome =
+        TranslateText(http, text, QStringLiteral("en"), QStringLiteral("vi"));
+    QCOMPARE(outcome.result, QStringLiteral("ok"));
+
+    QCOMPARE(m_service->requests().size(), 1);
+    const FakeService::Request &request = m_service->requests().first();
+    QCOMPARE(request.method, method);
+    if (method == "GET") {
+        QCOMPARE(empty.toEncoded().size() + encoded.size(), Translation::MaxGetUrlLength);
+        QCOMPARE(request.target,
+                 empty.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority) + encoded);
+        QVERIFY(request.body.isEmpty());
+    } else {
+        QVERIFY(!request.target.contains("&q="));
+        QCOMPARE(request.body, "q=" + encoded);
+    }
+}
+
+void TestRequest::longTextInPieces()
+{
+    const QString text = longText(12'000);
+    const QStringList pieces = Translation::splitForPost(text);
+    QCOMPARE(pieces.size(), 3);
+    // Every piece but the last ends at a sentence end, with its blank or line break.
+    for (const QString &piece : pieces.first(pieces.size() - 1)) {
+        QVERIFY(piece.size() <= Translation::MaxPieceLength);
+        QVERIFY2(piece.endsWith(QLatin1String(". ")) || piece.endsWith(QLatin1String("? ")) ||
+                     piece.endsWith(QLatin1String("!\r\n")),
+                 qPrintable(piece.right(10)));
+    }
+
+    int answered = 0;
+    m_service->setHandler([&answered](const FakeService::Request &) {
+        ++answered;
+        return Response::translation({QStringLiteral("<%1> ").arg(answered)});
+    });
+    HttpClient http;
+    PrepareRequestHeaders(http);
+    // A U+0000 ends the text before it is cut, as it ends the q of a GET.
+    const TranslationOutcome outcome =
+        TranslateText(http, text + QChar(0) + QStringLiteral("never sent"), QStringLiteral("en"),
+                      QStringLiteral("vi"));
+    QCOMPARE(outcome.error, QString());
+    QCOMPARE(outcome.result, QStringLiteral("<1> <2> <3> "));
+
+    const QUrl url = Translation::postUrl(base(), QStringLiteral("en"), QStringLiteral("vi"));
+    QCOMPARE(m_service->requests().size(), 3);
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const FakeService::Request &request = m_service->requests().at(i);
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.target, url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
+        QCOMPARE(request.body, "q=" + Translation::encodeQueryValue(pieces.at(i)));
+    }
+}
+
+void TestRequest::failingPieceFailsTheWhole_data()
+{
+    QTest::addColumn<int>("failing"); // the piece that fails, from 1
+    QTest::addColumn<Response>("response");
+    QTest::addColumn<QString>("error");
+
+    const QString parseFailed = QString::fromLatin1(Translation::ParseFailedText);
+    QTest::newRow("second piece 503")
+        << 2 << Response::text(503, "Service Unavailable") << parseFailed;
+    QTest::newRow("second piece hang-up") << 2 << Response::closeWithoutAnswer()
+                                          << QString::fromLatin1(Translation::ConnectionClosedText);
+    QTest::newRow("last piece not JSON")
+        << 3 << Response::text(200, "OK", "<html>busy</html>") << parseFailed;
+    QTest::newRow("first piece without sentences")
+        << 1 << Response::json(R"({"src":"en"})") << parseFailed;
+}
+
+void TestRequest::failingPieceFailsTheWhole()
+{
+    QFETCH(int, failing);
+    QFETCH(Response, response);
+    QFETCH(QString, error);
+
+    const QString text = longText(12'000);
+    const QStringList pieces = Translation::splitForPost(text);
+    const QByteArray failingBody = Translation::postBody(pieces.at(failing - 1));
+    // The failing piece fails every time: Qt sends a request once more when the connection
+    // closed before any answer.
+    m_service->setHandler([&](const FakeService::Request &request) {
+        return request.body == failingBody ? response
+                                           : Response::translation({QStringLiteral("ok ")});
+    });
+    HttpClient http;
+    PrepareRequestHeaders(http);
+    const TranslationOutcome outcome =
+        TranslateText(http, text, QStringLiteral("en"), QStringLiteral("vi"));
+    QCOMPARE(outcome.error, error);
+    QCOMPARE(outcome.result, QString());
+    // The pieces after the failing one are not sent.
+    QList<QByteArray> sent;
+    for (const QString &piece : pieces.first(failing))
+        sent.append(Translation::postBody(piece));
+    for (const auto &request : m_service->requests())
+        QVERIFY(sent.contains(request.body));
+    QCOMPARE(m_service->requests().last().body, failingBody);
 }
 
 void TestRequest::applyProxySettings_data()

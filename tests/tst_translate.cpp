@@ -37,6 +37,9 @@ private slots:
     void animationRunsOnlyDuringTheRequest();
     void missingResourceLibrary();
     void closingAbandonsTheRequest();
+    void sourceSentAsTyped();
+    void longTextTranslatedWhole();
+    void closingDuringAPieceShowsNoHalf();
 
 private:
     void translate(const QString &source);
@@ -142,6 +145,12 @@ void TestTranslate::outcomeInResultPane_data()
     QTest::newRow("markup in a result is markup")
         << Response::json(R"({"sentences":[{"trans":"<b>bold</b> &amp; plain"}]})")
         << QStringLiteral("bold & plain");
+    QTest::newRow("decomposed answer shown composed")
+        << Response::translation({QStringLiteral("Vie\u0323\u0302t Nam")})
+        << QStringLiteral("Việt Nam");
+    QTest::newRow("zero-width spaces removed")
+        << Response::translation({QStringLiteral("Xin\u200B chào\u200B")})
+        << QStringLiteral("Xin chào");
     QTest::newRow("404") << Response::text(404, "Not Found")
                          << QString::fromLatin1(Translation::ParseFailedText);
     QTest::newRow("503") << Response::text(503, "Service Unavailable")
@@ -178,6 +187,9 @@ void TestTranslate::autoCopy_data()
 
     const Response ok = Response::translation({QStringLiteral("Xin chào")});
     QTest::newRow("on, success") << true << ok << QStringLiteral("Xin chào");
+    QTest::newRow("on, the result as shown")
+        << true << Response::translation({QStringLiteral("Xin\u200B cha\u0300o")})
+        << QStringLiteral("Xin chào");
     QTest::newRow("on, failure empties both") << true << Response::text(503, "Busy") << QString();
     QTest::newRow("off leaves both") << false << ok << QStringLiteral("before");
 }
@@ -231,6 +243,54 @@ void TestTranslate::closingAbandonsTheRequest()
     // The click returned although the service never answers, and the window is gone.
     QVERIFY(!m_window->isVisible());
     QCOMPARE(m_service->requests().size(), 1);
+}
+
+void TestTranslate::sourceSentAsTyped()
+{
+    // Decomposed, as some keyboards type it; the service gets it unchanged.
+    translate(QStringLiteral("Vie\u0323\u0302t"));
+    QCOMPARE(m_service->requests().size(), 1);
+    QVERIFY(m_service->requests().first().target.endsWith("&q=Vie%CC%A3%CC%82t"));
+}
+
+void TestTranslate::longTextTranslatedWhole()
+{
+    auto *image = m_window->findChild<QLabel *>(QStringLiteral("ImgLoad"));
+    int playing = 0;
+    m_service->setHandler([&](const FakeService::Request &) {
+        if (image->movie() && image->movie()->state() == QMovie::Running)
+            ++playing;
+        return Response::translation({QStringLiteral("[%1] ").arg(m_service->requests().size())});
+    });
+    Params.AutoCopy = true;
+    translate(QStringLiteral("Một câu tiếng Việt. ").repeated(600)); // 12,000 characters
+
+    QCOMPARE(m_service->requests().size(), 3);
+    for (const auto &request : m_service->requests())
+        QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(playing, 3);
+    QVERIFY(!image->movie());
+    QCOMPARE(m_window->FResultText, QStringLiteral("[1] [2] [3] "));
+    QCOMPARE(e2()->GetText().trimmed(), QStringLiteral("[1] [2] [3]"));
+}
+
+void TestTranslate::closingDuringAPieceShowsNoHalf()
+{
+    m_service->setHandler([this](const FakeService::Request &) {
+        return m_service->requests().size() == 1 ? Response::translation({QStringLiteral("one ")})
+                                                 : Response::never();
+    });
+    connect(m_service.get(), &FakeService::requestReceived, m_window.get(), [this] {
+        if (m_service->requests().size() == 2)
+            m_window->close();
+    });
+    Params.AutoCopy = true;
+    translate(QStringLiteral("Một câu tiếng Việt. ").repeated(600));
+
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(m_service->requests().size(), 2);
+    QCOMPARE(e2()->GetText(), QString::fromLatin1(Translation::ParseFailedText));
+    QCOMPARE(m_window->FResultText, QString());
 }
 
 QTEST_MAIN(TestTranslate)

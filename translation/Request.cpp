@@ -5,12 +5,113 @@
 #include "app/Error.h"
 #include "app/Maker.h"
 #include "app/Settings.h"
+#include "translation/Decode.h"
 #include "translation/HttpClient.h"
 
 #include <QStringDecoder>
+#include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
+
+namespace {
+
+QUrl serviceUrl(const QUrl &base, const QString &query)
+{
+    QUrl url = base;
+    QString path = url.path();
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    url.setPath(path + QStringLiteral("/translate_a/single"));
+    // The query is already encoded byte for byte, with nothing that tolerant parsing would
+    // correct, so it goes on the wire exactly as built.
+    url.setQuery(query, QUrl::TolerantMode);
+    return url;
+}
+
+QString queryWithoutText(const QString &sl, const QString &tl)
+{
+    return QStringLiteral("client=gtx&sl=") + sl + QStringLiteral("&tl=") + tl +
+           QStringLiteral("&dt=t&dj=1&ie=UTF-8&oe=UTF-8");
+}
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+bool isLineBreak(QChar c)
+{
+    return c == u'\r' || c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+bool endsSentence(QChar c)
+{
+    return c == u'.' || c == u'?' || c == u'!';
+}
+
+// Where the piece from begin should stop, given that it may run up to end (end < text size).
+// characters knows the grapheme boundaries of the whole text: a cut anywhere else would
+// split a surrogate pair, a CR LF or a letter from its marks.
+qsizetype pieceEnd(const QString &text, qsizetype begin, qsizetype end,
+                   QTextBoundaryFinder &characters)
+{
+    const auto whole = [&characters](qsizetype at) {
+        characters.setPosition(at);
+        return characters.isAtBoundary();
+    };
+    const auto isGap = [](QChar c) { return isBlank(c) || isLineBreak(c); };
+
+    // The last sentence end, with as much of the blanks and line breaks after it as fit, so
+    // that the next piece starts with its first word.
+    for (qsizetype gapEnd = end; gapEnd > begin;) {
+        if (!isGap(text[gapEnd - 1])) {
+            --gapEnd;
+            continue;
+        }
+        qsizetype gapStart = gapEnd - 1;
+        while (gapStart > begin && isGap(text[gapStart - 1]))
+            --gapStart;
+        if (gapStart > begin && endsSentence(text[gapStart - 1]))
+            for (qsizetype cut = gapEnd; cut > gapStart; --cut)
+                if (whole(cut))
+                    return cut;
+        gapEnd = gapStart;
+    }
+    for (qsizetype cut = end; cut > begin; --cut)
+        if (isLineBreak(text[cut - 1]) && whole(cut))
+            return cut;
+    for (qsizetype cut = end; cut > begin; --cut)
+        if (isBlank(text[cut - 1]) && whole(cut))
+            return cut;
+    for (qsizetype cut = end; cut > begin; --cut)
+        if (whole(cut))
+            return cut;
+    // A single character longer than a piece: it has to be cut, but never into halves of a
+    // code point.
+    return text[end - 1].isHighSurrogate() && text[end].isLowSurrogate() ? end - 1 : end;
+}
+
+// The answer of one exchange with the service: the body decoded from UTF-8 (empty when it
+// is not valid UTF-8), or the error's message text.
+template <typename Exchange> QString answerOf(Exchange &&exchange)
+{
+    try {
+        const QByteArray body = exchange();
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString answer = decoder.decode(body);
+        if (decoder.hasError())
+            return {};
+        return answer;
+    } catch (const HttpError &error) {
+        return error.message();
+    } catch (const TzError &error) {
+        return error.message();
+    }
+}
+
+} // namespace
 
 namespace Translation {
 
@@ -68,18 +169,49 @@ QUrl serviceBase(const QString &serviceUrl)
 QUrl translationUrl(const QUrl &base, const QByteArray &encodedText, const QString &sl,
                     const QString &tl)
 {
-    QUrl url = base;
-    QString path = url.path();
-    while (path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    url.setPath(path + QStringLiteral("/translate_a/single"));
-    // The query is already encoded byte for byte, with nothing that tolerant parsing would
-    // correct, so it goes on the wire exactly as built.
-    url.setQuery(QStringLiteral("client=gtx&sl=") + sl + QStringLiteral("&tl=") + tl +
-                     QStringLiteral("&dt=t&dj=1&ie=UTF-8&oe=UTF-8&q=") +
-                     QString::fromLatin1(encodedText),
-                 QUrl::TolerantMode);
-    return url;
+    return serviceUrl(base, queryWithoutText(sl, tl) + QStringLiteral("&q=") +
+                                QString::fromLatin1(encodedText));
+}
+
+bool fitsInGet(const QUrl &url)
+{
+    return url.toEncoded().size() <= MaxGetUrlLength;
+}
+
+QUrl postUrl(const QUrl &base, const QString &sl, const QString &tl)
+{
+    return serviceUrl(base, queryWithoutText(sl, tl));
+}
+
+QByteArray postBody(const QString &piece)
+{
+    return "q=" + encodeQueryValue(piece);
+}
+
+QStringList splitForPost(const QString &text, qsizetype maxPiece)
+{
+    maxPiece = std::max<qsizetype>(maxPiece, 2);
+    if (text.size() <= maxPiece)
+        return text.isEmpty() ? QStringList() : QStringList{text};
+
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    QStringList pieces;
+    qsizetype begin = 0;
+    while (text.size() - begin > maxPiece) {
+        const qsizetype end = pieceEnd(text, begin, begin + maxPiece, characters);
+        pieces.append(text.mid(begin, end - begin));
+        begin = end;
+    }
+    pieces.append(text.mid(begin));
+    return pieces;
+}
+
+QString cleanResult(const QString &result)
+{
+    QString text = result;
+    // Removed before normalizing: one between a letter and its mark would keep them apart.
+    text.remove(QChar(0x200B));
+    return text.normalized(QString::NormalizationForm_C);
 }
 
 } // namespace Translation
@@ -105,20 +237,40 @@ void PrepareRequestHeaders(HttpClient &http)
 QString RequestTranslation(HttpClient &http, const QString &text, const QString &sl,
                            const QString &tl)
 {
+    return answerOf([&] {
+        return http.get(Translation::translationUrl(Translation::serviceBase(Params.ServiceURL),
+                                                    Translation::encodeQueryValue(text), sl, tl));
+    });
+}
+
+TranslationOutcome TranslateText(HttpClient &http, const QString &text, const QString &sl,
+                                 const QString &tl)
+{
+    const qsizetype nul = text.indexOf(QChar(0));
+    const QString whole = nul < 0 ? text : text.first(nul);
+    QUrl base;
     try {
-        const QUrl url = Translation::translationUrl(Translation::serviceBase(Params.ServiceURL),
-                                                     Translation::encodeQueryValue(text), sl, tl);
-        const QByteArray body = http.get(url);
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString answer = decoder.decode(body);
-        if (decoder.hasError())
-            return {};
-        return answer;
-    } catch (const HttpError &error) {
-        return error.message();
+        base = Translation::serviceBase(Params.ServiceURL);
     } catch (const TzError &error) {
-        return error.message();
+        return DecodeTranslation(error.message());
     }
+
+    const QUrl getUrl =
+        Translation::translationUrl(base, Translation::encodeQueryValue(whole), sl, tl);
+    if (Translation::fitsInGet(getUrl))
+        return DecodeTranslation(answerOf([&] { return http.get(getUrl); }));
+
+    const QUrl url = Translation::postUrl(base, sl, tl);
+    TranslationOutcome joined;
+    for (const QString &piece : Translation::splitForPost(whole)) {
+        const TranslationOutcome part = DecodeTranslation(
+            answerOf([&] { return http.post(url, Translation::postBody(piece)); }));
+        // Half a translation would pass for the whole one.
+        if (!part.error.isEmpty())
+            return {QString(), part.error};
+        joined.result += part.result;
+    }
+    return joined;
 }
 
 void ApplyProxySettings(HttpClient &http, const TParams &params)

@@ -4,10 +4,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 class HttpClient;
 struct TParams;
+struct TranslationOutcome;
 
 namespace Translation {
 
@@ -28,9 +30,37 @@ QByteArray encodeQueryValue(const QString &text);
 // Throws TzError when ServiceURL is not an http or https address with a host.
 QUrl serviceBase(const QString &serviceUrl);
 
+// How much text one request may carry; both limits are the service's, not ours. It answers
+// a GET only while the URL as sent (scheme, host, path and query) stays within about 2,000
+// characters, so a longer text goes in the body of POSTs instead; and it translates at
+// most 5,000 characters of text in one request, so a longer text goes in pieces.
+inline constexpr qsizetype MaxGetUrlLength = 2000;
+inline constexpr qsizetype MaxPieceLength = 5000;
+
 // GET <base>/translate_a/single?client=gtx&sl=..&tl=..&dt=t&dj=1&ie=UTF-8&oe=UTF-8&q=<text>
 QUrl translationUrl(const QUrl &base, const QByteArray &encodedText, const QString &sl,
                     const QString &tl);
+
+// Whether the service takes this URL as a GET: its encoded form within MaxGetUrlLength bytes.
+bool fitsInGet(const QUrl &url);
+
+// The POST form of a translation: translationUrl's URL without q, and "q=<encoded piece>"
+// as the application/x-www-form-urlencoded body.
+QUrl postUrl(const QUrl &base, const QString &sl, const QString &tl);
+QByteArray postBody(const QString &piece);
+
+// Cuts text into consecutive pieces of at most maxPiece UTF-16 code units that join back
+// into the text. Each cut falls at the last sentence end (".", "?" or "!" followed by
+// blanks or line breaks, which stay with the piece), else after the last line break, else
+// after the last blank, else at the last place that splits no character: never inside a
+// surrogate pair, a CR LF, or between a letter and its combining marks. Only a single
+// character longer than maxPiece (a letter with thousands of marks) is ever split.
+// maxPiece below 2 counts as 2, so that a surrogate pair always fits.
+QStringList splitForPost(const QString &text, qsizetype maxPiece = MaxPieceLength);
+
+// The result text as the program shows it: without the zero-width spaces that the service
+// puts in, and in NFC, since the service sometimes answers Vietnamese in decomposed form.
+QString cleanResult(const QString &result);
 
 } // namespace Translation
 
@@ -43,6 +73,14 @@ void PrepareRequestHeaders(HttpClient &http);
 // throws for request failures.
 QString RequestTranslation(HttpClient &http, const QString &text, const QString &sl,
                            const QString &tl);
+
+// Translates the whole text: in one GET when it fits (exactly what RequestTranslation
+// sends), else piece by piece in POSTs on the same client, each answer decoded by
+// DecodeTranslation and the results joined in order. The first piece that fails makes the
+// outcome that piece's error, with no result; the pieces after it are not sent. The text
+// ends at its first U+0000, as in encodeQueryValue.
+TranslationOutcome TranslateText(HttpClient &http, const QString &text, const QString &sl,
+                                 const QString &tl);
 
 // Hands the proxy settings of params to the client. A port that is not an integer throws
 // TzError "'%s' is not a valid integer value" after the host has been set.

@@ -1,0 +1,89 @@
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "dialogs/frm_About.h"
+
+#include "app/ErrorReport.h"
+#include "app/Maker.h"
+#include "localization/DisplayLanguage.h"
+#include "localization/SMLFormLangRes.h"
+#include "localization/SMLMsgLangRes.h"
+#include "ui_frm_About.h"
+
+#include <QKeyEvent>
+
+TfrmAbout::TfrmAbout(QWidget *parent)
+    : TfrmRoot(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      ui(std::make_unique<Ui::frmAbout>())
+{
+    ui->setupUi(this);
+    setFixedSize(362, 190);
+    registerComponents({
+        QStringLiteral("btnOk"),
+        QStringLiteral("GroupBox1"),
+        QStringLiteral("labProduct"),
+        QStringLiteral("labVer"),
+        QStringLiteral("labCopy"),
+    });
+    createLocalizers();
+    connect(ui->btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    guarded(this, [this] { FormCreate(this); });
+}
+
+TfrmAbout::~TfrmAbout() = default;
+
+// The localizers with the settings the dialog is designed with, Active last. The three labels
+// are the program's own texts and are passed over.
+void TfrmAbout::createLocalizers()
+{
+    smlFormLangRes1 = new TsmlFormLangRes(this);
+    smlFormLangRes1->setObjectName(QStringLiteral("smlFormLangRes1"));
+    smlFormLangRes1->setLangFileName(QStringLiteral("English.ini"));
+    smlFormLangRes1->setIgnoreEmptyString(true);
+    smlFormLangRes1->setAutoCreateMode(false);
+    smlFormLangRes1->setAddBracket(false);
+    smlFormLangRes1->setStringProperties({QStringLiteral("Caption"), QStringLiteral("Hint")});
+    smlFormLangRes1->setStringsProperties({QStringLiteral("Tabs")});
+    smlFormLangRes1->setIgnoreControls(
+        {QStringLiteral("labProduct"), QStringLiteral("labVer"), QStringLiteral("labCopy")});
+    smlFormLangRes1->setIgnoreFormCaption(true);
+    smlFormLangRes1->setIncludeListViewItems(false);
+    smlFormLangRes1->setIncludeListViewHead(true);
+    smlFormLangRes1->setIncludeTreeViewItems(false);
+    smlFormLangRes1->setActive(true);
+
+    smlMsgLangRes1 = new TsmlMsgLangRes(this);
+    smlMsgLangRes1->setObjectName(QStringLiteral("smlMsgLangRes1"));
+    smlMsgLangRes1->setLangFileName(QStringLiteral("English.ini"));
+    smlMsgLangRes1->setIgnoreEmptyString(false);
+    smlMsgLangRes1->setAutoCreateMode(false);
+    smlMsgLangRes1->setAddBracket(false);
+    smlMsgLangRes1->setMsgList({QStringLiteral("strInfomation=Information")});
+    smlMsgLangRes1->setActive(true);
+}
+
+void TfrmAbout::FormCreate(QObject *sender)
+{
+    TfrmRoot::FormCreate(sender);
+    ApplyLanguageFile();
+    ui->labProduct->setText(QString::fromLatin1(Maker::ProductLabel));
+    ui->labVer->setText(QString::fromLatin1(Maker::VersionLabel));
+    ui->labCopy->setText(QString::fromUtf8(Maker::CopyrightLine));
+}
+
+void TfrmAbout::ApplyLanguageFile()
+{
+    smlFormLangRes1->setLangFileName(LanguageFile);
+    smlMsgLangRes1->setLangFileName(LanguageFile);
+}
+
+void TfrmAbout::keyPressEvent(QKeyEvent *event)
+{
+    // "OK" is the cancel button as well: Escape presses it.
+    if (event->matches(QKeySequence::Cancel)) {
+        ui->btnOk->click();
+        event->accept();
+        return;
+    }
+    TfrmRoot::keyPressEvent(event);
+}

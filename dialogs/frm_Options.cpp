@@ -1,0 +1,304 @@
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "dialogs/frm_Options.h"
+
+#include "app/ErrorReport.h"
+#include "app/frm_Main.h"
+#include "app/Settings.h"
+#include "localization/DisplayLanguage.h"
+#include "localization/SMLFormLangRes.h"
+#include "localization/SMLMsgLangRes.h"
+#include "ui_frm_Options.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScopedValueRollback>
+#include <QShowEvent>
+
+namespace {
+
+// Room left between a label and the control it names.
+constexpr int LabelGap = 4;
+
+// Selects the entry equal to name without regard to letter case, or none.
+void selectEntry(QComboBox *combo, const QString &name)
+{
+    combo->setCurrentIndex(combo->findText(name, Qt::MatchFixedString));
+}
+
+} // namespace
+
+TfrmOptions::TfrmOptions(TfrmMain &mainWindow, QWidget *parent)
+    : TfrmRoot(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_mainWindow(mainWindow), ui(std::make_unique<Ui::frmOptions>())
+{
+    ui->setupUi(this);
+    setFixedSize(457, 283);
+    registerComponents({
+        QStringLiteral("PageControl1"),    QStringLiteral("tsGeneral"),
+        QStringLiteral("chkAutoCopy"),     QStringLiteral("chkAutoPaste"),
+        QStringLiteral("rgLang"),          QStringLiteral("labLang"),
+        QStringLiteral("cmbLang"),         QStringLiteral("tsConnection"),
+        QStringLiteral("rgProxySettings"), QStringLiteral("labAddress"),
+        QStringLiteral("edtAddress"),      QStringLiteral("labPort"),
+        QStringLiteral("edtPort"),         QStringLiteral("labUserName"),
+        QStringLiteral("edtUserName"),     QStringLiteral("labPassword"),
+        QStringLiteral("edtPassword"),     QStringLiteral("rbNoProxy"),
+        QStringLiteral("rbManuallyProxy"), QStringLiteral("btnOk"),
+        QStringLiteral("btnDefault"),
+    });
+    createLocalizers();
+    connectHandlers();
+    guarded(this, [this] { FormCreate(this); });
+}
+
+TfrmOptions::~TfrmOptions() = default;
+
+// The localizers with the settings the dialog is designed with, Active last; the first pass
+// reads "English.ini" until FormCreate hands them the language file.
+void TfrmOptions::createLocalizers()
+{
+    smlFormLangRes1 = new TsmlFormLangRes(this);
+    smlFormLangRes1->setObjectName(QStringLiteral("smlFormLangRes1"));
+    smlFormLangRes1->setLangFileName(QStringLiteral("English.ini"));
+    smlFormLangRes1->setIgnoreEmptyString(true);
+    smlFormLangRes1->setAutoCreateMode(false);
+    smlFormLangRes1->setAddBracket(false);
+    smlFormLangRes1->setStringProperties({QStringLiteral("Caption")});
+    smlFormLangRes1->setStringsProperties({QStringLiteral("Tabs")});
+    smlFormLangRes1->setIgnoreFormCaption(true);
+    smlFormLangRes1->setIncludeListViewItems(false);
+    smlFormLangRes1->setIncludeListViewHead(true);
+    smlFormLangRes1->setIncludeTreeViewItems(false);
+    smlFormLangRes1->setActive(true);
+
+    smlMsgLangRes1 = new TsmlMsgLangRes(this);
+    smlMsgLangRes1->setObjectName(QStringLiteral("smlMsgLangRes1"));
+    smlMsgLangRes1->setLangFileName(QStringLiteral("English.ini"));
+    smlMsgLangRes1->setIgnoreEmptyString(false);
+    smlMsgLangRes1->setAutoCreateMode(false);
+    smlMsgLangRes1->setAddBracket(false);
+    smlMsgLangRes1->setMsgList({QStringLiteral("strInfomation=Information")});
+    smlMsgLangRes1->setActive(true);
+}
+
+void TfrmOptions::run(QObject *sender, void (TfrmOptions::*handler)(QObject *))
+{
+    guarded(this, [this, sender, handler] { (this->*handler)(sender); });
+}
+
+void TfrmOptions::connectHandlers()
+{
+    connect(ui->btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->btnDefault, &QPushButton::clicked, this,
+            [this] { run(ui->btnDefault, &TfrmOptions::btnDefaultClick); });
+    // A radio button runs the handler whenever it becomes checked, by the user or by code.
+    for (QRadioButton *rb : {ui->rbNoProxy, ui->rbManuallyProxy})
+        connect(rb, &QRadioButton::toggled, this, [this, rb](bool checked) {
+            if (checked)
+                run(rb, &TfrmOptions::rbNoProxyClick);
+        });
+    // Only the user's pick: an entry selected from code saves nothing.
+    connect(ui->cmbLang, &QComboBox::activated, this,
+            [this] { run(ui->cmbLang, &TfrmOptions::cmbLangChange); });
+}
+
+QList<QLineEdit *> TfrmOptions::proxyEdits() const
+{
+    return {ui->edtAddress, ui->edtPort, ui->edtUserName, ui->edtPassword};
+}
+
+// ---- Creation and showing -----------------------------------------------------------------
+
+void TfrmOptions::FormCreate(QObject *sender)
+{
+    TfrmRoot::FormCreate(sender);
+    ui->PageControl1->setCurrentIndex(0);
+    ui->cmbLang->addItems(ListLanguages());
+    m_mainWindow.ResolveLanguageFile();
+    ApplyLanguageFile();
+}
+
+QStringList TfrmOptions::ListLanguages()
+{
+    return DisplayLanguage::list();
+}
+
+void TfrmOptions::ApplyLanguageFile()
+{
+    smlFormLangRes1->setLangFileName(LanguageFile);
+    smlMsgLangRes1->setLangFileName(LanguageFile);
+    fitLabels();
+}
+
+// The labels take the width of their wording, which differs from language to language: a
+// right-aligned label keeps its right edge, the others their left edge. None runs into the
+// control it names; a wording too long for the room before it starts further left.
+void TfrmOptions::fitLabels()
+{
+    for (QLabel *label :
+         {ui->labLang, ui->labAddress, ui->labPort, ui->labUserName, ui->labPassword}) {
+        QRect bounds = label->geometry();
+        const int width = label->sizeHint().width();
+        if (label->alignment() & Qt::AlignRight)
+            bounds.setLeft(bounds.right() + 1 - width);
+        else
+            bounds.setWidth(width);
+        const int room = label->buddy()->x() - LabelGap;
+        if (bounds.right() >= room)
+            bounds.moveRight(room - 1);
+        label->setGeometry(bounds);
+    }
+}
+
+void TfrmOptions::showEvent(QShowEvent *event)
+{
+    TfrmRoot::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        QRect frame = frameGeometry();
+        frame.moveCenter(m_mainWindow.frameGeometry().center());
+        move(frame.topLeft());
+    }
+    // Restoring a minimized window is no new showing.
+    if (!event->spontaneous())
+        run(this, &TfrmOptions::FormShow);
+}
+
+void TfrmOptions::FormShow(QObject *)
+{
+    ShowSettings();
+}
+
+void TfrmOptions::ShowSettings()
+{
+    ui->chkAutoPaste->setChecked(Params.AutoPaste);
+    ui->chkAutoCopy->setChecked(Params.AutoCopy);
+    selectEntry(ui->cmbLang, Params.DisplayLanguage);
+    if (Params.NoProxy) {
+        ui->rbNoProxy->setChecked(true);
+        ui->rbManuallyProxy->setChecked(false);
+        for (QLineEdit *edit : proxyEdits())
+            edit->clear();
+    } else {
+        ui->rbNoProxy->setChecked(false);
+        ui->rbManuallyProxy->setChecked(true);
+        ui->edtAddress->setText(Params.Address);
+        ui->edtPort->setText(Params.Port);
+        ui->edtUserName->setText(Params.UserName);
+        ui->edtPassword->setText(Params.Password);
+    }
+    rbNoProxyClick(this);
+}
+
+// ---- Handlers -----------------------------------------------------------------------------
+
+void TfrmOptions::rbNoProxyClick(QObject *)
+{
+    if (ui->rbNoProxy->isChecked())
+        setProxyEdits(true, QPalette::Window);
+    if (ui->rbManuallyProxy->isChecked())
+        setProxyEdits(false, QPalette::Base);
+}
+
+// All read-only flags first, then all colours: the system's dialog face for edits that take
+// no input, its edit background for those that do.
+void TfrmOptions::setProxyEdits(bool readOnly, QPalette::ColorRole background)
+{
+    const QList<QLineEdit *> edits = proxyEdits();
+    for (QLineEdit *edit : edits)
+        edit->setReadOnly(readOnly);
+    const QColor colour = QGuiApplication::palette().color(background);
+    for (QLineEdit *edit : edits) {
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Base, colour);
+        edit->setPalette(palette);
+    }
+}
+
+void TfrmOptions::btnDefaultClick(QObject *)
+{
+    ui->chkAutoPaste->setChecked(false);
+    ui->chkAutoCopy->setChecked(false);
+    selectEntry(ui->cmbLang, QStringLiteral("English"));
+    ui->rbNoProxy->setChecked(true);
+    ui->rbManuallyProxy->setChecked(false);
+}
+
+void TfrmOptions::cmbLangChange(QObject *)
+{
+    SaveSettings();
+    m_mainWindow.ResolveLanguageFile();
+    ApplyLanguageFile();
+}
+
+void TfrmOptions::SaveSettings()
+{
+    const QString general = QStringLiteral("General");
+    const QString connection = QStringLiteral("Connection");
+    WriteIniInteger(SettingsFile, general, QStringLiteral("Translator"), 0);
+    WriteIniBool(SettingsFile, general, QStringLiteral("AutoPaste"), ui->chkAutoPaste->isChecked());
+    WriteIniBool(SettingsFile, general, QStringLiteral("AutoCopy"), ui->chkAutoCopy->isChecked());
+    WriteIniString(SettingsFile, general, QStringLiteral("DisplayLanguage"),
+                   ui->cmbLang->currentText());
+    WriteIniBool(SettingsFile, connection, QStringLiteral("NoProxy"), ui->rbNoProxy->isChecked());
+    WriteIniString(SettingsFile, connection, QStringLiteral("Address"), ui->edtAddress->text());
+    WriteIniString(SettingsFile, connection, QStringLiteral("Port"), ui->edtPort->text());
+    WriteIniString(SettingsFile, connection, QStringLiteral("UserName"), ui->edtUserName->text());
+    Settings::writeProxyPassword(SettingsFile, ui->edtPassword->text());
+}
+
+// ---- Closing ------------------------------------------------------------------------------
+
+void TfrmOptions::FormClose(QObject *, TCloseAction &action)
+{
+    QLineEdit *missing = nullptr;
+    if (ui->rbManuallyProxy->isChecked()) {
+        if (ui->edtAddress->text().isEmpty())
+            missing = ui->edtAddress;
+        else if (ui->edtPort->text().isEmpty())
+            missing = ui->edtPort;
+    }
+    if (missing) {
+        ui->PageControl1->setCurrentIndex(1);
+        missing->setFocus();
+        action = TCloseAction::caNone;
+        return;
+    }
+    SaveSettings();
+}
+
+void TfrmOptions::done(int result)
+{
+    // The save may wait on the keyring in a local event loop; a close request that arrives
+    // meanwhile must not start a second one.
+    if (m_closing)
+        return;
+    const QScopedValueRollback closing(m_closing, true);
+    // A refused check keeps the dialog open; so does a failed save, which the error report
+    // has shown by then.
+    TCloseAction action = TCloseAction::caHide;
+    if (!guarded(this, [this, &action] { FormClose(this, action); }) ||
+        action == TCloseAction::caNone)
+        return;
+    TfrmRoot::done(result);
+}
+
+void TfrmOptions::keyPressEvent(QKeyEvent *event)
+{
+    // Neither button is the dialog's cancel or default button: Escape does nothing, and
+    // Enter presses only a button that has the focus.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (auto *button = qobject_cast<QPushButton *>(focusWidget()))
+            button->click();
+        event->accept();
+        return;
+    }
+    TfrmRoot::keyPressEvent(event);
+}

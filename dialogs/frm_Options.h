@@ -1,0 +1,75 @@
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "app/frm_Root.h"
+
+#include <memory>
+#include <QStringList>
+
+class QLineEdit;
+class TfrmMain;
+class TsmlFormLangRes;
+class TsmlMsgLangRes;
+
+namespace Ui {
+class frmOptions;
+}
+
+// What a close handler decides: caNone keeps the window open.
+enum class TCloseAction
+{
+    caNone,
+    caHide
+};
+
+// The Options dialog: automatic paste and copy, the display language and the proxy. It has
+// no cancel: every way of closing it (its "&OK", the close box, the system's close keystroke)
+// runs the same check and then saves every setting. Picking a language saves at once and
+// re-localizes the dialog.
+class TfrmOptions final : public TfrmRoot
+{
+    Q_OBJECT
+public:
+    // The dialog resolves the display language through mainWindow, which must outlive it;
+    // it opens centred on that window.
+    explicit TfrmOptions(TfrmMain &mainWindow, QWidget *parent = nullptr);
+    ~TfrmOptions() override;
+
+    void FormCreate(QObject *sender);
+    void FormShow(QObject *sender);
+    void FormClose(QObject *sender, TCloseAction &action);
+    void ShowSettings();
+    // Writes all nine keys from the controls, never from Params; throws on the first write
+    // that fails, leaving the keys before it written.
+    void SaveSettings();
+    void ApplyLanguageFile();
+    QStringList ListLanguages();
+    void rbNoProxyClick(QObject *sender);
+    void btnDefaultClick(QObject *sender);
+    void cmbLangChange(QObject *sender);
+
+    TsmlFormLangRes *smlFormLangRes1 = nullptr;
+    TsmlMsgLangRes *smlMsgLangRes1 = nullptr;
+
+public slots:
+    // accept() and reject() end here too: the close check decides whether the dialog goes.
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void createLocalizers();
+    void connectHandlers();
+    void run(QObject *sender, void (TfrmOptions::*handler)(QObject *));
+    void setProxyEdits(bool readOnly, QPalette::ColorRole background);
+    void fitLabels();
+    QList<QLineEdit *> proxyEdits() const;
+
+    TfrmMain &m_mainWindow;
+    std::unique_ptr<Ui::frmOptions> ui;
+    bool m_placed = false;
+    bool m_closing = false;
+};

@@ -1,0 +1,769 @@
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/DialogSeams.h"
+#include "app/frm_Main.h"
+#include "app/Maker.h"
+#include "app/Settings.h"
+#include "dialogs/frm_About.h"
+#include "dialogs/frm_Options.h"
+#include "localization/DisplayLanguage.h"
+#include "localization/LangFile.h"
+#include "ProgramFolder.h"
+
+#include <functional>
+#include <memory>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <utility>
+
+// The Options and About dialogs driven by their controls, directly and through the main
+// window's Help menu. The tests run without a session bus, so the proxy password stays in
+// its key, where the tests read it.
+class TestOptions final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void opensOnTheGeneralPage();
+    void showsTheSettings_data();
+    void showsTheSettings();
+    void radioButtonsSetTheEditState();
+    void closingSavesEveryKey_data();
+    void closingSavesEveryKey();
+    void closeCheck_data();
+    void closeCheck();
+    void keys_data();
+    void keys();
+    void storedLanguageName_data();
+    void storedLanguageName();
+    void defaultWithoutEnglishSelectsNothing();
+    void pickingALanguage();
+    void failedSave_data();
+    void failedSave();
+    void titlesStayInEveryLanguage_data();
+    void titlesStayInEveryLanguage();
+
+    void defaultThenOkThroughTheMainWindow();
+    void mainWindowFollowsWhenTheDialogCloses();
+    void aboutLeavesTheSettingsAlone();
+
+private:
+    using Keys = QMap<QString, QString>; // "Section/Key" -> value
+
+    QString settingsPath() const { return m_dir->filePath(QLatin1String(SettingsFileName)); }
+    void writeSettings(const QByteArray &text) const;
+    QByteArray settingsBytes() const;
+    Keys settingsKeys() const;
+    static Keys keys(const QStringList &lines);
+    QString languageText(const QString &language, const char *section, const char *key) const;
+    QStringList takeMessages() { return std::exchange(m_messages, {}); }
+
+    // The settings file, Params as the main window loaded it, the main window and the dialog,
+    // shown and active.
+    bool openOptions(const QByteArray &settings);
+    // The main window shown, as at start-up.
+    bool openMain(const QByteArray &settings);
+    // Runs body on the next modal dialog once it is up, then makes sure the dialog has gone,
+    // so that a check that failed inside body never leaves exec() waiting.
+    void whenModal(std::function<void(QDialog *)> body);
+
+    template <typename T> T *child(const char *name) const
+    {
+        T *found = m_options->findChild<T *>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("no child %s", name);
+        return found;
+    }
+    QLineEdit *edit(const char *name) const { return child<QLineEdit>(name); }
+    QTabWidget *pages() const { return child<QTabWidget>("PageControl1"); }
+
+    std::unique_ptr<ProgramFolder> m_dir;
+    std::unique_ptr<TfrmMain> m_main;
+    std::unique_ptr<TfrmOptions> m_options;
+    QStringList m_messages;
+};
+
+namespace {
+
+const QByteArray StoredProxy = "[General]\r\nDisplayLanguage=English\r\nAutoPaste=1\r\n"
+                               "AutoCopy=1\r\nTranslator=7\r\n"
+                               "[Connection]\r\nAddress=proxy.example\r\nPort=3128\r\n"
+                               "UserName=ann\r\nPassword=pa ss=word\r\n";
+
+QByteArray withNoProxy(const char *value)
+{
+    return StoredProxy + "NoProxy=" + value + "\r\n";
+}
+
+const char *const ProxyEdits[] = {"edtAddress", "edtPort", "edtUserName", "edtPassword"};
+
+QStringList tabOrderOf(QWidget *window, const QStringList &names)
+{
+    QStringList order;
+    QWidget *widget = window;
+    do {
+        widget = widget->nextInFocusChain();
+        if (names.contains(widget->objectName()) && !order.contains(widget->objectName()))
+            order << widget->objectName();
+    } while (widget != window);
+    return order;
+}
+
+QWidget *findTopLevel(const char *className)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->inherits(className))
+            return widget;
+    return nullptr;
+}
+
+} // namespace
+
+void TestOptions::init()
+{
+    m_dir = std::make_unique<ProgramFolder>(
+        QStringList{QStringLiteral("QuillorySys.DLL"), QStringLiteral("Languages")});
+    QVERIFY(m_dir->isValid());
+    SettingsFile = settingsPath();
+    setSystemLocaleInfoForTesting([](LocaleItem) { return QStringLiteral("ENU"); });
+    m_messages.clear();
+    MessageBox::setRecorder([this](const QString &, const QString &text) { m_messages << text; });
+}
+
+void TestOptions::cleanup()
+{
+    m_options.reset();
+    m_main.reset();
+    MessageBox::setRecorder(nullptr);
+    setSystemLocaleInfoForTesting(nullptr);
+    // A handler that failed where no test expected it shows here.
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
+}
+
+void TestOptions::writeSettings(const QByteArray &text) const
+{
+    QFile file(settingsPath());
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        qFatal("cannot write the settings file");
+}
+
+QByteArray TestOptions::settingsBytes() const
+{
+    QFile file(settingsPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TestOptions::Keys TestOptions::settingsKeys() const
+{
+    Keys found;
+    QString section;
+    for (const QByteArray &raw : settingsBytes().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(u'['))
+            section = line.mid(1, line.size() - 2);
+        else if (const qsizetype eq = line.indexOf(u'='); eq > 0)
+            found.insert(section + u'/' + line.left(eq), line.mid(eq + 1));
+    }
+    return found;
+}
+
+TestOptions::Keys TestOptions::keys(const QStringList &lines)
+{
+    Keys result;
+    for (const QString &line : lines) {
+        const qsizetype eq = line.indexOf(u'=');
+        result.insert(line.left(eq), line.mid(eq + 1));
+    }
+    return result;
+}
+
+QString TestOptions::languageText(const QString &language, const char *section,
+                                  const char *key) const
+{
+    const QString file = m_dir->filePath(QStringLiteral("Languages/") + language + ".lng");
+    const QString text = LangFile::decodeValue(
+        ReadIniString(file, QString::fromLatin1(section), QString::fromLatin1(key)));
+    if (text.isEmpty())
+        qFatal("%s has no %s/%s", qPrintable(language), section, key);
+    return text;
+}
+
+bool TestOptions::openOptions(const QByteArray &settings)
+{
+    writeSettings(settings);
+    // Loaded before the main window exists: a language resolution that corrects the file
+    // later does not reach Params until the next load.
+    Params = Settings::loadParams(SettingsFile);
+    m_main = std::make_unique<TfrmMain>();
+    m_options = std::make_unique<TfrmOptions>(*m_main);
+    m_options->show();
+    return QTest::qWaitForWindowActive(m_options.get());
+}
+
+bool TestOptions::openMain(const QByteArray &settings)
+{
+    writeSettings(settings);
+    m_main = std::make_unique<TfrmMain>();
+    m_main->show();
+    return QTest::qWaitForWindowActive(m_main.get());
+}
+
+void TestOptions::whenModal(std::function<void(QDialog *)> body)
+{
+    auto *poll = new QTimer(this);
+    poll->setInterval(5);
+    connect(poll, &QTimer::timeout, this, [poll, body = std::move(body)] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        body(dialog);
+        if (dialog->isVisible())
+            dialog->hide();
+    });
+    poll->start();
+}
+
+// ---- The dialog on its own ----------------------------------------------------------------
+
+void TestOptions::opensOnTheGeneralPage()
+{
+    QVERIFY(openOptions(withNoProxy("1")));
+    QCOMPARE(m_options->windowTitle(), QStringLiteral("Options"));
+    QCOMPARE(m_options->size(), QSize(457, 283));
+    QCOMPARE(m_options->minimumSize(), QSize(457, 283));
+    QCOMPARE(m_options->maximumSize(), QSize(457, 283));
+    // Over the main window, wherever that is, not at the centre of the screen.
+    const QPoint offset = m_options->frameGeometry().center() - m_main->frameGeometry().center();
+    QVERIFY2(offset.manhattanLength() <= 1,
+             qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+    QCOMPARE(pages()->currentWidget()->objectName(), QStringLiteral("tsGeneral"));
+    QCOMPARE(pages()->count(), 2);
+    QCOMPARE(pages()->widget(1)->objectName(), QStringLiteral("tsConnection"));
+
+    QStringList listed;
+    auto *languages = child<QComboBox>("cmbLang");
+    for (int i = 0; i < languages->count(); ++i)
+        listed << languages->itemText(i);
+    listed.sort();
+    QCOMPARE(listed, (QStringList{QStringLiteral("Chinese-Simp"), QStringLiteral("Chinese-Trad"),
+                                  QStringLiteral("English"), QStringLiteral("Vietnamese")}));
+
+    const QStringList tabOrder{QStringLiteral("chkAutoPaste"),
+                               QStringLiteral("chkAutoCopy"),
+                               QStringLiteral("cmbLang"),
+                               QStringLiteral("rbNoProxy"),
+                               QStringLiteral("rbManuallyProxy"),
+                               QStringLiteral("edtAddress"),
+                               QStringLiteral("edtPort"),
+                               QStringLiteral("edtUserName"),
+                               QStringLiteral("edtPassword"),
+                               QStringLiteral("btnDefault"),
+                               QStringLiteral("btnOk")};
+    QCOMPARE(tabOrderOf(pages(), tabOrder), tabOrder);
+}
+
+void TestOptions::showsTheSettings_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<bool>("manual");
+    QTest::addColumn<QStringList>("texts"); // of the four proxy edits
+
+    QTest::newRow("no proxy, with a stored one: empty greyed edits")
+        << withNoProxy("1") << false << QStringList{{}, {}, {}, {}};
+    QTest::newRow("manual: the stored values, editable")
+        << withNoProxy("0") << true
+        << QStringList{QStringLiteral("proxy.example"), QStringLiteral("3128"),
+                       QStringLiteral("ann"), QStringLiteral("pa ss=word")};
+}
+
+void TestOptions::showsTheSettings()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, manual);
+    QFETCH(QStringList, texts);
+
+    QVERIFY(openOptions(settings));
+    QVERIFY(child<QCheckBox>("chkAutoPaste")->isChecked());
+    QVERIFY(child<QCheckBox>("chkAutoCopy")->isChecked());
+    QCOMPARE(child<QComboBox>("cmbLang")->currentText(), QStringLiteral("English"));
+    QCOMPARE(child<QRadioButton>("rbNoProxy")->isChecked(), !manual);
+    QCOMPARE(child<QRadioButton>("rbManuallyProxy")->isChecked(), manual);
+    const QColor background =
+        QGuiApplication::palette().color(manual ? QPalette::Base : QPalette::Window);
+    for (int i = 0; i < 4; ++i) {
+        QLineEdit *proxyEdit = edit(ProxyEdits[i]);
+        QCOMPARE(proxyEdit->text(), texts.at(i));
+        QCOMPARE(proxyEdit->isReadOnly(), !manual);
+        QCOMPARE(proxyEdit->palette().color(QPalette::Base), background);
+    }
+    QCOMPARE(edit("edtPassword")->displayText(), QString(texts.at(3).size(), u'*'));
+}
+
+void TestOptions::radioButtonsSetTheEditState()
+{
+    QVERIFY(openOptions(withNoProxy("1")));
+    pages()->setCurrentIndex(1);
+    const QColor face = QGuiApplication::palette().color(QPalette::Window);
+    const QColor window = QGuiApplication::palette().color(QPalette::Base);
+    QVERIFY(face != window);
+
+    QTest::mouseClick(child<QRadioButton>("rbManuallyProxy"), Qt::LeftButton);
+    for (const char *name : ProxyEdits) {
+        QVERIFY(!edit(name)->isReadOnly());
+        QCOMPARE(edit(name)->palette().color(QPalette::Base), window);
+    }
+    QTest::keyClicks(edit("edtAddress"), QStringLiteral("proxy.example"));
+    QTest::keyClicks(edit("edtPassword"), QStringLiteral("abc"));
+    QCOMPARE(edit("edtPassword")->displayText(), QStringLiteral("***"));
+
+    QTest::mouseClick(child<QRadioButton>("rbNoProxy"), Qt::LeftButton);
+    for (const char *name : ProxyEdits) {
+        QVERIFY(edit(name)->isReadOnly());
+        QCOMPARE(edit(name)->palette().color(QPalette::Base), face);
+    }
+    QCOMPARE(edit("edtAddress")->text(), QStringLiteral("proxy.example"));
+    QCOMPARE(edit("edtPassword")->text(), QStringLiteral("abc"));
+}
+
+void TestOptions::closingSavesEveryKey_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<bool>("closeBox"); // else "&OK"
+    QTest::addColumn<bool>("chooseNoProxy");
+    QTest::addColumn<QStringList>("expected"); // the whole file afterwards
+
+    const QStringList general{
+        QStringLiteral("General/DisplayLanguage=English"), QStringLiteral("General/AutoPaste=1"),
+        QStringLiteral("General/AutoCopy=1"), QStringLiteral("General/Translator=0")};
+    const QStringList stored{QStringLiteral("Connection/Address=proxy.example"),
+                             QStringLiteral("Connection/Port=3128"),
+                             QStringLiteral("Connection/UserName=ann"),
+                             QStringLiteral("Connection/Password=pa ss=word")};
+    const QStringList emptied{
+        QStringLiteral("Connection/NoProxy=1"), QStringLiteral("Connection/Address="),
+        QStringLiteral("Connection/Port="), QStringLiteral("Connection/UserName="),
+        QStringLiteral("Connection/Password=")};
+
+    QTest::newRow("no proxy: the stored proxy is gone")
+        << withNoProxy("1") << false << false << general + emptied;
+    QTest::newRow("no proxy, close box") << withNoProxy("1") << true << false << general + emptied;
+    QTest::newRow("manual") << withNoProxy("0") << false << false
+                            << general + stored +
+                                   QStringList{QStringLiteral("Connection/NoProxy=0")};
+    QTest::newRow("manual, close box")
+        << withNoProxy("0") << true << false
+        << general + stored + QStringList{QStringLiteral("Connection/NoProxy=0")};
+    QTest::newRow("no proxy chosen: the edits' texts saved as they stand")
+        << withNoProxy("0") << false << true
+        << general + stored + QStringList{QStringLiteral("Connection/NoProxy=1")};
+}
+
+void TestOptions::closingSavesEveryKey()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, closeBox);
+    QFETCH(bool, chooseNoProxy);
+    QFETCH(QStringList, expected);
+
+    QVERIFY(openOptions(settings));
+    if (chooseNoProxy) {
+        pages()->setCurrentIndex(1);
+        QTest::mouseClick(child<QRadioButton>("rbNoProxy"), Qt::LeftButton);
+    }
+    if (closeBox)
+        m_options->close();
+    else
+        QTest::mouseClick(child<QPushButton>("btnOk"), Qt::LeftButton);
+
+    QVERIFY(!m_options->isVisible());
+    QCOMPARE(settingsKeys(), keys(expected));
+}
+
+void TestOptions::closeCheck_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<bool>("closeBox");
+    QTest::addColumn<QString>("focus"); // empty: the dialog closes
+
+    const QString address = QStringLiteral("edtAddress");
+    const QString port = QStringLiteral("edtPort");
+    QTest::newRow("no address") << QString() << QStringLiteral("3128") << false << address;
+    QTest::newRow("no port") << QStringLiteral("proxy.example") << QString() << false << port;
+    QTest::newRow("neither: the address first") << QString() << QString() << false << address;
+    QTest::newRow("no address, close box")
+        << QString() << QStringLiteral("3128") << true << address;
+    QTest::newRow("no port, close box")
+        << QStringLiteral("proxy.example") << QString() << true << port;
+    QTest::newRow("blanks count as filled")
+        << QStringLiteral(" ") << QStringLiteral("  ") << false << QString();
+}
+
+void TestOptions::closeCheck()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, port);
+    QFETCH(bool, closeBox);
+    QFETCH(QString, focus);
+
+    QVERIFY(openOptions(withNoProxy("0")));
+    edit("edtAddress")->setText(address);
+    edit("edtPort")->setText(port);
+    child<QCheckBox>("chkAutoPaste")->setFocus();
+    const QByteArray before = settingsBytes();
+
+    if (closeBox)
+        m_options->close();
+    else
+        QTest::mouseClick(child<QPushButton>("btnOk"), Qt::LeftButton);
+
+    if (focus.isEmpty()) {
+        QVERIFY(!m_options->isVisible());
+        QCOMPARE(settingsKeys().value(QStringLiteral("Connection/NoProxy")), QStringLiteral("0"));
+        return;
+    }
+    QVERIFY(m_options->isVisible());
+    QCOMPARE(pages()->currentIndex(), 1);
+    QVERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+    QCOMPARE(settingsBytes(), before);
+}
+
+void TestOptions::keys_data()
+{
+    QTest::addColumn<bool>("about"); // else Options
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("closes");
+
+    QTest::newRow("Options: Escape") << false << QString() << int(Qt::Key_Escape) << false;
+    QTest::newRow("Options: Enter in an edit")
+        << false << QStringLiteral("edtAddress") << int(Qt::Key_Return) << false;
+    QTest::newRow("Options: Enter on a check box")
+        << false << QStringLiteral("chkAutoPaste") << int(Qt::Key_Enter) << false;
+    QTest::newRow("Options: Enter on OK")
+        << false << QStringLiteral("btnOk") << int(Qt::Key_Return) << true;
+    QTest::newRow("About: Escape") << true << QString() << int(Qt::Key_Escape) << true;
+}
+
+void TestOptions::keys()
+{
+    QFETCH(bool, about);
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(bool, closes);
+
+    QVERIFY(openOptions(withNoProxy("0")));
+    std::unique_ptr<TfrmAbout> aboutBox;
+    QDialog *dialog = m_options.get();
+    if (about) {
+        m_options->hide();
+        aboutBox = std::make_unique<TfrmAbout>();
+        aboutBox->show();
+        QVERIFY(QTest::qWaitForWindowActive(aboutBox.get()));
+        dialog = aboutBox.get();
+    }
+    if (!focus.isEmpty()) {
+        QWidget *target = dialog->findChild<QWidget *>(focus);
+        for (int i = 0; i < pages()->count(); ++i)
+            if (pages()->widget(i)->isAncestorOf(target))
+                pages()->setCurrentIndex(i);
+        target->setFocus();
+        QCOMPARE(QApplication::focusWidget(), target);
+    }
+    const QByteArray before = settingsBytes();
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QCOMPARE(dialog->isVisible(), !closes);
+    if (!closes)
+        QCOMPARE(settingsBytes(), before);
+}
+
+void TestOptions::storedLanguageName_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("saved");
+
+    QTest::newRow("no such language: no entry, saved empty")
+        << QStringLiteral("Klingon") << QString() << QString();
+    QTest::newRow("other letter case: selected")
+        << QStringLiteral("vIETNAMESE") << QStringLiteral("Vietnamese")
+        << QStringLiteral("Vietnamese");
+}
+
+void TestOptions::storedLanguageName()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QFETCH(QString, saved);
+
+    QVERIFY(openOptions("[General]\r\nDisplayLanguage=" + stored.toUtf8() + "\r\n"));
+    auto *languages = child<QComboBox>("cmbLang");
+    QCOMPARE(languages->currentText(), shown);
+    QCOMPARE(languages->currentIndex() < 0, shown.isEmpty());
+
+    QTest::mouseClick(child<QPushButton>("btnOk"), Qt::LeftButton);
+    QVERIFY(!m_options->isVisible());
+    QCOMPARE(
+        ReadIniString(settingsPath(), QStringLiteral("General"), QStringLiteral("DisplayLanguage")),
+        saved);
+}
+
+void TestOptions::defaultWithoutEnglishSelectsNothing()
+{
+    QVERIFY(QFile::remove(m_dir->filePath(QStringLiteral("Languages/English.lng"))));
+    QVERIFY(openOptions("[General]\r\nDisplayLanguage=Vietnamese\r\n"));
+    QCOMPARE(child<QComboBox>("cmbLang")->currentText(), QStringLiteral("Vietnamese"));
+    QTest::mouseClick(child<QPushButton>("btnDefault"), Qt::LeftButton);
+    QCOMPARE(child<QComboBox>("cmbLang")->currentIndex(), -1);
+}
+
+void TestOptions::pickingALanguage()
+{
+    QVERIFY(openOptions(withNoProxy("0")));
+    // A manual proxy without an address: the close check would refuse, the pick does not.
+    pages()->setCurrentIndex(1);
+    edit("edtAddress")->clear();
+    pages()->setCurrentIndex(0);
+    const QString mainCaption =
+        m_main->findChild<QPushButton *>(QStringLiteral("btnTranslate"))->text();
+
+    QTest::keyClicks(child<QComboBox>("cmbLang"), QStringLiteral("V"));
+
+    QCOMPARE(settingsKeys(),
+             keys({QStringLiteral("General/DisplayLanguage=Vietnamese"),
+                   QStringLiteral("General/AutoPaste=1"), QStringLiteral("General/AutoCopy=1"),
+                   QStringLiteral("General/Translator=0"), QStringLiteral("Connection/NoProxy=0"),
+                   QStringLiteral("Connection/Address="), QStringLiteral("Connection/Port=3128"),
+                   QStringLiteral("Connection/UserName=ann"),
+                   QStringLiteral("Connection/Password=pa ss=word")}));
+    QCOMPARE(LanguageFile, QStringLiteral("./Languages/Vietnamese.lng"));
+    QVERIFY(m_options->isVisible());
+    QCOMPARE(m_options->windowTitle(), QStringLiteral("Options"));
+    const QString vietnamese = QStringLiteral("Vietnamese");
+    QCOMPARE(child<QPushButton>("btnOk")->text(),
+             languageText(vietnamese, "TfrmOptions", "btnOk_Caption"));
+    QCOMPARE(pages()->tabText(0), languageText(vietnamese, "TfrmOptions", "tsGeneral_Caption"));
+    QCOMPARE(child<QLabel>("labAddress")->text(),
+             languageText(vietnamese, "TfrmOptions", "labAddress_Caption"));
+    // The main window follows only when the dialog has closed.
+    QCOMPARE(m_main->findChild<QPushButton *>(QStringLiteral("btnTranslate"))->text(), mainCaption);
+}
+
+void TestOptions::failedSave_data()
+{
+    QTest::addColumn<QString>("how");
+
+    QTest::newRow("OK") << QStringLiteral("ok");
+    QTest::newRow("close box") << QStringLiteral("close");
+    QTest::newRow("language pick") << QStringLiteral("pick");
+}
+
+void TestOptions::failedSave()
+{
+    QFETCH(QString, how);
+
+    QVERIFY(openOptions(withNoProxy("1")));
+    QFile blocker(m_dir->filePath(QStringLiteral("blocker")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    SettingsFile = m_dir->filePath(QStringLiteral("blocker/Tranzora.ini"));
+
+    if (how == QLatin1String("ok"))
+        QTest::mouseClick(child<QPushButton>("btnOk"), Qt::LeftButton);
+    else if (how == QLatin1String("close"))
+        m_options->close();
+    else
+        QTest::keyClicks(child<QComboBox>("cmbLang"), QStringLiteral("V"));
+
+    QCOMPARE(takeMessages(), QStringList{QStringLiteral("Unable to write to ") + SettingsFile});
+    QVERIFY(m_options->isVisible());
+    // A failed pick neither resolves nor applies the language.
+    QCOMPARE(LanguageFile, QStringLiteral("./Languages/English.lng"));
+    QCOMPARE(child<QPushButton>("btnOk")->text(), QStringLiteral("&OK"));
+}
+
+void TestOptions::titlesStayInEveryLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const char *language : {"English", "Vietnamese", "Chinese-Simp", "Chinese-Trad"})
+        QTest::newRow(language) << QString::fromLatin1(language);
+}
+
+void TestOptions::titlesStayInEveryLanguage()
+{
+    QFETCH(QString, language);
+
+    QVERIFY(openOptions("[General]\r\nDisplayLanguage=" + language.toUtf8() + "\r\n"));
+    QCOMPARE(m_options->windowTitle(), QStringLiteral("Options"));
+    QCOMPARE(pages()->tabText(1), languageText(language, "TfrmOptions", "tsConnection_Caption"));
+    QCOMPARE(child<QGroupBox>("rgProxySettings")->title(),
+             languageText(language, "TfrmOptions", "rgProxySettings_Caption"));
+    QCOMPARE(child<QRadioButton>("rbNoProxy")->text(),
+             languageText(language, "TfrmOptions", "rbNoProxy_Caption"));
+    QCOMPARE(child<QPushButton>("btnDefault")->text(),
+             languageText(language, "TfrmOptions", "btnDefault_Caption"));
+    // However long the wording, a label ends before the edit it names.
+    for (const char *name : {"labAddress", "labPort", "labUserName", "labPassword"}) {
+        const auto *label = child<QLabel>(name);
+        QVERIFY2(label->geometry().right() < label->buddy()->x(), name);
+        QCOMPARE(label->width(), label->sizeHint().width());
+    }
+
+    TfrmAbout about;
+    QCOMPARE(about.windowTitle(), QStringLiteral("About"));
+    const auto labelText = [&about](const char *name) {
+        return about.findChild<QLabel *>(QString::fromLatin1(name))->text();
+    };
+    QCOMPARE(labelText("labProduct"), QString::fromLatin1(Maker::ProductLabel));
+    QCOMPARE(labelText("labVer"), QString::fromLatin1(Maker::VersionLabel));
+    QCOMPARE(labelText("labCopy"), QString::fromUtf8(Maker::CopyrightLine));
+    QCOMPARE(about.findChild<QPushButton *>(QStringLiteral("btnOk"))->text(),
+             languageText(language, "TfrmAbout", "btnOk_Caption"));
+}
+
+// ---- Through the main window's Help menu --------------------------------------------------
+
+void TestOptions::defaultThenOkThroughTheMainWindow()
+{
+    QVERIFY(openMain("[General]\r\nDisplayLanguage=Vietnamese\r\nAutoPaste=1\r\nAutoCopy=1\r\n"
+                     "[Connection]\r\nNoProxy=0\r\nAddress=proxy.example\r\nPort=3128\r\n"
+                     "UserName=ann\r\nPassword=pa ss=word\r\n"));
+    QAction *miOptions = m_main->findChild<QAction *>(QStringLiteral("miOptions"));
+    auto *btnTranslate = m_main->findChild<QPushButton *>(QStringLiteral("btnTranslate"));
+    const QString vietnamese = QStringLiteral("Vietnamese");
+    const QString translateInVietnamese =
+        languageText(vietnamese, "TfrmMain", "btnTranslate_Caption");
+    QCOMPARE(btnTranslate->text(), translateInVietnamese);
+
+    struct Seen
+    {
+        bool autoPaste = true, autoCopy = true, noProxy = false, readOnly = false;
+        QString language, address, caption;
+        bool savedNothing = false;
+    } seen;
+    const QByteArray before = settingsBytes();
+    whenModal([&](QDialog *dialog) {
+        dialog->findChild<QPushButton *>(QStringLiteral("btnDefault"))->click();
+        seen.autoPaste =
+            dialog->findChild<QCheckBox *>(QStringLiteral("chkAutoPaste"))->isChecked();
+        seen.autoCopy = dialog->findChild<QCheckBox *>(QStringLiteral("chkAutoCopy"))->isChecked();
+        seen.language = dialog->findChild<QComboBox *>(QStringLiteral("cmbLang"))->currentText();
+        seen.noProxy = dialog->findChild<QRadioButton *>(QStringLiteral("rbNoProxy"))->isChecked();
+        auto *address = dialog->findChild<QLineEdit *>(QStringLiteral("edtAddress"));
+        seen.readOnly = address->isReadOnly();
+        seen.address = address->text();
+        seen.caption = dialog->findChild<QPushButton *>(QStringLiteral("btnDefault"))->text();
+        seen.savedNothing = settingsBytes() == before;
+        dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+    });
+    miOptions->trigger();
+
+    QVERIFY(!seen.autoPaste);
+    QVERIFY(!seen.autoCopy);
+    QCOMPARE(seen.language, QStringLiteral("English"));
+    QVERIFY(seen.noProxy);
+    QVERIFY(seen.readOnly);
+    QCOMPARE(seen.address, QStringLiteral("proxy.example"));
+    // Not switched: the dialog stayed in its language, and nothing was saved before "&OK".
+    QCOMPARE(seen.caption, languageText(vietnamese, "TfrmOptions", "btnDefault_Caption"));
+    QVERIFY(seen.savedNothing);
+    QCOMPARE(
+        settingsKeys(),
+        keys({QStringLiteral("General/DisplayLanguage=English"),
+              QStringLiteral("General/AutoPaste=0"), QStringLiteral("General/AutoCopy=0"),
+              QStringLiteral("General/Translator=0"), QStringLiteral("Connection/NoProxy=1"),
+              QStringLiteral("Connection/Address=proxy.example"),
+              QStringLiteral("Connection/Port=3128"), QStringLiteral("Connection/UserName=ann"),
+              QStringLiteral("Connection/Password=pa ss=word")}));
+    QCOMPARE(LanguageFile, QStringLiteral("./Languages/Vietnamese.lng"));
+    QCOMPARE(btnTranslate->text(), translateInVietnamese);
+    QVERIFY(!Params.AutoPaste);
+    QVERIFY(Params.NoProxy);
+    QVERIFY(!findTopLevel("TfrmOptions"));
+
+    // The next opening resolves the saved language; the main window follows at its close.
+    QString captionNextTime;
+    whenModal([&](QDialog *dialog) {
+        captionNextTime = dialog->findChild<QPushButton *>(QStringLiteral("btnDefault"))->text();
+        dialog->close();
+    });
+    miOptions->trigger();
+    QCOMPARE(captionNextTime, QStringLiteral("Default"));
+    QCOMPARE(LanguageFile, QStringLiteral("./Languages/English.lng"));
+    QCOMPARE(btnTranslate->text(), QStringLiteral("&Translate"));
+}
+
+void TestOptions::mainWindowFollowsWhenTheDialogCloses()
+{
+    QVERIFY(openMain("[General]\r\nDisplayLanguage=English\r\n"));
+    auto *btnTranslate = m_main->findChild<QPushButton *>(QStringLiteral("btnTranslate"));
+    QString mainWhileOpen;
+    QString dialogCaption;
+    whenModal([&](QDialog *dialog) {
+        QTest::keyClicks(dialog->findChild<QComboBox *>(QStringLiteral("cmbLang")),
+                         QStringLiteral("V"));
+        mainWhileOpen = btnTranslate->text();
+        dialogCaption = dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->text();
+        dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+    });
+    m_main->findChild<QAction *>(QStringLiteral("miOptions"))->trigger();
+
+    const QString vietnamese = QStringLiteral("Vietnamese");
+    QCOMPARE(mainWhileOpen, QStringLiteral("&Translate"));
+    QCOMPARE(dialogCaption, languageText(vietnamese, "TfrmOptions", "btnOk_Caption"));
+    QCOMPARE(btnTranslate->text(), languageText(vietnamese, "TfrmMain", "btnTranslate_Caption"));
+    QCOMPARE(Params.DisplayLanguage, vietnamese);
+    QVERIFY(!findTopLevel("TfrmOptions"));
+}
+
+void TestOptions::aboutLeavesTheSettingsAlone()
+{
+    QVERIFY(openMain(withNoProxy("0")));
+    const QByteArray before = settingsBytes();
+    const TParams loaded = Params;
+    QString title;
+    QString product;
+    whenModal([&](QDialog *dialog) {
+        title = dialog->windowTitle();
+        product = dialog->findChild<QLabel *>(QStringLiteral("labProduct"))->text();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    m_main->findChild<QAction *>(QStringLiteral("miAbout"))->trigger();
+
+    QCOMPARE(title, QStringLiteral("About"));
+    QCOMPARE(product, QString::fromLatin1(Maker::ProductLabel));
+    QCOMPARE(settingsBytes(), before);
+    const auto fields = [](const TParams &p) {
+        return QStringList{QString::number(p.Direction),
+                           QString::number(p.AutoPaste),
+                           QString::number(p.AutoCopy),
+                           p.DisplayLanguage,
+                           QString::number(p.NoProxy),
+                           p.Address,
+                           p.Port,
+                           p.UserName,
+                           p.Password};
+    };
+    QCOMPARE(fields(Params), fields(loaded));
+    QVERIFY(!findTopLevel("TfrmAbout"));
+}
+
+QTEST_MAIN(TestOptions)
+#include "tst_options.moc"
