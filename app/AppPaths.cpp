@@ -2,7 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/AppPaths.h"
 
+#include "app/Settings.h"
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 QString g_folder;
@@ -21,6 +26,21 @@ QString executableFolder()
 void setExecutableFolderForTesting(const QString &folder)
 {
     g_folder = folder;
+}
+
+QString settingsFile()
+{
+    const QString folder = executableFolder();
+    const QString beside = Settings::settingsFileBeside(folder);
+    // An existing file wins even in a folder that cannot be written to: it is a portable
+    // copy on a read-only medium, whose settings are read where they have always been.
+    // QFileInfo asks the system (access()), so a read-only mount counts as read-only too.
+    if (QFileInfo::exists(beside) || QFileInfo(folder).isWritable())
+        return beside;
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    // A folder that cannot be made shows up at the first write, as "Unable to write to ...".
+    QDir().mkpath(config);
+    return Settings::settingsFileBeside(config);
 }
 
 } // namespace AppPaths

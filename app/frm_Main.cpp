@@ -17,6 +17,7 @@
 #include "localization/SMLFormLangRes.h"
 #include "localization/SMLMenuLangRes.h"
 #include "localization/SMLMsgLangRes.h"
+#include "localization/WindowLocalizers.h"
 #include "translation/Decode.h"
 #include "translation/HttpClient.h"
 #include "translation/Request.h"
@@ -60,7 +61,8 @@ QString appendedDiv(HtmlPane *pane, const QString &text)
 
 QString directForm(const QString &text)
 {
-    return QLatin1String(PaneMetaHeader) + QStringLiteral("<div>") + text + QStringLiteral("</div>");
+    return QLatin1String(PaneMetaHeader) + QStringLiteral("<div>") + text +
+           QStringLiteral("</div>");
 }
 
 // Set here rather than in the form, whose icons would be read with the image format
@@ -105,17 +107,17 @@ TfrmMain::TfrmMain(QWidget *parent)
     setFixedSize(528, 545); // the border is fixed: the user cannot resize the window
     createHelpMenu();
     registerComponents({
-        QStringLiteral("labFromLang"), QStringLiteral("labToLang"), QStringLiteral("labFrom"),
-        QStringLiteral("labTo"), QStringLiteral("ImgLoad"), QStringLiteral("btnPaste"),
-        QStringLiteral("btnCopy"), QStringLiteral("btnSwap"), QStringLiteral("btnClear"),
-        QStringLiteral("btnClear2"), QStringLiteral("btnPrint"), QStringLiteral("btnOpen"),
-        QStringLiteral("btnCopy2"), QStringLiteral("btnPaste2"), QStringLiteral("btnSave2"),
-        QStringLiteral("btnSave"), QStringLiteral("Bar"), QStringLiteral("btnHelp"),
-        QStringLiteral("btnTranslate"), QStringLiteral("rgDirection"),
-        QStringLiteral("rbEngToChn"), QStringLiteral("rbChnToEng"), QStringLiteral("E1"),
-        QStringLiteral("e2"), QStringLiteral("pmHelp"), QStringLiteral("miOptions"),
-        QStringLiteral("N2"), QStringLiteral("miWebSite"), QStringLiteral("miContactUs"),
-        QStringLiteral("N1"), QStringLiteral("miAbout"),
+        QStringLiteral("labFromLang"),  QStringLiteral("labToLang"),   QStringLiteral("labFrom"),
+        QStringLiteral("labTo"),        QStringLiteral("ImgLoad"),     QStringLiteral("btnPaste"),
+        QStringLiteral("btnCopy"),      QStringLiteral("btnSwap"),     QStringLiteral("btnClear"),
+        QStringLiteral("btnClear2"),    QStringLiteral("btnPrint"),    QStringLiteral("btnOpen"),
+        QStringLiteral("btnCopy2"),     QStringLiteral("btnPaste2"),   QStringLiteral("btnSave2"),
+        QStringLiteral("btnSave"),      QStringLiteral("Bar"),         QStringLiteral("btnHelp"),
+        QStringLiteral("btnTranslate"), QStringLiteral("rgDirection"), QStringLiteral("rbEngToChn"),
+        QStringLiteral("rbChnToEng"),   QStringLiteral("E1"),          QStringLiteral("e2"),
+        QStringLiteral("pmHelp"),       QStringLiteral("miOptions"),   QStringLiteral("N2"),
+        QStringLiteral("miWebSite"),    QStringLiteral("miContactUs"), QStringLiteral("N1"),
+        QStringLiteral("miAbout"),
     });
     createLocalizers();
     connectHandlers();
@@ -149,45 +151,17 @@ void TfrmMain::createHelpMenu()
 void TfrmMain::createLocalizers()
 {
     ui->ImgLoad->setProperty(ImageControlProperty, true); // an image: a hint, no caption
-    setProperty(FontCharsetProperty, DefaultCharset);    // unlike the dialogs, not ANSI
+    setProperty(FontCharsetProperty, DefaultCharset);     // unlike the dialogs, not ANSI
 
-    smlFormLangRes1 = new TsmlFormLangRes(this);
-    smlFormLangRes1->setObjectName(QStringLiteral("smlFormLangRes1"));
-    smlFormLangRes1->setLangFileName(QStringLiteral("English.ini"));
-    smlFormLangRes1->setIgnoreEmptyString(true);
-    smlFormLangRes1->setAutoCreateMode(false);
-    smlFormLangRes1->setAddBracket(false);
-    smlFormLangRes1->setStringProperties({QStringLiteral("Caption"), QStringLiteral("Hint")});
-    smlFormLangRes1->setStringsProperties({QStringLiteral("Tabs")});
-    smlFormLangRes1->setIgnoreFormCaption(true);
-    smlFormLangRes1->setIncludeListViewItems(false);
-    smlFormLangRes1->setIncludeListViewHead(true);
-    smlFormLangRes1->setIncludeTreeViewItems(false);
-    smlFormLangRes1->setActive(true);
-
-    smlMsgLangRes1 = new TsmlMsgLangRes(this);
-    smlMsgLangRes1->setObjectName(QStringLiteral("smlMsgLangRes1"));
-    smlMsgLangRes1->setLangFileName(QStringLiteral("English.ini"));
-    smlMsgLangRes1->setIgnoreEmptyString(false);
-    smlMsgLangRes1->setAutoCreateMode(false);
-    smlMsgLangRes1->setAddBracket(false);
-    smlMsgLangRes1->setMsgList({
-        QStringLiteral("strInfomation=Information"),
-        QStringLiteral("strEnglish=English"),
-        QStringLiteral("strVietnamese=Vietnamese"),
-        QStringLiteral("strSourceText=Source text"),
+    smlFormLangRes1 =
+        WindowLocalizers::createForm(this, {QStringLiteral("Caption"), QStringLiteral("Hint")});
+    const QStringList messages{
+        QStringLiteral("strInfomation=Information"),  QStringLiteral("strEnglish=English"),
+        QStringLiteral("strVietnamese=Vietnamese"),   QStringLiteral("strSourceText=Source text"),
         QStringLiteral("strTranslation=Translation"),
-    });
-    smlMsgLangRes1->setActive(true);
-
-    smlMenuLangRes1 = new TsmlMenuLangRes(this);
-    smlMenuLangRes1->setObjectName(QStringLiteral("smlMenuLangRes1"));
-    smlMenuLangRes1->setLangFileName(QStringLiteral("English.ini"));
-    smlMenuLangRes1->setIgnoreEmptyString(false);
-    smlMenuLangRes1->setAutoCreateMode(false);
-    smlMenuLangRes1->setAddBracket(false);
-    smlMenuLangRes1->setMenu(pmHelp);
-    smlMenuLangRes1->setActive(true);
+    };
+    smlMsgLangRes1 = WindowLocalizers::createMessages(this, messages);
+    smlMenuLangRes1 = WindowLocalizers::createMenu(this, pmHelp);
 }
 
 void TfrmMain::run(QObject *sender, void (TfrmMain::*handler)(QObject *))
@@ -224,7 +198,8 @@ void TfrmMain::connectHandlers()
 
     const auto onTrigger = [this](const char *name, void (TfrmMain::*handler)(QObject *)) {
         QAction *action = pmHelp->findChild<QAction *>(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, [this, action, handler] { run(action, handler); });
+        connect(action, &QAction::triggered, this,
+                [this, action, handler] { run(action, handler); });
     };
     onTrigger("miOptions", &TfrmMain::miOptionsClick);
     onTrigger("miWebSite", &TfrmMain::miWebSiteClick);

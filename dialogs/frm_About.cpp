@@ -7,6 +7,7 @@
 #include "localization/DisplayLanguage.h"
 #include "localization/SMLFormLangRes.h"
 #include "localization/SMLMsgLangRes.h"
+#include "localization/WindowLocalizers.h"
 #include "ui_frm_About.h"
 
 #include <QKeyEvent>
@@ -36,30 +37,11 @@ TfrmAbout::~TfrmAbout() = default;
 // are the program's own texts and are passed over.
 void TfrmAbout::createLocalizers()
 {
-    smlFormLangRes1 = new TsmlFormLangRes(this);
-    smlFormLangRes1->setObjectName(QStringLiteral("smlFormLangRes1"));
-    smlFormLangRes1->setLangFileName(QStringLiteral("English.ini"));
-    smlFormLangRes1->setIgnoreEmptyString(true);
-    smlFormLangRes1->setAutoCreateMode(false);
-    smlFormLangRes1->setAddBracket(false);
-    smlFormLangRes1->setStringProperties({QStringLiteral("Caption"), QStringLiteral("Hint")});
-    smlFormLangRes1->setStringsProperties({QStringLiteral("Tabs")});
-    smlFormLangRes1->setIgnoreControls(
+    smlFormLangRes1 = WindowLocalizers::createForm(
+        this, {QStringLiteral("Caption"), QStringLiteral("Hint")},
         {QStringLiteral("labProduct"), QStringLiteral("labVer"), QStringLiteral("labCopy")});
-    smlFormLangRes1->setIgnoreFormCaption(true);
-    smlFormLangRes1->setIncludeListViewItems(false);
-    smlFormLangRes1->setIncludeListViewHead(true);
-    smlFormLangRes1->setIncludeTreeViewItems(false);
-    smlFormLangRes1->setActive(true);
-
-    smlMsgLangRes1 = new TsmlMsgLangRes(this);
-    smlMsgLangRes1->setObjectName(QStringLiteral("smlMsgLangRes1"));
-    smlMsgLangRes1->setLangFileName(QStringLiteral("English.ini"));
-    smlMsgLangRes1->setIgnoreEmptyString(false);
-    smlMsgLangRes1->setAutoCreateMode(false);
-    smlMsgLangRes1->setAddBracket(false);
-    smlMsgLangRes1->setMsgList({QStringLiteral("strInfomation=Information")});
-    smlMsgLangRes1->setActive(true);
+    smlMsgLangRes1 =
+        WindowLocalizers::createMessages(this, {QStringLiteral("strInfomation=Information")});
 }
 
 void TfrmAbout::FormCreate(QObject *sender)

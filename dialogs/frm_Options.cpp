@@ -8,6 +8,7 @@
 #include "localization/DisplayLanguage.h"
 #include "localization/SMLFormLangRes.h"
 #include "localization/SMLMsgLangRes.h"
+#include "localization/WindowLocalizers.h"
 #include "ui_frm_Options.h"
 
 #include <QGuiApplication>
@@ -59,28 +60,9 @@ TfrmOptions::~TfrmOptions() = default;
 // reads "English.ini" until FormCreate hands them the language file.
 void TfrmOptions::createLocalizers()
 {
-    smlFormLangRes1 = new TsmlFormLangRes(this);
-    smlFormLangRes1->setObjectName(QStringLiteral("smlFormLangRes1"));
-    smlFormLangRes1->setLangFileName(QStringLiteral("English.ini"));
-    smlFormLangRes1->setIgnoreEmptyString(true);
-    smlFormLangRes1->setAutoCreateMode(false);
-    smlFormLangRes1->setAddBracket(false);
-    smlFormLangRes1->setStringProperties({QStringLiteral("Caption")});
-    smlFormLangRes1->setStringsProperties({QStringLiteral("Tabs")});
-    smlFormLangRes1->setIgnoreFormCaption(true);
-    smlFormLangRes1->setIncludeListViewItems(false);
-    smlFormLangRes1->setIncludeListViewHead(true);
-    smlFormLangRes1->setIncludeTreeViewItems(false);
-    smlFormLangRes1->setActive(true);
-
-    smlMsgLangRes1 = new TsmlMsgLangRes(this);
-    smlMsgLangRes1->setObjectName(QStringLiteral("smlMsgLangRes1"));
-    smlMsgLangRes1->setLangFileName(QStringLiteral("English.ini"));
-    smlMsgLangRes1->setIgnoreEmptyString(false);
-    smlMsgLangRes1->setAutoCreateMode(false);
-    smlMsgLangRes1->setAddBracket(false);
-    smlMsgLangRes1->setMsgList({QStringLiteral("strInfomation=Information")});
-    smlMsgLangRes1->setActive(true);
+    smlFormLangRes1 = WindowLocalizers::createForm(this, {QStringLiteral("Caption")});
+    smlMsgLangRes1 =
+        WindowLocalizers::createMessages(this, {QStringLiteral("strInfomation=Information")});
 }
 
 void TfrmOptions::run(QObject *sender, void (TfrmOptions::*handler)(QObject *))
