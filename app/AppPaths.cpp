@@ -40,7 +40,7 @@ QString settingsFile()
     const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     // A folder that cannot be made shows up at the first write, as "Unable to write to ...".
     QDir().mkpath(config);
-    return Settings::settingsFileBeside(config);
+    return QDir(config).filePath(QLatin1String(SettingsFileName));
 }
 
 } // namespace AppPaths

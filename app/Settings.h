@@ -24,7 +24,7 @@ struct TParams
 };
 
 extern TParams Params;
-// Full path of the settings file: the executable's folder followed by "Tranzora.ini".
+// Full path of the settings file, where AppPaths::settingsFile() placed it at start.
 extern QString SettingsFile;
 
 inline constexpr char SettingsFileName[] = "Tranzora.ini";

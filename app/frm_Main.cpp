@@ -10,6 +10,7 @@
 #include "app/Loading.h"
 #include "app/Maker.h"
 #include "app/Settings.h"
+#include "app/QtTranslations.h"
 #include "app/Skin.h"
 #include "dialogs/frm_About.h"
 #include "dialogs/frm_Options.h"
@@ -27,6 +28,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScopeGuard>
@@ -221,7 +223,7 @@ void TfrmMain::FormCreate(QObject *)
     auto *notice = new QLabel(QString::fromUtf8(Maker::CopyrightNotice), ui->Bar);
     notice->setObjectName(QStringLiteral("BarPanel"));
     ui->Bar->addWidget(notice, 1);
-    SettingsFile = Settings::settingsFileBeside(AppPaths::executableFolder());
+    SettingsFile = AppPaths::settingsFile();
     ResolveLanguageFile();
     ApplyLanguageFile();
 }
@@ -297,6 +299,8 @@ void TfrmMain::ResolveLanguageFile()
 
 void TfrmMain::ApplyLanguageFile()
 {
+    // Qt's own texts (file dialogs, print preview, the panes' context menus) follow too.
+    applyQtTranslations(QFileInfo(LanguageFile).completeBaseName());
     smlFormLangRes1->setLangFileName(LanguageFile);
     smlMsgLangRes1->setLangFileName(LanguageFile);
     smlMenuLangRes1->setLangFileName(LanguageFile);

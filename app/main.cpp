@@ -12,7 +12,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Tranzora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tranzora Translator"));
     QApplication::setApplicationVersion(QStringLiteral(TRANZORA_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("tranzora"));
+    QApplication::setDesktopFileName(QStringLiteral("org.tranzora.Tranzora"));
     // Title bar and task bar sizes. The 128 and 256 px renditions are left out: decoding
     // them and handing them to the window system cost about a tenth of the start-up's
     // instructions.

@@ -463,22 +463,40 @@ def start_program(args, processes, work, general_settings):
     """Starts the services and a portable copy of the program, and waits for its window."""
     bin_dir = os.path.abspath(args.bin_dir)
     program_dir = os.path.join(work, "portable")
-    elsewhere = os.path.join(work, "elsewhere")
-    service_log = os.path.join(work, "service.log")
     copy_program(bin_dir, program_dir)
-    os.makedirs(elsewhere)
-
-    env = clean_environment(work)
-    port = start_fake_service(processes, bin_dir, service_log, env)
+    env, port, service_log = start_service(processes, bin_dir, work)
     sections = {"General": general_settings} if general_settings else {}
     sections["Connection"] = {"ServiceURL": f"http://127.0.0.1:{port}"}
     write_settings(program_dir, sections)
+    return launch_program(processes, work, env, [os.path.join(program_dir, "tranzora")],
+                          program_dir, service_log)
 
+
+def start_service(processes, bin_dir, work):
+    """A clean environment for everything the test starts, and the fake service in it.
+
+    Returns the environment, the service's port and the file it logs the requests to.
+    """
+    service_log = os.path.join(work, "service.log")
+    env = clean_environment(work)
+    port = start_fake_service(processes, bin_dir, service_log, env)
+    log(f"service port {port}")
+    return env, port, service_log
+
+
+def launch_program(processes, work, env, command, settings_dir, service_log):
+    """Starts a private X server and buses, then the program by command from another folder.
+
+    Waits for the program's window. settings_dir is the folder that holds the program's
+    settings file (the session's program_dir, where read_setting looks).
+    """
+    elsewhere = os.path.join(work, "elsewhere")
+    os.makedirs(elsewhere)
     env["DISPLAY"] = start_xvfb(processes, env)
     bus_errors = processes.output("buses.log")
     env["DBUS_SESSION_BUS_ADDRESS"] = start_session_bus(processes, work, env, bus_errors)
     a11y_address = start_accessibility_bus(processes, env, bus_errors)
-    log(f"display {env['DISPLAY']}, service port {port}, accessibility bus {a11y_address}")
+    log(f"display {env['DISPLAY']}, accessibility bus {a11y_address}")
 
     # pyatspi finds the accessibility bus through the session bus when it is imported, so
     # this process takes the test's buses first.
@@ -494,7 +512,7 @@ def start_program(args, processes, work, general_settings):
     program_output = processes.output("program.log")
     program = processes.start(
         "tranzora",
-        [os.path.join(program_dir, "tranzora")],
+        command,
         cwd=elsewhere,
         env=program_env,
         stdout=program_output,
@@ -517,7 +535,7 @@ def start_program(args, processes, work, general_settings):
     window_id = xdotool(env, "search", "--onlyvisible", "--pid", str(program.pid),
                         "--name", f"^{re.escape(WINDOW_TITLE)}$").split()[0]
     return Session(pyatspi=pyatspi, env=env, program=program, window=window,
-                   window_id=window_id, program_dir=program_dir, service_log=service_log)
+                   window_id=window_id, program_dir=settings_dir, service_log=service_log)
 
 
 def translate(session, text, names, raw=None):

@@ -1,0 +1,15 @@
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+// Qt's own texts (the file and print dialogs' buttons, the panes' context menus) in the
+// display language, from the translations Qt installs (Debian: qt6-translations-l10n).
+//
+// displayLanguage is a language file's name: "English", "Vietnamese", "Chinese-Simp",
+// "Chinese-Trad". The translation installed by an earlier call is removed first, so
+// switching the display language never stacks two. English, a name Qt has no locale for
+// here, or a translation that is not installed leaves Qt's texts in English. Returns
+// whether a translation was installed.
+bool applyQtTranslations(const QString &displayLanguage);

@@ -1,0 +1,228 @@
+#!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 Tranzora developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Installs the built program into a temporary prefix and runs it from there.
+
+`cmake --install` puts the program into a fresh prefix. The desktop entry and the AppStream
+metainfo must validate (desktop-file-validate, appstreamcli validate --no-net), and the
+icon must be there in every hicolor size and as SVG. The whole prefix is then made
+read-only for the program: by permission bits, and for root, whom those do not stop, by a
+read-only bind mount in a mount namespace of the program's own. The installed launcher is
+started from another folder on a private X server, the way run_program_test.py starts a
+portable copy, with the fake service's address in the settings file of the user's
+configuration folder. The program must start, write its settings there and nowhere beside
+itself, and translate.
+
+Needs what run_program_test.py needs, cmake, desktop-file-validate (desktop-file-utils) and
+appstreamcli (appstream); as root also unshare and mount (util-linux).
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                                "wholeprogram"))
+import run_program_test as harness  # noqa: E402
+
+from run_program_test import TestFailure  # noqa: E402
+
+TEST_NAME = "installed_program_runs"
+TOTAL_SECONDS = 90
+APP_ID = "org.tranzora.Tranzora"
+PROGRAM_DIR = os.path.join("lib", "tranzora")
+PROGRAM_FILES = ["tranzora", "QuillorySys.DLL", "aero.she", "Languages/English.lng",
+                 "Languages/Vietnamese.lng"]
+ICON_SIZES = [16, 32, 48, 64, 128, 256]
+
+# As root: the prefix is bound read-only onto itself, in a mount namespace that only the
+# program lives in, and the program then replaces the shell, keeping its process id.
+READ_ONLY_WRAPPER = ('prefix=$1; shift; mount --bind "$prefix" "$prefix" && '
+                     'mount -o remount,bind,ro "$prefix" && exec "$@"')
+
+
+def log(message):
+    print(f"[install test] {message}", flush=True)
+
+
+def run_tool(args, what, cwd=None):
+    if not shutil.which(args[0]):
+        raise TestFailure(f"{args[0]} is not installed (scripts/install-deps.sh)")
+    answer = subprocess.run(args, capture_output=True, text=True, timeout=60, cwd=cwd)
+    output = (answer.stdout + answer.stderr).strip()
+    if answer.returncode != 0:
+        raise TestFailure(f"{what} failed ({answer.returncode}):\n{output}")
+    return output
+
+
+def png_size(path):
+    with open(path, "rb") as png:
+        header = png.read(24)
+    if header[:8] != b"\x89PNG\r\n\x1a\n" or header[12:16] != b"IHDR":
+        raise TestFailure(f"{path} is not a PNG file")
+    return int.from_bytes(header[16:20], "big"), int.from_bytes(header[20:24], "big")
+
+
+def desktop_key(path, key):
+    with open(path, encoding="utf-8") as entry:
+        for line in entry:
+            name, _, value = line.strip().partition("=")
+            if name == key:
+                return value
+    return None
+
+
+def check_installed_files(prefix):
+    missing = [name for name in PROGRAM_FILES
+               if not os.path.isfile(os.path.join(prefix, PROGRAM_DIR, name))]
+    if missing:
+        raise TestFailure(f"missing in {PROGRAM_DIR}: {missing}")
+
+    launcher = os.path.join(prefix, "bin", "tranzora")
+    if not os.path.islink(launcher) or os.path.isabs(os.readlink(launcher)):
+        raise TestFailure("bin/tranzora is not a relative link, so the prefix cannot move")
+    if os.path.realpath(launcher) != os.path.realpath(os.path.join(prefix, PROGRAM_DIR,
+                                                                    "tranzora")):
+        raise TestFailure(f"bin/tranzora leads to {os.path.realpath(launcher)}")
+
+    desktop = os.path.join(prefix, "share", "applications", f"{APP_ID}.desktop")
+    metainfo = os.path.join(prefix, "share", "metainfo", f"{APP_ID}.metainfo.xml")
+    for path in (desktop, metainfo):
+        if not os.path.isfile(path):
+            raise TestFailure(f"{os.path.relpath(path, prefix)} is not installed")
+    run_tool(["desktop-file-validate", desktop], "desktop-file-validate")
+    run_tool(["appstreamcli", "validate", "--no-net", metainfo], "appstreamcli validate")
+
+    icon = desktop_key(desktop, "Icon")
+    hicolor = os.path.join(prefix, "share", "icons", "hicolor")
+    for size in ICON_SIZES:
+        path = os.path.join(hicolor, f"{size}x{size}", "apps", f"{icon}.png")
+        if not os.path.isfile(path):
+            raise TestFailure(f"no {size} px icon {icon!r}")
+        if png_size(path) != (size, size):
+            raise TestFailure(f"the {size} px icon measures {png_size(path)}")
+    if not os.path.isfile(os.path.join(hicolor, "scalable", "apps", f"{icon}.svg")):
+        raise TestFailure(f"no scalable icon {icon!r}")
+
+
+def set_writable(prefix, writable):
+    for folder, _, files in os.walk(prefix):
+        for path in [folder] + [os.path.join(folder, name) for name in files]:
+            if os.path.islink(path):
+                continue
+            mode = os.stat(path).st_mode
+            os.chmod(path, (mode | stat.S_IWUSR) if writable
+                     else (mode & ~(stat.S_IWUSR | stat.S_IWGRP | stat.S_IWOTH)))
+
+
+def read_only_command(prefix, command):
+    """The command that runs the program with the prefix read-only for it."""
+    if os.geteuid() != 0:
+        return command
+    if not shutil.which("unshare"):
+        raise TestFailure("unshare is not installed (util-linux)")
+    return ["unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+            READ_ONLY_WRAPPER, "sh", prefix] + command
+
+
+def run(args, processes, work):
+    prefix = os.path.join(work, "prefix")
+    run_tool([args.cmake, "--install", os.path.abspath(args.build_dir), "--prefix", prefix],
+             "cmake --install")
+    check_installed_files(prefix)
+    log("installed; the desktop entry and metainfo validate, the icons are complete")
+
+    set_writable(prefix, False)
+    env, port, service_log = harness.start_service(processes, os.path.abspath(args.bin_dir),
+                                                   work)
+    settings_dir = os.path.join(env["XDG_CONFIG_HOME"], "Tranzora")
+    os.makedirs(settings_dir)
+    harness.write_settings(settings_dir,
+                           {"Connection": {"ServiceURL": f"http://127.0.0.1:{port}"}})
+
+    command = read_only_command(prefix, [os.path.join(prefix, "bin", "tranzora")])
+    session = harness.launch_program(processes, work, env, command, settings_dir, service_log)
+
+    # With no display language set, the program chooses one at start and writes it back.
+    written = harness.read_setting(settings_dir, "General", "DisplayLanguage")
+    if written != "English":
+        raise TestFailure(f"the configuration folder's settings say DisplayLanguage="
+                          f"{written!r}, not 'English'")
+    beside = os.path.join(prefix, PROGRAM_DIR, "Tranzora.ini")
+    if os.path.exists(beside):
+        raise TestFailure(f"the program wrote {beside} into its read-only folder")
+
+    shown = harness.translate(session, harness.TEST_TEXT, harness.ENGLISH_NAMES,
+                              raw="Hello+world")
+    return (f"installed, validated, started from a read-only prefix with its settings in "
+            f"{os.path.relpath(settings_dir, work)}; translated {shown!r}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build-dir", required=True, help="the build folder to install")
+    parser.add_argument("--bin-dir", required=True, help="folder with the fake service")
+    parser.add_argument("--cmake", default="cmake", help="the cmake to install with")
+    parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
+    args = parser.parse_args()
+
+    # As in run_program_test.py: running out of time or being told to end becomes a failure,
+    # so that everything started is still stopped.
+    def out_of_time(signum, frame):
+        raise TestFailure(f"the whole test took longer than {TOTAL_SECONDS} s")
+
+    def told_to_end(signum, frame):
+        raise TestFailure(f"ended by signal {signum}")
+
+    signal.signal(signal.SIGALRM, out_of_time)
+    signal.signal(signal.SIGTERM, told_to_end)
+    signal.alarm(TOTAL_SECONDS)
+
+    started = time.monotonic()
+    work = tempfile.mkdtemp(prefix="tranzora-install-test-")
+    processes = harness.Processes(work)
+    failure = None
+    try:
+        summary = run(args, processes, work)
+    except TestFailure as error:
+        failure = str(error)
+    except Exception as error:  # a fault of the test's own tools, still reported as one line
+        traceback.print_exc()
+        failure = f"{type(error).__name__}: {error}"
+    finally:
+        signal.alarm(0)
+        signal.signal(signal.SIGTERM, signal.SIG_IGN)  # let the clean-up finish
+        processes.stop_all()
+        if failure:
+            for name in ("program.log", "buses.log", "service.log"):
+                path = os.path.join(work, name)
+                if os.path.exists(path):
+                    with open(path, encoding="utf-8", errors="replace") as handle:
+                        output = handle.read().strip()
+                    if output:
+                        log(f"{name}:\n{output}")
+        prefix = os.path.join(work, "prefix")
+        if os.path.isdir(prefix):
+            set_writable(prefix, True)
+        if args.keep:
+            log(f"kept {work}")
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+
+    seconds = time.monotonic() - started
+    if failure:
+        print(f"FAIL {TEST_NAME}: {failure} ({seconds:.1f} s)", flush=True)
+        return 1
+    print(f"PASS {TEST_NAME}: {summary} ({seconds:.1f} s)", flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
