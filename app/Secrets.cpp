@@ -40,10 +40,20 @@ bool sessionBusKnown()
     return !runtimeDir.isEmpty() && QFileInfo::exists(runtimeDir + QStringLiteral("/bus"));
 }
 
+// A user who declined the keyring's prompt (to unlock it, or to create one) is not asked
+// again for the rest of the run: the settings file serves instead.
+bool g_declined = false;
+
+void noteDeclined(const QKeychain::Job &job)
+{
+    if (job.error() == QKeychain::AccessDeniedByUser || job.error() == QKeychain::AccessDenied)
+        g_declined = true;
+}
+
 // An address that leads nowhere fails at connect() here, before any job is queued.
 bool keyringReachable()
 {
-    return QCoreApplication::instance() && sessionBusKnown() &&
+    return !g_declined && QCoreApplication::instance() && sessionBusKnown() &&
            QDBusConnection::sessionBus().isConnected();
 }
 
@@ -73,8 +83,10 @@ template <typename Job> bool runToEnd(std::unique_ptr<Job> &job)
     job->start();
     if (!finished)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (finished)
+    if (finished) {
+        noteDeclined(*job);
         return true;
+    }
     job.release()->setAutoDelete(true);
     return false;
 }
