@@ -18,7 +18,6 @@ Usage: run_with_keyring.py TEST_PROGRAM [ARGUMENTS...]
 
 import ctypes
 import os
-import select
 import shutil
 import signal
 import subprocess
@@ -26,8 +25,10 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "wholeprogram"))
+import procs  # noqa: E402
+
 PR_SET_PDEATHSIG = 1
-PR_SET_CHILD_SUBREAPER = 36
 SECRETS_SERVICE = "org.freedesktop.secrets"
 START_SECONDS = 10
 
@@ -61,20 +62,6 @@ def die_with_parent():
     libc.prctl(PR_SET_PDEATHSIG, signal.SIGTERM, 0, 0, 0)
 
 
-def read_line(fd, seconds, what):
-    data = b""
-    end = time.monotonic() + seconds
-    while not data.endswith(b"\n"):
-        left = end - time.monotonic()
-        if left <= 0 or not select.select([fd], [], [], left)[0]:
-            raise NoKeyring(f"no {what} within {seconds} s")
-        chunk = os.read(fd, 4096)
-        if not chunk:
-            raise NoKeyring(f"no {what}: the process ended")
-        data += chunk
-    return data.decode().strip()
-
-
 def private_environment(work):
     env = {
         key: value
@@ -96,22 +83,12 @@ def private_environment(work):
     return env
 
 
-def bus_call(env, destination, path, method, *args):
-    answer = subprocess.run(
-        ["dbus-send", "--session", "--print-reply=literal", f"--dest={destination}", path,
-         method, *args],
-        env=env, capture_output=True, text=True, timeout=5, check=False,
-    )
-    return answer.stdout.strip() if answer.returncode == 0 else None
-
-
 class Daemons:
     """The bus and the keyring, stopped in reverse order, each by its PID."""
 
     def __init__(self):
         self.started = []
-        if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
-            log("warning: could not become a child subreaper; orphans may linger")
+        procs.become_subreaper(log)
 
     def start(self, args, **kwargs):
         if shutil.which(args[0]) is None:
@@ -134,7 +111,7 @@ class Daemons:
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
             env=env,
         )
-        return read_line(bus.stdout.fileno(), START_SECONDS, "bus address")
+        return procs.read_line(bus.stdout.fileno(), START_SECONDS, "bus address", NoKeyring)
 
     def start_keyring(self, env):
         keyring = self.start(
@@ -149,76 +126,29 @@ class Daemons:
         while time.monotonic() < end:
             if keyring.poll() is not None:
                 raise NoKeyring(f"gnome-keyring-daemon ended with status {keyring.returncode}")
-            owned = bus_call(env, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                             "org.freedesktop.DBus.NameHasOwner", f"string:{SECRETS_SERVICE}")
+            owned = procs.bus_call(env, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                   "org.freedesktop.DBus.NameHasOwner",
+                                   f"string:{SECRETS_SERVICE}")
             if owned == "boolean true":
                 # Passwords are stored in the default collection; without one, storing
                 # would ask for a prompt that nobody can answer here.
-                alias = bus_call(env, SECRETS_SERVICE, "/org/freedesktop/secrets",
-                                 "org.freedesktop.Secret.Service.ReadAlias", "string:default")
+                alias = procs.bus_call(env, SECRETS_SERVICE, "/org/freedesktop/secrets",
+                                       "org.freedesktop.Secret.Service.ReadAlias",
+                                       "string:default")
                 if alias and alias != "/":
                     return
             time.sleep(0.05)
         raise NoKeyring(f"no {SECRETS_SERVICE} with a default keyring within {START_SECONDS} s")
 
-    @staticmethod
-    def _wait_pid(pid, seconds):
-        end = time.monotonic() + seconds
-        while True:
-            try:
-                done, _ = os.waitpid(pid, os.WNOHANG)
-            except ChildProcessError:
-                return True
-            if done:
-                return True
-            if time.monotonic() >= end:
-                return False
-            time.sleep(0.02)
-
-    def _stop_pid(self, pid):
-        try:
-            os.kill(pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-        if not self._wait_pid(pid, 3):
-            log(f"process {pid} ignored SIGTERM; killing it")
-            try:
-                os.kill(pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            self._wait_pid(pid, 3)
-
-    @staticmethod
-    def _children_of_self():
-        me = os.getpid()
-        found = []
-        for entry in os.listdir("/proc"):
-            if not entry.isdigit():
-                continue
-            try:
-                with open(f"/proc/{entry}/stat", "rb") as stat:
-                    fields = stat.read().rsplit(b")", 1)[1].split()
-            except OSError:
-                continue
-            if int(fields[1]) == me:
-                found.append(int(entry))
-        return found
-
     def stop_all(self):
         for process in reversed(self.started):
             if process.poll() is None:
-                self._stop_pid(process.pid)
+                procs.stop_pid(process.pid, log)
             process.wait()
             if process.stdout:
                 process.stdout.close()
         # Anything a daemon left behind was handed to us: stop and reap it too.
-        for _ in range(3):
-            orphans = self._children_of_self()
-            if not orphans:
-                break
-            for pid in orphans:
-                self._stop_pid(pid)
-
+        procs.reap_orphans(log)
 
 def main():
     if len(sys.argv) < 2:

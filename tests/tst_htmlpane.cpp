@@ -3,9 +3,9 @@
 #include "app/DialogSeams.h"
 #include "app/Error.h"
 #include "app/HtmlPane.h"
+#include "TestFiles.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <memory>
 #include <QDir>
@@ -18,30 +18,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#ifdef Q_OS_UNIX
-#include <sys/resource.h>
-#endif
-
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList entriesOf(const QString &dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-}
 
 QByteArray utf16le(const QString &text)
 {
@@ -401,16 +380,11 @@ void TestHtmlPane::failedWriteKeepsOldFile()
     const QString file = path(u"saved.html"_s);
     QVERIFY(writeBytes(file, "old"_ba));
 
-    rlimit saved{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 1024;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const QString message =
-        saveError([&] { HtmlPane::writeSource(file, QString(8192, u'x'), "windows-1252"); });
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    QString message;
+    QVERIFY(underFileSizeLimit(1024, [&] {
+        message =
+            saveError([&] { HtmlPane::writeSource(file, QString(8192, u'x'), "windows-1252"); });
+    }));
 
     QCOMPARE(message, systemText(EFBIG));
     QCOMPARE(fileBytes(file), "old"_ba);

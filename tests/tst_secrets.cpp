@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Secrets.h"
 #include "app/Settings.h"
+#include "TestFiles.h"
 
 #include <memory>
 #include <QCoreApplication>
@@ -35,12 +36,6 @@ bool writeBytes(const QString &path, const QByteArray &bytes, int mode)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
            ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 int modeOf(const QString &path)

@@ -3,9 +3,9 @@
 #include "app/Error.h"
 #include "app/IniFile.h"
 #include "app/Settings.h"
+#include "TestFiles.h"
 
 #include <climits>
-#include <csignal>
 #include <memory>
 #include <QDir>
 #include <QFile>
@@ -13,30 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#ifdef Q_OS_UNIX
-#include <sys/resource.h>
-#endif
-
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList entriesOf(const QString &dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-}
 
 void compareParams(const TParams &actual, const TParams &expected)
 {
@@ -452,20 +431,14 @@ void TestSettings::failedWriteKeepsOldFile()
     const QByteArray old = "[General]\nDirection=1\n"_ba;
     QVERIFY(writeBytes(m_file, old));
 
-    rlimit saved{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 1024;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     QString message;
-    try {
-        WriteIniString(m_file, u"Connection"_s, u"Password"_s, QString(8192, u'x'));
-    } catch (const TzError &error) {
-        message = error.message();
-    }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY(underFileSizeLimit(1024, [&] {
+        try {
+            WriteIniString(m_file, u"Connection"_s, u"Password"_s, QString(8192, u'x'));
+        } catch (const TzError &error) {
+            message = error.message();
+        }
+    }));
 
     QCOMPARE(message, u"Unable to write to "_s + m_file);
     QCOMPARE(fileBytes(m_file), old);

@@ -20,19 +20,15 @@ appstreamcli (appstream); as root also unshare and mount (util-linux).
 import argparse
 import os
 import shutil
-import signal
 import stat
 import subprocess
 import sys
-import tempfile
-import time
-import traceback
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
                                 "wholeprogram"))
 import run_program_test as harness  # noqa: E402
 
-from run_program_test import TestFailure  # noqa: E402
+from procs import TestFailure, run_test  # noqa: E402
 
 TEST_NAME = "installed_program_runs"
 TOTAL_SECONDS = 90
@@ -173,55 +169,17 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
     args = parser.parse_args()
 
-    # As in run_program_test.py: running out of time or being told to end becomes a failure,
-    # so that everything started is still stopped.
-    def out_of_time(signum, frame):
-        raise TestFailure(f"the whole test took longer than {TOTAL_SECONDS} s")
-
-    def told_to_end(signum, frame):
-        raise TestFailure(f"ended by signal {signum}")
-
-    signal.signal(signal.SIGALRM, out_of_time)
-    signal.signal(signal.SIGTERM, told_to_end)
-    signal.alarm(TOTAL_SECONDS)
-
-    started = time.monotonic()
-    work = tempfile.mkdtemp(prefix="tranzora-install-test-")
-    processes = harness.Processes(work)
-    failure = None
-    try:
-        summary = run(args, processes, work)
-    except TestFailure as error:
-        failure = str(error)
-    except Exception as error:  # a fault of the test's own tools, still reported as one line
-        traceback.print_exc()
-        failure = f"{type(error).__name__}: {error}"
-    finally:
-        signal.alarm(0)
-        signal.signal(signal.SIGTERM, signal.SIG_IGN)  # let the clean-up finish
-        processes.stop_all()
-        if failure:
-            for name in ("program.log", "buses.log", "service.log"):
-                path = os.path.join(work, name)
-                if os.path.exists(path):
-                    with open(path, encoding="utf-8", errors="replace") as handle:
-                        output = handle.read().strip()
-                    if output:
-                        log(f"{name}:\n{output}")
+    def make_writable(work):
+        # Otherwise the read-only prefix could not be removed.
         prefix = os.path.join(work, "prefix")
         if os.path.isdir(prefix):
             set_writable(prefix, True)
-        if args.keep:
-            log(f"kept {work}")
-        else:
-            shutil.rmtree(work, ignore_errors=True)
 
-    seconds = time.monotonic() - started
-    if failure:
-        print(f"FAIL {TEST_NAME}: {failure} ({seconds:.1f} s)", flush=True)
-        return 1
-    print(f"PASS {TEST_NAME}: {summary} ({seconds:.1f} s)", flush=True)
-    return 0
+    return run_test(TEST_NAME, lambda processes, work: run(args, processes, work),
+                    total_seconds=TOTAL_SECONDS, work_prefix="tranzora-install-test-",
+                    log=log, keep=args.keep,
+                    logs_on_failure=("program.log", "buses.log", "service.log"),
+                    cleanup=make_writable)
 
 
 if __name__ == "__main__":

@@ -21,19 +21,17 @@ for --screenshot, ImageMagick's import.
 
 import argparse
 import configparser
-import ctypes
 import dataclasses
 import os
 import re
-import select
 import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import time
-import traceback
 import urllib.parse
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from procs import TestFailure, bus_call, read_line, run_test  # noqa: E402
 
 TEST_TEXT = "Hello world"
 SCREENSHOT_TEXT = "Hello world, how are you today?"
@@ -102,12 +100,6 @@ TOOL_BUTTON_HINTS = {
 TOTAL_SECONDS = 60
 TRANSLATION_SECONDS = 20
 
-PR_SET_CHILD_SUBREAPER = 36
-
-
-class TestFailure(Exception):
-    pass
-
 
 def log(message):
     print(f"[program test] {message}", flush=True)
@@ -130,127 +122,6 @@ def wait_until(what, probe, seconds, interval=0.1):
             detail = f" (last error: {last_error})" if last_error else ""
             raise TestFailure(f"timed out after {seconds:.0f} s waiting for {what}{detail}")
         time.sleep(interval)
-
-
-def read_line(stream_fd, seconds, what):
-    """Reads one line from a raw file descriptor without blocking past the time given."""
-    data = b""
-    end = time.monotonic() + seconds
-    while not data.endswith(b"\n"):
-        left = end - time.monotonic()
-        if left <= 0:
-            raise TestFailure(f"timed out waiting for {what}")
-        ready, _, _ = select.select([stream_fd], [], [], left)
-        if not ready:
-            continue
-        chunk = os.read(stream_fd, 1)
-        if not chunk:
-            raise TestFailure(f"{what}: the process closed its output early ({data!r})")
-        data += chunk
-    return data.decode().strip()
-
-
-class Processes:
-    """Everything the test starts, stopped by PID in reverse order and waited for.
-
-    The test makes itself a child subreaper, so daemons that fork or are started on demand
-    by a bus (the accessibility bus and registry) become its children when their parent
-    ends; they are stopped and reaped too, since process 1 here does not reap them.
-    """
-
-    def __init__(self, work):
-        self.work = work
-        self.started = []
-        self.outputs = []
-        libc = ctypes.CDLL(None, use_errno=True)
-        if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
-            log("warning: could not become a child subreaper; orphans may linger")
-
-    def output(self, name):
-        """A file in the work folder for the output of the processes started next."""
-        handle = open(os.path.join(self.work, name), "wb")
-        self.outputs.append(handle)
-        return handle
-
-    def start(self, name, args, **kwargs):
-        kwargs.setdefault("stdin", subprocess.DEVNULL)
-        try:
-            process = subprocess.Popen(args, **kwargs)
-        except OSError as error:
-            raise TestFailure(f"cannot start {name} ({args[0]}): {error}") from error
-        self.started.append((name, process))
-        return process
-
-    @staticmethod
-    def _children_of_self():
-        me = os.getpid()
-        found = []
-        for entry in os.listdir("/proc"):
-            if not entry.isdigit():
-                continue
-            try:
-                with open(f"/proc/{entry}/stat", "rb") as stat:
-                    fields = stat.read().rsplit(b")", 1)[1].split()
-            except OSError:
-                continue
-            if int(fields[1]) == me:
-                found.append(int(entry))
-        return found
-
-    @staticmethod
-    def _wait_pid(pid, seconds):
-        end = time.monotonic() + seconds
-        while True:
-            try:
-                done, _ = os.waitpid(pid, os.WNOHANG)
-            except ChildProcessError:
-                return True
-            if done:
-                return True
-            if time.monotonic() >= end:
-                return False
-            time.sleep(0.02)
-
-    def _stop_pid(self, pid):
-        try:
-            os.kill(pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-        if not self._wait_pid(pid, 3):
-            log(f"process {pid} ignored SIGTERM; killing it")
-            try:
-                os.kill(pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            self._wait_pid(pid, 3)
-
-    @staticmethod
-    def _stop_process(process):
-        if process.poll() is None:
-            process.terminate()
-            try:
-                process.wait(3)
-            except subprocess.TimeoutExpired:
-                log(f"{process.args[0]} ignored SIGTERM; killing it")
-                process.kill()
-                process.wait(3)
-        for stream in (process.stdout, process.stderr):
-            if stream:
-                stream.close()
-
-    def stop_all(self):
-        for _, process in reversed(self.started):
-            self._stop_process(process)
-        # Daemons handed to us by their ending parents: stop them one by one, by PID. A
-        # second pass catches any that one of them started while going down.
-        for _ in range(3):
-            orphans = self._children_of_self()
-            if not orphans:
-                break
-            for pid in orphans:
-                self._stop_pid(pid)
-        for handle in self.outputs:
-            handle.close()
 
 
 def copy_program(bin_dir, target):
@@ -338,15 +209,6 @@ def start_session_bus(processes, work, env, errors):
     return read_line(bus.stdout.fileno(), 10, "the session bus address")
 
 
-def bus_call(env, destination, path, method, *args):
-    answer = subprocess.run(
-        ["dbus-send", "--session", "--print-reply=literal", f"--dest={destination}", path,
-         method, *args],
-        env=env, capture_output=True, text=True, timeout=5,
-    )
-    return answer.stdout.strip() if answer.returncode == 0 else None
-
-
 def start_accessibility_bus(processes, env, errors):
     launcher = processes.start(
         "accessibility bus launcher",
@@ -411,13 +273,18 @@ def pane_text(node):
     return text.getText(0, text.characterCount)
 
 
-def requested_texts(log_file):
-    """The q= values the fake service was sent, as raw (encoded) and decoded text."""
+def log_lines(log_file):
+    """The lines of a log, or none when nothing was logged yet."""
     try:
         with open(log_file, encoding="utf-8", errors="replace") as handle:
-            lines = handle.read().splitlines()
+            return handle.read().splitlines()
     except FileNotFoundError:
         return []
+
+
+def requested_texts(log_file):
+    """The q= values the fake service was sent, as raw (encoded) and decoded text."""
+    lines = log_lines(log_file)
     found = []
     for line in lines:
         if not line.startswith("GET "):
@@ -700,51 +567,10 @@ def main():
     test_name = (f"program_speaks_{args.language.lower()}" if args.language
                  else "program_translates")
 
-    # The whole run is bounded even if some call hangs; running out of time, or being told
-    # to end by CTest, is turned into a failure so that everything started is still stopped.
-    def out_of_time(signum, frame):
-        raise TestFailure(f"the whole test took longer than {TOTAL_SECONDS} s")
-
-    def told_to_end(signum, frame):
-        raise TestFailure(f"ended by signal {signum}")
-
-    signal.signal(signal.SIGALRM, out_of_time)
-    signal.signal(signal.SIGTERM, told_to_end)
-    signal.alarm(TOTAL_SECONDS)
-
-    started = time.monotonic()
-    work = tempfile.mkdtemp(prefix="tranzora-program-test-")
-    processes = Processes(work)
-    failure = None
-    try:
-        summary = run(args, processes, work)
-    except TestFailure as error:
-        failure = str(error)
-    except Exception as error:  # a fault of the test's own tools, still reported as one line
-        traceback.print_exc()
-        failure = f"{type(error).__name__}: {error}"
-    finally:
-        signal.alarm(0)
-        signal.signal(signal.SIGTERM, signal.SIG_IGN)  # let the clean-up finish
-        processes.stop_all()
-        for name in ("program.log", "buses.log", "service.log") if failure else ():
-            path = os.path.join(work, name)
-            if os.path.exists(path):
-                with open(path, encoding="utf-8", errors="replace") as handle:
-                    output = handle.read().strip()
-                if output:
-                    log(f"{name}:\n{output}")
-        if args.keep:
-            log(f"kept {work}")
-        else:
-            shutil.rmtree(work, ignore_errors=True)
-
-    seconds = time.monotonic() - started
-    if failure:
-        print(f"FAIL {test_name}: {failure} ({seconds:.1f} s)", flush=True)
-        return 1
-    print(f"PASS {test_name}: {summary} ({seconds:.1f} s)", flush=True)
-    return 0
+    return run_test(test_name, lambda processes, work: run(args, processes, work),
+                    total_seconds=TOTAL_SECONDS, work_prefix="tranzora-program-test-",
+                    log=log, keep=args.keep,
+                    logs_on_failure=("program.log", "buses.log", "service.log"))
 
 
 if __name__ == "__main__":

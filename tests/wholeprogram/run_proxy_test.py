@@ -23,20 +23,18 @@ import argparse
 import os
 import re
 import shutil
-import signal
 import socket
 import stat
 import subprocess
 import sys
-import tempfile
 import time
-import traceback
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import run_program_test as harness  # noqa: E402
 
-from run_program_test import TestFailure, wait_until  # noqa: E402
+from procs import TestFailure, bus_call, run_test  # noqa: E402
+from run_program_test import wait_until  # noqa: E402
 
 TEST_NAME = "program_uses_proxy"
 TOTAL_SECONDS = 90
@@ -124,11 +122,7 @@ def start_proxy(processes, work):
 
 def service_requests(log_file):
     """The requests the fake service logged: (request line, {lower-case header: [values]})."""
-    try:
-        with open(log_file, encoding="utf-8", errors="replace") as handle:
-            lines = handle.read().splitlines()
-    except FileNotFoundError:
-        return []
+    lines = harness.log_lines(log_file)
     requests = []
     in_head = False
     for line in lines:
@@ -376,8 +370,8 @@ def clear_source(session):
 
 
 def secret_service_on_bus(env):
-    owner = harness.bus_call(env, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                             "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets")
+    owner = bus_call(env, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                     "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets")
     return owner == "boolean true"
 
 
@@ -466,53 +460,11 @@ def main():
         print(f"FAIL {TEST_NAME}: tinyproxy is not installed (scripts/install-deps.sh)")
         return 1
 
-    # As in run_program_test.py: running out of time or being told to end becomes a failure,
-    # so that everything started is still stopped.
-    def out_of_time(signum, frame):
-        raise TestFailure(f"the whole test took longer than {TOTAL_SECONDS} s")
-
-    def told_to_end(signum, frame):
-        raise TestFailure(f"ended by signal {signum}")
-
-    signal.signal(signal.SIGALRM, out_of_time)
-    signal.signal(signal.SIGTERM, told_to_end)
-    signal.alarm(TOTAL_SECONDS)
-
-    started = time.monotonic()
-    work = tempfile.mkdtemp(prefix="tranzora-proxy-test-")
-    processes = harness.Processes(work)
-    failure = None
-    try:
-        summary = run(args, processes, work)
-    except TestFailure as error:
-        failure = str(error)
-    except Exception as error:  # a fault of the test's own tools, still reported as one line
-        traceback.print_exc()
-        failure = f"{type(error).__name__}: {error}"
-    finally:
-        signal.alarm(0)
-        signal.signal(signal.SIGTERM, signal.SIG_IGN)  # let the clean-up finish
-        processes.stop_all()
-        if failure:
-            for name in ("program.log", "buses.log", "service.log", "proxy/tinyproxy.log",
-                         "portable/Tranzora.ini"):
-                path = os.path.join(work, name)
-                if os.path.exists(path):
-                    with open(path, encoding="utf-8", errors="replace") as handle:
-                        output = handle.read().strip()
-                    if output:
-                        log(f"{name}:\n{output}")
-        if args.keep:
-            log(f"kept {work}")
-        else:
-            shutil.rmtree(work, ignore_errors=True)
-
-    seconds = time.monotonic() - started
-    if failure:
-        print(f"FAIL {TEST_NAME}: {failure} ({seconds:.1f} s)", flush=True)
-        return 1
-    print(f"PASS {TEST_NAME}: {summary} ({seconds:.1f} s)", flush=True)
-    return 0
+    return run_test(TEST_NAME, lambda processes, work: run(args, processes, work),
+                    total_seconds=TOTAL_SECONDS, work_prefix="tranzora-proxy-test-",
+                    log=log, keep=args.keep,
+                    logs_on_failure=("program.log", "buses.log", "service.log",
+                                     "proxy/tinyproxy.log", "portable/Tranzora.ini"))
 
 
 if __name__ == "__main__":
