@@ -6,7 +6,6 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-class QTextCodec;
 
 // The text pane of the main window: an HTML document edited in a QTextEdit, with the
 // operations the window's commands use. Plain text comes out with CR LF line breaks.

@@ -5,7 +5,6 @@
 #include "app/AppPaths.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 
 int SkinH_AttachEx(const char *fileName, const char *)
