@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Loading.h"
 
-#include "app/AppPaths.h"
-#include "app/Error.h"
+#include "app/settings/AppPaths.h"
+#include "app/core/Error.h"
 
 #include <QBuffer>
 #include <QFile>

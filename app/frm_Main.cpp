@@ -2,16 +2,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/frm_Main.h"
 
-#include "app/AppPaths.h"
-#include "app/DialogSeams.h"
-#include "app/ErrorReport.h"
-#include "app/HtmlPane.h"
-#include "app/Icons.h"
+#include "app/settings/AppPaths.h"
+#include "app/base/DialogSeams.h"
+#include "app/base/ErrorReport.h"
+#include "app/panes/HtmlPane.h"
+#include "app/base/Icons.h"
 #include "app/Loading.h"
-#include "app/Maker.h"
-#include "app/Settings.h"
-#include "app/QtTranslations.h"
-#include "app/Skin.h"
+#include "app/core/Maker.h"
+#include "app/settings/Settings.h"
+#include "app/base/QtTranslations.h"
+#include "app/base/Skin.h"
 #include "dialogs/frm_About.h"
 #include "dialogs/frm_Options.h"
 #include "localization/DisplayLanguage.h"
@@ -218,7 +218,7 @@ void TfrmMain::FormCreate(QObject *)
         if (s == Qt::ApplicationActive)
             run(this, &TfrmMain::FormActivate);
     });
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tranzora"));
+    QGuiApplication::setApplicationDisplayName(QString::fromLatin1(Maker::DisplayName));
     setWindowTitle(QString::fromLatin1(Maker::ProductLabel));
     auto *notice = new QLabel(QString::fromUtf8(Maker::CopyrightNotice), ui->Bar);
     notice->setObjectName(QStringLiteral("BarPanel"));
@@ -352,7 +352,7 @@ void TfrmMain::btnHelpClick(QObject *)
 void TfrmMain::miOptionsClick(QObject *)
 {
     // The dialog goes also when a step after it fails; the steps after a failing one do not run.
-    const auto options = std::make_unique<TfrmOptions>(*this);
+    const auto options = std::make_unique<TfrmOptions>(this);
     options->exec();
     ApplyLanguageFile();
     LoadSettings();
@@ -466,13 +466,13 @@ void TfrmMain::Translate()
         return;
     }
     ui->e2->SetSource(QString());
-    PrepareRequestHeaders(*HTTP);
+    PrepareRequestHeaders(*HTTP, Maker::HomePage);
     ShowLoading(ui->ImgLoad, QStringLiteral("bar"));
     const auto hide = qScopeGuard([this] { HideLoading(ui->ImgLoad); });
 
     const bool english = Params.Direction == 0;
     TranslationOutcome outcome =
-        TranslateText(*HTTP, FSourceText, english ? QStringLiteral("en") : QStringLiteral("vi"),
+        TranslateText(*HTTP, Params.ServiceURL, FSourceText, english ? QStringLiteral("en") : QStringLiteral("vi"),
                       english ? QStringLiteral("vi") : QStringLiteral("en"));
     outcome.result = Translation::cleanResult(outcome.result);
 

@@ -4,9 +4,9 @@
 // A full pass of the main window's three localizers, which read every entry from the language
 // file when they need it, beside reading the same keys from one in-memory parse of that file
 // (the floor). The pass must stay under a frame (16 ms).
-#include "app/AppPaths.h"
+#include "app/settings/AppPaths.h"
 #include "app/frm_Main.h"
-#include "app/Settings.h"
+#include "app/settings/Settings.h"
 #include "BenchSupport.h"
 #include "localization/DisplayLanguage.h"
 #include "ProgramFolder.h"

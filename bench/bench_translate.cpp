@@ -9,8 +9,8 @@
 #include "FakeService.h"
 #include "ProgramFolder.h"
 
-#include "app/HtmlPane.h"
-#include "app/Settings.h"
+#include "app/panes/HtmlPane.h"
+#include "app/settings/Settings.h"
 #include "app/frm_Main.h"
 #include "translation/Request.h"
 

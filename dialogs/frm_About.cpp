@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs/frm_About.h"
 
-#include "app/ErrorReport.h"
-#include "app/Maker.h"
+#include "app/base/ErrorReport.h"
+#include "app/core/Maker.h"
 #include "localization/DisplayLanguage.h"
 #include "localization/SMLFormLangRes.h"
 #include "localization/SMLMsgLangRes.h"

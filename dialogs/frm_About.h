@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/frm_Root.h"
+#include "app/base/frm_Root.h"
 
 #include <memory>
 

@@ -2,9 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs/frm_Options.h"
 
-#include "app/ErrorReport.h"
-#include "app/frm_Main.h"
-#include "app/Settings.h"
+#include "app/base/ErrorReport.h"
+#include "app/settings/Settings.h"
 #include "localization/DisplayLanguage.h"
 #include "localization/SMLFormLangRes.h"
 #include "localization/SMLMsgLangRes.h"
@@ -29,10 +28,10 @@ void selectEntry(QComboBox *combo, const QString &name)
 
 } // namespace
 
-TfrmOptions::TfrmOptions(TfrmMain &mainWindow, QWidget *parent)
+TfrmOptions::TfrmOptions(QWidget *parent)
     : TfrmRoot(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_mainWindow(mainWindow), ui(std::make_unique<Ui::frmOptions>())
+      ui(std::make_unique<Ui::frmOptions>())
 {
     ui->setupUi(this);
     setFixedSize(457, 283);
@@ -98,7 +97,7 @@ void TfrmOptions::FormCreate(QObject *sender)
     TfrmRoot::FormCreate(sender);
     ui->PageControl1->setCurrentIndex(0);
     ui->cmbLang->addItems(ListLanguages());
-    m_mainWindow.ResolveLanguageFile();
+    DisplayLanguage::resolve(SettingsFile);
     ApplyLanguageFile();
 }
 
@@ -139,9 +138,11 @@ void TfrmOptions::showEvent(QShowEvent *event)
     TfrmRoot::showEvent(event);
     if (!m_placed) {
         m_placed = true;
-        QRect frame = frameGeometry();
-        frame.moveCenter(m_mainWindow.frameGeometry().center());
-        move(frame.topLeft());
+        if (const QWidget *owner = parentWidget()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(owner->window()->frameGeometry().center());
+            move(frame.topLeft());
+        }
     }
     // Restoring a minimized window is no new showing.
     if (!event->spontaneous())
@@ -211,7 +212,7 @@ void TfrmOptions::btnDefaultClick(QObject *)
 void TfrmOptions::cmbLangChange(QObject *)
 {
     SaveSettings();
-    m_mainWindow.ResolveLanguageFile();
+    DisplayLanguage::resolve(SettingsFile);
     ApplyLanguageFile();
 }
 

@@ -2,13 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/frm_Root.h"
+#include "app/base/frm_Root.h"
 
 #include <memory>
 #include <QStringList>
 
 class QLineEdit;
-class TfrmMain;
 class TsmlFormLangRes;
 class TsmlMsgLangRes;
 
@@ -31,9 +30,8 @@ class TfrmOptions final : public TfrmRoot
 {
     Q_OBJECT
 public:
-    // The dialog resolves the display language through mainWindow, which must outlive it;
-    // it opens centred on that window.
-    explicit TfrmOptions(TfrmMain &mainWindow, QWidget *parent = nullptr);
+    // The dialog opens centred on its parent's window, or on the screen without one.
+    explicit TfrmOptions(QWidget *parent = nullptr);
     ~TfrmOptions() override;
 
     void FormCreate(QObject *sender);
@@ -68,7 +66,6 @@ private:
     void fitLabels();
     QList<QLineEdit *> proxyEdits() const;
 
-    TfrmMain &m_mainWindow;
     std::unique_ptr<Ui::frmOptions> ui;
     bool m_placed = false;
     bool m_closing = false;

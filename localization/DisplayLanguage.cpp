@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "localization/DisplayLanguage.h"
 
-#include "app/AppPaths.h"
-#include "app/Settings.h"
+#include "app/settings/AppPaths.h"
+#include "app/settings/Settings.h"
 
 #include <QDir>
 #include <QDirIterator>

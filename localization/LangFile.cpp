@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "localization/LangFile.h"
 
-#include "app/IniFile.h"
-#include "app/Settings.h"
+#include "app/settings/IniFile.h"
+#include "app/settings/Settings.h"
 
 namespace LangFile {
 

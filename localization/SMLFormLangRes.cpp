@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "localization/SMLFormLangRes.h"
 
-#include "app/frm_Root.h"
 
 #include <QAction>
 #include <QHeaderView>

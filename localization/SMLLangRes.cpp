@@ -2,9 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "localization/SMLLangRes.h"
 
-#include "app/AppPaths.h"
-#include "app/Error.h"
-#include "app/frm_Root.h"
+#include "app/settings/AppPaths.h"
+#include "app/core/Error.h"
 #include "localization/LangFile.h"
 
 #include <QAbstractButton>
@@ -29,6 +28,8 @@ void ComponentOwner::registerComponent(QObject *component)
     QObject::connect(component, &QObject::destroyed, &m_removalContext,
                      [this, component] { m_components.removeAll(component); });
 }
+
+TForm::TForm(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, flags) {}
 
 TFrame::TFrame(QWidget *parent) : QWidget(parent) {}
 
@@ -92,7 +93,7 @@ bool isImageControl(const QObject *object)
 
 bool isWindowOrFrame(const QObject *object)
 {
-    return is<TfrmRoot>(object) || is<TFrame>(object);
+    return is<TForm>(object) || is<TFrame>(object);
 }
 
 bool isVisualWidget(const QObject *object)
@@ -198,7 +199,7 @@ const PublishedProperty *findProperty(const QObject *component, const QString &n
 // The classes an owner may have; anything else cannot hold a localizer.
 QObject *checkedOwner(QObject *owner)
 {
-    if (!is<TfrmRoot>(owner) && !is<TFrame>(owner) && !is<TDataModule>(owner))
+    if (!is<TForm>(owner) && !is<TFrame>(owner) && !is<TDataModule>(owner))
         throw TzError(QStringLiteral("Owner must be a Form or a DataModule!"));
     return owner;
 }
@@ -243,7 +244,7 @@ bool HasProperty(const QObject *component, const QString &name)
 TsmlLangRes::TsmlLangRes(QObject *owner) : QObject(checkedOwner(owner))
 {
     ComponentOwner *components = nullptr;
-    if (auto *form = qobject_cast<TfrmRoot *>(owner)) {
+    if (auto *form = qobject_cast<TForm *>(owner)) {
         FOwnerForm = form;
         components = form;
     } else if (auto *frame = qobject_cast<TFrame *>(owner)) {

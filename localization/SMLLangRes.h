@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QDialog>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -12,11 +13,10 @@ class QHeaderView;
 class QTableView;
 class QTableWidget;
 class QTreeWidget;
-class TfrmRoot;
 
 // The components an owner holds, in the order they were created. A component leaves the
 // list when it is destroyed, so the list never holds a dangling pointer while the owner
-// lives. Windows (TfrmRoot), frames and data modules keep one; the localizers walk it and
+// lives. Windows (TForm), frames and data modules keep one; the localizers walk it and
 // add themselves to it.
 class ComponentOwner
 {
@@ -34,6 +34,15 @@ private:
     // base goes before that one deletes the children: the connections are cut by then and
     // never reach a list that is gone.
     QObject m_removalContext;
+};
+
+// A window that owns its components: the base of every window of the program. The
+// localizers know windows by this class alone, so they depend on no window of the program.
+class TForm : public QDialog, public ComponentOwner
+{
+    Q_OBJECT
+public:
+    explicit TForm(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
 };
 
 // A reusable panel with components of its own. On a window it is one component; the
@@ -65,7 +74,7 @@ inline constexpr int DefaultCharset = 1;
 // letter case; the first kind in this list that a component is decides.
 //
 //   Caption  text     QAction (a separator reads "-"), QAbstractButton, QLabel unless an
-//                     image control, QGroupBox (title), TfrmRoot and TFrame (window title),
+//                     image control, QGroupBox (title), TForm and TFrame (window title),
 //                     a page of a QTabWidget (its tab's text)
 //   Hint     text     every QWidget except a QMenu (tool tip); QAction (tool tip)
 //   Text     text     QLineEdit
@@ -84,7 +93,7 @@ class TsmlLangRes : public QObject
 {
     Q_OBJECT
 public:
-    // The owner must be a window (TfrmRoot), a TFrame or a TDataModule; anything else
+    // The owner must be a window (TForm), a TFrame or a TDataModule; anything else
     // throws TzError "Owner must be a Form or a DataModule!" and nothing is created. The
     // localizer becomes a child of its owner and the owner's newest component.
     explicit TsmlLangRes(QObject *owner);
@@ -136,7 +145,7 @@ signals:
     void passed();
 
 protected:
-    TfrmRoot *FOwnerForm = nullptr;
+    TForm *FOwnerForm = nullptr;
     TDataModule *FOwnerDataModule = nullptr;
     TFrame *FOwnerFrame = nullptr;
 

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProgramFolder.h"
 
-#include "app/AppPaths.h"
+#include "app/settings/AppPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

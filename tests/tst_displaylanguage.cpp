@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProgramFolder.h"
 
-#include "app/Settings.h"
+#include "app/settings/Settings.h"
 #include "localization/DisplayLanguage.h"
 
 #include <QDir>

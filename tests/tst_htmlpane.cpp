@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/DialogSeams.h"
-#include "app/Error.h"
-#include "app/HtmlPane.h"
+#include "app/base/DialogSeams.h"
+#include "app/core/Error.h"
+#include "app/panes/HtmlPane.h"
 #include "TestFiles.h"
 
 #include <cerrno>

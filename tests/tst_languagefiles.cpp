@@ -60,7 +60,7 @@ QList<std::function<std::unique_ptr<TfrmRoot>(TfrmMain &)>> windows()
 {
     return {
         [](TfrmMain &) { return std::make_unique<TfrmMain>(); },
-        [](TfrmMain &main) { return std::make_unique<TfrmOptions>(main); },
+        [](TfrmMain &main) { return std::make_unique<TfrmOptions>(&main); },
         [](TfrmMain &) { return std::make_unique<TfrmAbout>(); },
     };
 }

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/Error.h"
-#include "app/frm_Root.h"
+#include "app/core/Error.h"
+#include "app/base/frm_Root.h"
 #include "localization/SMLFormLangRes.h"
 #include "localization/SMLLangRes.h"
 #include "localization/SMLMenuLangRes.h"

@@ -2,11 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProgramFolder.h"
 
-#include "app/DialogSeams.h"
+#include "app/base/DialogSeams.h"
 #include "app/frm_Main.h"
-#include "app/HtmlPane.h"
-#include "app/Maker.h"
-#include "app/Settings.h"
+#include "app/panes/HtmlPane.h"
+#include "app/core/Maker.h"
+#include "app/settings/Settings.h"
 
 #include <functional>
 #include <memory>

@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/DialogSeams.h"
+#include "app/base/DialogSeams.h"
 #include "app/frm_Main.h"
-#include "app/Maker.h"
-#include "app/Settings.h"
+#include "app/core/Maker.h"
+#include "app/settings/Settings.h"
 #include "dialogs/frm_About.h"
 #include "dialogs/frm_Options.h"
 #include "localization/DisplayLanguage.h"
@@ -209,7 +209,7 @@ bool TestOptions::openOptions(const QByteArray &settings)
     // later does not reach Params until the next load.
     Params = Settings::loadParams(SettingsFile);
     m_main = std::make_unique<TfrmMain>();
-    m_options = std::make_unique<TfrmOptions>(*m_main);
+    m_options = std::make_unique<TfrmOptions>(m_main.get());
     m_options->show();
     return QTest::qWaitForWindowActive(m_options.get());
 }

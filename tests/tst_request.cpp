@@ -2,8 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeService.h"
 
-#include "app/Error.h"
-#include "app/Settings.h"
+#include "app/core/Error.h"
+#include "app/core/Maker.h"
+#include "app/settings/Settings.h"
 #include "translation/Decode.h"
 #include "translation/HttpClient.h"
 #include "translation/Request.h"
@@ -173,8 +174,8 @@ void TestRequest::requestOnTheWire()
     QFETCH(QByteArray, target);
 
     HttpClient http;
-    PrepareRequestHeaders(http);
-    const QString answer = RequestTranslation(http, text, sl, tl);
+    PrepareRequestHeaders(http, Maker::HomePage);
+    const QString answer = RequestTranslation(http, Params.ServiceURL, text, sl, tl);
     QVERIFY(answer.contains(QLatin1String("\"sentences\"")));
 
     QCOMPARE(m_service->requests().size(), 1);
@@ -225,8 +226,8 @@ void TestRequest::failuresBecomeText()
 
     m_service->setResponse(response);
     HttpClient http;
-    PrepareRequestHeaders(http);
-    QCOMPARE(RequestTranslation(http, QStringLiteral("x"), QStringLiteral("en"),
+    PrepareRequestHeaders(http, Maker::HomePage);
+    QCOMPARE(RequestTranslation(http, Params.ServiceURL, QStringLiteral("x"), QStringLiteral("en"),
                                 QStringLiteral("vi")),
              answer);
     // A redirect is never followed to its target.
@@ -242,9 +243,9 @@ void TestRequest::refusedConnectionBecomesText()
     Params.ServiceURL = QStringLiteral("http://127.0.0.1:%1").arg(closedPort);
 
     HttpClient http;
-    PrepareRequestHeaders(http);
+    PrepareRequestHeaders(http, Maker::HomePage);
     const QString answer =
-        RequestTranslation(http, QStringLiteral("x"), QStringLiteral("en"), QStringLiteral("vi"));
+        RequestTranslation(http, Params.ServiceURL, QStringLiteral("x"), QStringLiteral("en"), QStringLiteral("vi"));
     QVERIFY2(answer.contains(QLatin1String("refused"), Qt::CaseInsensitive), qPrintable(answer));
 }
 
@@ -255,12 +256,12 @@ void TestRequest::cookiesKeptForTheRun()
     m_service->setResponse(first);
 
     HttpClient http;
-    PrepareRequestHeaders(http);
-    RequestTranslation(http, QStringLiteral("x"), QStringLiteral("en"), QStringLiteral("vi"));
+    PrepareRequestHeaders(http, Maker::HomePage);
+    RequestTranslation(http, Params.ServiceURL, QStringLiteral("x"), QStringLiteral("en"), QStringLiteral("vi"));
     QVERIFY(m_service->requests().at(0).header("Cookie").isEmpty());
 
-    PrepareRequestHeaders(http);
-    RequestTranslation(http, QStringLiteral("y"), QStringLiteral("en"), QStringLiteral("vi"));
+    PrepareRequestHeaders(http, Maker::HomePage);
+    RequestTranslation(http, Params.ServiceURL, QStringLiteral("y"), QStringLiteral("en"), QStringLiteral("vi"));
     QCOMPARE(m_service->requests().at(1).header("Cookie"), QByteArray("NID=abc123"));
     // The cookie follows the fixed headers.
     QVERIFY(m_service->requests().at(1).head.endsWith("Cookie: NID=abc123\r\n\r\n"));
@@ -270,14 +271,14 @@ void TestRequest::abortEndsAWaitingRequest()
 {
     m_service->setResponse(Response::never());
     HttpClient http;
-    PrepareRequestHeaders(http);
+    PrepareRequestHeaders(http, Maker::HomePage);
     connect(m_service, &FakeService::requestReceived, &http, [&http] { http.abort(); });
     const QString answer =
-        RequestTranslation(http, QStringLiteral("x"), QStringLiteral("en"), QStringLiteral("vi"));
+        RequestTranslation(http, Params.ServiceURL, QStringLiteral("x"), QStringLiteral("en"), QStringLiteral("vi"));
     QVERIFY(!answer.isEmpty());
     QVERIFY(!http.isBusy());
     // Nothing more is sent once the client was told to stop.
-    RequestTranslation(http, QStringLiteral("y"), QStringLiteral("en"), QStringLiteral("vi"));
+    RequestTranslation(http, Params.ServiceURL, QStringLiteral("y"), QStringLiteral("en"), QStringLiteral("vi"));
     QCOMPARE(m_service->requests().size(), 1);
 }
 
@@ -375,9 +376,9 @@ void TestRequest::postOnTheWire()
 {
     const QString text = QStringLiteral("Việt Nam ") + QString(Translation::MaxGetUrlLength, u'x');
     HttpClient http;
-    PrepareRequestHeaders(http);
+    PrepareRequestHeaders(http, Maker::HomePage);
     const TranslationOutcome outcome =
-        TranslateText(http, text, QStringLiteral("vi"), QStringLiteral("en"));
+        TranslateText(http, Params.ServiceURL, text, QStringLiteral("vi"), QStringLiteral("en"));
     QCOMPARE(outcome.error, QString());
     QCOMPARE(outcome.result, QStringLiteral("ok"));
 
@@ -438,9 +439,9 @@ void TestRequest::getOrPostAtTheLimit()
     const QByteArray encoded = Translation::encodeQueryValue(text);
 
     HttpClient http;
-    PrepareRequestHeaders(http);
+    PrepareRequestHeaders(http, Maker::HomePage);
     const TranslationOutcome outcome =
-        TranslateText(http, text, QStringLiteral("en"), QStringLiteral("vi"));
+        TranslateText(http, Params.ServiceURL, text, QStringLiteral("en"), QStringLiteral("vi"));
     QCOMPARE(outcome.result, QStringLiteral("ok"));
 
     QCOMPARE(m_service->requests().size(), 1);
@@ -476,10 +477,10 @@ void TestRequest::longTextInPieces()
         return Response::translation({QStringLiteral("<%1> ").arg(answered)});
     });
     HttpClient http;
-    PrepareRequestHeaders(http);
+    PrepareRequestHeaders(http, Maker::HomePage);
     // A U+0000 ends the text before it is cut, as it ends the q of a GET.
     const TranslationOutcome outcome =
-        TranslateText(http, text + QChar(0) + QStringLiteral("never sent"), QStringLiteral("en"),
+        TranslateText(http, Params.ServiceURL, text + QChar(0) + QStringLiteral("never sent"), QStringLiteral("en"),
                       QStringLiteral("vi"));
     QCOMPARE(outcome.error, QString());
     QCOMPARE(outcome.result, QStringLiteral("<1> <2> <3> "));
@@ -527,9 +528,9 @@ void TestRequest::failingPieceFailsTheWhole()
                                            : Response::translation({QStringLiteral("ok ")});
     });
     HttpClient http;
-    PrepareRequestHeaders(http);
+    PrepareRequestHeaders(http, Maker::HomePage);
     const TranslationOutcome outcome =
-        TranslateText(http, text, QStringLiteral("en"), QStringLiteral("vi"));
+        TranslateText(http, Params.ServiceURL, text, QStringLiteral("en"), QStringLiteral("vi"));
     QCOMPARE(outcome.error, error);
     QCOMPARE(outcome.result, QString());
     // The pieces after the failing one are not sent.

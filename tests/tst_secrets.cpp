@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/Secrets.h"
-#include "app/Settings.h"
+#include "app/settings/Secrets.h"
+#include "app/settings/Settings.h"
 #include "TestFiles.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/Error.h"
-#include "app/IniFile.h"
-#include "app/Settings.h"
+#include "app/core/Error.h"
+#include "app/settings/IniFile.h"
+#include "app/settings/Settings.h"
 #include "TestFiles.h"
 
 #include <climits>

@@ -1,11 +1,11 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/AppPaths.h"
-#include "app/DialogSeams.h"
-#include "app/Error.h"
-#include "app/ErrorReport.h"
+#include "app/settings/AppPaths.h"
+#include "app/base/DialogSeams.h"
+#include "app/core/Error.h"
+#include "app/base/ErrorReport.h"
 #include "app/Loading.h"
-#include "app/Skin.h"
+#include "app/base/Skin.h"
 
 #include <QApplication>
 #include <QDir>

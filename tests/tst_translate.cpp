@@ -3,10 +3,10 @@
 #include "FakeService.h"
 #include "ProgramFolder.h"
 
-#include "app/DialogSeams.h"
-#include "app/HtmlPane.h"
+#include "app/base/DialogSeams.h"
+#include "app/panes/HtmlPane.h"
 #include "app/Loading.h"
-#include "app/Settings.h"
+#include "app/settings/Settings.h"
 #include "app/frm_Main.h"
 #include "translation/Decode.h"
 

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "translation/HttpClient.h"
 
+#include "app/core/Error.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
@@ -76,9 +78,9 @@ void HttpClient::abort()
 QByteArray HttpClient::send(const QByteArray &verb, const QUrl &url, const QByteArray *body)
 {
     if (m_aborted)
-        throw HttpError(QStringLiteral("Operation canceled"));
+        throw TzError(QStringLiteral("Operation canceled"));
     if (!url.isValid() || url.host().isEmpty())
-        throw HttpError(QStringLiteral("Invalid address: %1").arg(url.toDisplayString()));
+        throw TzError(QStringLiteral("Invalid address: %1").arg(url.toDisplayString()));
 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
@@ -113,18 +115,18 @@ QByteArray HttpClient::send(const QByteArray &verb, const QUrl &url, const QByte
     case QNetworkReply::RemoteHostClosedError:
         // The server hung up without an answer.
         if (status == 0)
-            throw HttpError(QString::fromLatin1(ClosedGracefully));
-        throw HttpError(reply->errorString());
+            throw TzError(QString::fromLatin1(ClosedGracefully));
+        throw TzError(reply->errorString());
     default:
         // An HTTP error status: its line is the message, and the error page is discarded.
         if (status != 0)
-            throw HttpError(statusLine(*reply));
-        throw HttpError(reply->errorString());
+            throw TzError(statusLine(*reply));
+        throw TzError(reply->errorString());
     }
     // Redirects are errors, as are 1xx answers that end an exchange.
     if (status < 200 || status > 299)
-        throw HttpError(statusLine(*reply));
+        throw TzError(statusLine(*reply));
     if (m_aborted)
-        throw HttpError(QStringLiteral("Operation canceled"));
+        throw TzError(QStringLiteral("Operation canceled"));
     return reply->readAll();
 }

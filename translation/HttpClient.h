@@ -19,7 +19,7 @@ class QNetworkReply;
 // The caller waits in a local event loop that excludes user input, so windows repaint and
 // animations play while the user cannot start anything else. Redirects are not followed,
 // every status outside 2xx is an error, cookies are kept in memory for the run, HTTP/1.1
-// only. Failures throw HttpError with the client's message text; a connection that the
+// only. Failures throw TzError with the client's message text; a connection that the
 // server closes without an answer gives exactly "Connection Closed Gracefully.".
 class HttpClient final : public QObject
 {
@@ -41,7 +41,7 @@ public:
     QByteArray get(const QUrl &url);
     QByteArray post(const QUrl &url, const QByteArray &body);
 
-    // Abandons the request under way (if any): the waiting call throws HttpError and every
+    // Abandons the request under way (if any): the waiting call throws TzError and every
     // later call of this run does too, so a closing window is never kept open.
     void abort();
     bool isBusy() const { return m_reply != nullptr; }
@@ -57,17 +57,4 @@ private:
     HeaderList m_headers;
     QNetworkReply *m_reply = nullptr;
     bool m_aborted = false;
-};
-
-class HttpError final : public std::runtime_error
-{
-public:
-    explicit HttpError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
-    const QString &message() const noexcept { return m_message; }
-
-private:
-    QString m_message;
 };

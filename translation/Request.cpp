@@ -2,9 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "translation/Request.h"
 
-#include "app/Error.h"
-#include "app/Maker.h"
-#include "app/Settings.h"
+#include "app/core/Error.h"
+#include "app/settings/Settings.h"
 #include "translation/Decode.h"
 #include "translation/HttpClient.h"
 
@@ -104,8 +103,6 @@ template <typename Exchange> QString answerOf(Exchange &&exchange)
         if (decoder.hasError())
             return {};
         return answer;
-    } catch (const HttpError &error) {
-        return error.message();
     } catch (const TzError &error) {
         return error.message();
     }
@@ -216,7 +213,7 @@ QString cleanResult(const QString &result)
 
 } // namespace Translation
 
-void PrepareRequestHeaders(HttpClient &http)
+void PrepareRequestHeaders(HttpClient &http, const QByteArray &referer)
 {
     http.setRequestHeaders({
         {"Connection", "close"},
@@ -226,7 +223,7 @@ void PrepareRequestHeaders(HttpClient &http)
         {"Host", ""}, // filled from the request's URL
         {"Accept", "*/*"},
         {"Accept-Language", "en"},
-        {"Referer", Maker::HomePage},
+        {"Referer", referer},
         {"User-Agent", Translation::UserAgent},
         // Without it Qt would offer compressed encodings of its own; identity is what a client
         // that sends no Accept-Encoding gets.
@@ -234,23 +231,23 @@ void PrepareRequestHeaders(HttpClient &http)
     });
 }
 
-QString RequestTranslation(HttpClient &http, const QString &text, const QString &sl,
-                           const QString &tl)
+QString RequestTranslation(HttpClient &http, const QString &serviceUrl, const QString &text,
+                           const QString &sl, const QString &tl)
 {
     return answerOf([&] {
-        return http.get(Translation::translationUrl(Translation::serviceBase(Params.ServiceURL),
+        return http.get(Translation::translationUrl(Translation::serviceBase(serviceUrl),
                                                     Translation::encodeQueryValue(text), sl, tl));
     });
 }
 
-TranslationOutcome TranslateText(HttpClient &http, const QString &text, const QString &sl,
-                                 const QString &tl)
+TranslationOutcome TranslateText(HttpClient &http, const QString &serviceUrl, const QString &text,
+                                 const QString &sl, const QString &tl)
 {
     const qsizetype nul = text.indexOf(QChar(0));
     const QString whole = nul < 0 ? text : text.first(nul);
     QUrl base;
     try {
-        base = Translation::serviceBase(Params.ServiceURL);
+        base = Translation::serviceBase(serviceUrl);
     } catch (const TzError &error) {
         return DecodeTranslation(error.message());
     }

@@ -64,23 +64,26 @@ QString cleanResult(const QString &result);
 
 } // namespace Translation
 
-// Resets the client's request headers to the fixed set the service expects. The Host
-// header is left empty here and filled from the request's URL when it is sent.
-void PrepareRequestHeaders(HttpClient &http);
+// Resets the client's request headers to the fixed set the service expects, with the
+// program's home page as Referer. The Host header is left empty here and filled from the
+// request's URL when it is sent.
+void PrepareRequestHeaders(HttpClient &http, const QByteArray &referer);
 
+// serviceUrl below is the settings' ServiceURL: empty for the built-in address.
+//
 // Sends the text and returns the service's answer decoded from UTF-8 (empty when the body
 // is not valid UTF-8), or the client's error message text when the request fails. Never
 // throws for request failures.
-QString RequestTranslation(HttpClient &http, const QString &text, const QString &sl,
-                           const QString &tl);
+QString RequestTranslation(HttpClient &http, const QString &serviceUrl, const QString &text,
+                           const QString &sl, const QString &tl);
 
 // Translates the whole text: in one GET when it fits (exactly what RequestTranslation
 // sends), else piece by piece in POSTs on the same client, each answer decoded by
 // DecodeTranslation and the results joined in order. The first piece that fails makes the
 // outcome that piece's error, with no result; the pieces after it are not sent. The text
 // ends at its first U+0000, as in encodeQueryValue.
-TranslationOutcome TranslateText(HttpClient &http, const QString &text, const QString &sl,
-                                 const QString &tl);
+TranslationOutcome TranslateText(HttpClient &http, const QString &serviceUrl, const QString &text,
+                                 const QString &sl, const QString &tl);
 
 // Hands the proxy settings of params to the client. A port that is not an integer throws
 // TzError "'%s' is not a valid integer value" after the host has been set.

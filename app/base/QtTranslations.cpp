@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/QtTranslations.h"
+#include "app/base/QtTranslations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,8 +1,6 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/frm_Root.h"
-
-#include "localization/SMLLangRes.h"
+#include "app/base/frm_Root.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -15,7 +13,7 @@ static void initResources()
     Q_INIT_RESOURCE(icons);
 }
 
-TfrmRoot::TfrmRoot(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, flags)
+TfrmRoot::TfrmRoot(QWidget *parent, Qt::WindowFlags flags) : TForm(parent, flags)
 {
     static const bool resourcesReady = (initResources(), true);
     Q_UNUSED(resourcesReady);
@@ -61,5 +59,5 @@ void TfrmRoot::showEvent(QShowEvent *event)
             move(frame.topLeft());
         }
     }
-    QDialog::showEvent(event);
+    TForm::showEvent(event);
 }

@@ -4,13 +4,12 @@
 
 #include "localization/SMLLangRes.h"
 
-#include <QDialog>
 #include <QList>
 
 // The common base of the program's windows: Tahoma 9 pt on the dialog face colour, tool
 // tips shown, centred on the screen at the first showing. Each window records the components
 // it owns in the order it creates them; the localizers walk that list.
-class TfrmRoot : public QDialog, public ComponentOwner
+class TfrmRoot : public TForm
 {
     Q_OBJECT
 public:

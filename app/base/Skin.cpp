@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/Skin.h"
+#include "app/base/Skin.h"
 
-#include "app/AppPaths.h"
+#include "app/settings/AppPaths.h"
 
 #include <QApplication>
 #include <QFile>

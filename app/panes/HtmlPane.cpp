@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/HtmlPane.h"
+#include "app/panes/HtmlPane.h"
 
-#include "app/DialogSeams.h"
-#include "app/Error.h"
+#include "app/base/DialogSeams.h"
+#include "app/core/Error.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/Settings.h"
+#include "app/settings/Settings.h"
 
-#include "app/IniFile.h"
-#include "app/Secrets.h"
+#include "app/settings/IniFile.h"
+#include "app/settings/Secrets.h"
 
 #include <QFile>
 

@@ -14,10 +14,15 @@ QString executableFolder();
 // Empty restores the real folder.
 void setExecutableFolderForTesting(const QString &folder);
 
-// The settings file: "Tranzora.ini" beside the executable when that folder already holds
-// one or can be written to (portable use); otherwise "Tranzora.ini" in the user's
-// configuration folder for the program, which is created when missing. An installed
-// program thus never needs to write into the folder it was installed to.
+// The install rules put this file beside an installed program; a portable copy has none.
+inline constexpr char InstalledMarker[] = "tranzora.installed";
+bool isInstalled();
+
+// The settings file. An installed program keeps it in the user's configuration folder for
+// the program ("Tranzora.ini", the folder created when missing), whether or not it could
+// write beside itself: one copy serves every user. A portable copy keeps it beside the
+// executable when that folder already holds one or can be written to, else in the user's
+// configuration folder too.
 QString settingsFile();
 
 } // namespace AppPaths

@@ -1,10 +1,9 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/ErrorReport.h"
+#include "app/base/ErrorReport.h"
 
-#include "app/DialogSeams.h"
-#include "app/Error.h"
-#include "translation/HttpClient.h"
+#include "app/base/DialogSeams.h"
+#include "app/core/Error.h"
 
 #include <QGuiApplication>
 
@@ -12,8 +11,6 @@ QString errorText(const std::exception &error)
 {
     if (const auto *own = dynamic_cast<const TzError *>(&error))
         return own->message();
-    if (const auto *http = dynamic_cast<const HttpError *>(&error))
-        return http->message();
     return QString::fromLocal8Bit(error.what());
 }
 

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/AppPaths.h"
+#include "app/settings/AppPaths.h"
 
-#include "app/Settings.h"
+#include "app/settings/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,6 +14,16 @@ QString g_folder;
 }
 
 namespace AppPaths {
+
+namespace {
+QString configFolderFile()
+{
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    // A folder that cannot be made shows up at the first write, as "Unable to write to ...".
+    QDir().mkpath(config);
+    return QDir(config).filePath(QLatin1String(SettingsFileName));
+}
+} // namespace
 
 QString executableFolder()
 {
@@ -32,15 +42,19 @@ QString settingsFile()
 {
     const QString folder = executableFolder();
     const QString beside = Settings::settingsFileBeside(folder);
+    if (isInstalled())
+        return configFolderFile();
     // An existing file wins even in a folder that cannot be written to: it is a portable
     // copy on a read-only medium, whose settings are read where they have always been.
     // QFileInfo asks the system (access()), so a read-only mount counts as read-only too.
     if (QFileInfo::exists(beside) || QFileInfo(folder).isWritable())
         return beside;
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    // A folder that cannot be made shows up at the first write, as "Unable to write to ...".
-    QDir().mkpath(config);
-    return QDir(config).filePath(QLatin1String(SettingsFileName));
+    return configFolderFile();
+}
+
+bool isInstalled()
+{
+    return QFileInfo::exists(executableFolder() + QLatin1String(InstalledMarker));
 }
 
 } // namespace AppPaths

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/Secrets.h"
+#include "app/settings/Secrets.h"
 
 #include <chrono>
 #include <memory>
