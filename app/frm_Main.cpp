@@ -61,6 +61,17 @@ QString appendedDiv(HtmlPane *pane, const QString &text)
     return pane->GetSourceHTML() + QStringLiteral("<div>") + text + QStringLiteral("</div>");
 }
 
+// A text as the body of a pane's document: characters, never markup, with each of its line
+// breaks (CR LF, LF or CR) shown as one.
+QString textAsHtml(const QString &text)
+{
+    QString html = text.toHtmlEscaped();
+    html.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
+    html.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    html.replace(QLatin1Char('\r'), QLatin1String("<br>"));
+    return html;
+}
+
 QString directForm(const QString &text)
 {
     return QLatin1String(PaneMetaHeader) + QStringLiteral("<div>") + text +
@@ -480,10 +491,10 @@ void TfrmMain::Translate()
     {
         const auto endUpdate = qScopeGuard([this] { ui->e2->EndUpdate(); });
         if (!outcome.error.isEmpty()) {
-            ui->e2->SetSource(appendedDiv(ui->e2, outcome.error));
+            ui->e2->SetSource(appendedDiv(ui->e2, textAsHtml(outcome.error)));
         } else {
             ui->e2->ExecFontName(QStringLiteral("Tahoma"));
-            ui->e2->SetSource(appendedDiv(ui->e2, outcome.result));
+            ui->e2->SetSource(appendedDiv(ui->e2, textAsHtml(outcome.result)));
             FixEscapedEntities();
         }
     }

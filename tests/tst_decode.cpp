@@ -29,12 +29,18 @@ void TestDecode::decode_data()
         << QStringLiteral("Xin chào.Bạn") << QString();
     QTest::newRow("empty sentences") << QStringLiteral(R"({"sentences":[]})") << QString()
                                      << QString();
-    QTest::newRow("escaped CR LF becomes <br>")
+    QTest::newRow("escaped CR LF is a line break")
         << QStringLiteral(R"({"sentences":[{"trans":"one\r\ntwo"}]})")
-        << QStringLiteral("one<br>two") << QString();
-    QTest::newRow("lone escaped LF stays a control character")
-        << QStringLiteral(R"({"sentences":[{"trans":"one\ntwo"}]})")
-        << QStringLiteral("one\ntwo") << QString();
+        << QStringLiteral("one\r\ntwo") << QString();
+    QTest::newRow("lone escaped LF and CR are line breaks")
+        << QStringLiteral(R"({"sentences":[{"trans":"one\ntwo\rthree"}]})")
+        << QStringLiteral("one\ntwo\rthree") << QString();
+    QTest::newRow("escaped backslash before r, then an escaped LF")
+        << QStringLiteral(R"({"sentences":[{"trans":"C:\\r\nD"}]})")
+        << QStringLiteral("C:\\r\nD") << QString();
+    QTest::newRow("markup characters are text")
+        << QStringLiteral(R"({"sentences":[{"trans":"if a<b then "},{"trans":"use <script> & co"}]})")
+        << QStringLiteral("if a<b then use <script> & co") << QString();
     QTest::newRow("other escapes decoded")
         << QStringLiteral(R"({"sentences":[{"trans":"a \"q\" \u00e9 \\ b"}]})")
         << QStringLiteral("a \"q\" é \\ b") << QString();

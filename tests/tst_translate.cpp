@@ -142,9 +142,9 @@ void TestTranslate::outcomeInResultPane_data()
     QTest::newRow("\\U0026LT; shows <")
         << Response::json(R"({"sentences":[{"trans":"x \\U0026LT; y \\u0026gt; z"}]})")
         << QStringLiteral("x < y > z");
-    QTest::newRow("markup in a result is markup")
+    QTest::newRow("markup in a result is text")
         << Response::json(R"({"sentences":[{"trans":"<b>bold</b> &amp; plain"}]})")
-        << QStringLiteral("bold & plain");
+        << QStringLiteral("<b>bold</b> &amp; plain");
     QTest::newRow("decomposed answer shown composed")
         << Response::translation({QStringLiteral("Vie\u0323\u0302t Nam")})
         << QStringLiteral("Việt Nam");

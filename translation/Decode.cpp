@@ -37,12 +37,8 @@ TranslationOutcome DecodeTranslation(const QString &answer)
     if (answer == QLatin1String(HttpClient::ClosedGracefully))
         return {QString(), QString::fromLatin1(Translation::ConnectionClosedText)};
 
-    // An escaped CR LF inside a translated string becomes an HTML line break.
-    QString text = answer;
-    text.replace(QLatin1String("\\r\\n"), QLatin1String("<br>"));
-
     nlohmann::json document;
-    if (!parseFirstValue(text, &document) || !document.is_object())
+    if (!parseFirstValue(answer, &document) || !document.is_object())
         return failed;
     const auto sentences = document.find("sentences");
     if (sentences == document.end() || !sentences->is_array())

@@ -6,7 +6,9 @@
 
 struct TranslationOutcome
 {
-    QString result; // "trans" values joined; may carry "<br>" markup
+    // The "trans" strings joined, as plain text: line breaks are the strings' own (CR LF, LF
+    // or CR), and "<" or "&" are characters, never markup.
+    QString result;
     QString error;  // empty on success; else one of the two texts below
 };
 
