@@ -15,6 +15,9 @@ packages=(
     # whole-program tests: a real X server, input, screenshots, accessibility, proxy
     xvfb xauth xdotool x11-utils imagemagick tinyproxy at-spi2-core dbus-x11
     python3-pyatspi gnome-keyring
+    # a real clipboard set and read from outside the program, a window manager to switch
+    # windows with
+    xclip openbox
     # installing: desktop entry and metainfo checks, the Debian package's dependencies
     desktop-file-utils appstream dpkg-dev
 )
