@@ -1,12 +1,12 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ProgramFolder.h"
-
 #include "app/base/DialogSeams.h"
+#include "app/core/Maker.h"
 #include "app/frm_Main.h"
 #include "app/panes/HtmlPane.h"
-#include "app/core/Maker.h"
 #include "app/settings/Settings.h"
+#include "ModalDialogs.h"
+#include "ProgramFolder.h"
 
 #include <functional>
 #include <memory>
@@ -93,11 +93,13 @@ private:
 
     std::unique_ptr<ProgramFolder> m_dir;
     std::unique_ptr<TfrmMain> m_window;
+    std::unique_ptr<ModalWatchdog> m_watchdog;
     QStringList m_messages;
 };
 
 void TestMainWindow::init()
 {
+    m_watchdog = std::make_unique<ModalWatchdog>();
     m_dir = std::make_unique<ProgramFolder>();
     QVERIFY(m_dir->isValid());
     m_messages.clear();
@@ -109,6 +111,9 @@ void TestMainWindow::cleanup()
     m_window.reset();
     MessageBox::setRecorder(nullptr);
     PrintPreview::setInterceptor(nullptr);
+    const QStringList unanswered = m_watchdog->unanswered();
+    m_watchdog.reset();
+    QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered.join(u'\n')));
     // A handler that failed where no test expected it shows here.
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
 }
@@ -382,8 +387,8 @@ void TestMainWindow::keyboardReachesTheCommands_data()
         << QStringLiteral("rbChnToEng") << int(Qt::Key_Return) << int(Qt::NoModifier);
     QTest::newRow("keypad Enter on the other radio button")
         << QStringLiteral("rbEngToChn") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
-    QTest::newRow("Alt+T from the source pane") << QStringLiteral("E1") << int(Qt::Key_T)
-                                                << int(Qt::AltModifier);
+    QTest::newRow("Alt+T from the source pane")
+        << QStringLiteral("E1") << int(Qt::Key_T) << int(Qt::AltModifier);
 }
 
 void TestMainWindow::keyboardReachesTheCommands()
