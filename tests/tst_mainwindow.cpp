@@ -5,6 +5,7 @@
 #include "app/frm_Main.h"
 #include "app/panes/HtmlPane.h"
 #include "app/settings/Settings.h"
+#include "LayoutChecks.h"
 #include "ModalDialogs.h"
 #include "ProgramFolder.h"
 
@@ -242,7 +243,9 @@ void TestMainWindow::clickingTheOtherDirection()
     QCOMPARE(label("labFromLang")->text(), fromLang);
     QCOMPARE(label("labToLang")->text(), toLang);
     // The labels were placed again for their new texts.
-    QCOMPARE(label("labFromLang")->width(), label("labFromLang")->sizeHint().width());
+    for (const char *name : {"labFromLang", "labToLang"})
+        QVERIFY2(LayoutChecks::textProblem(label(name)).isEmpty(),
+                 qPrintable(LayoutChecks::textProblem(label(name))));
     QCOMPARE(label("ImgLoad")->x(), label("labToLang")->x() + label("labToLang")->width() + 20);
 }
 
@@ -305,9 +308,11 @@ void TestMainWindow::arrangeLanguageLabels()
         labTo->setText(toText);
     m_window->ArrangeLanguageLabels();
 
-    // Each label stays 4 pixels behind the text that precedes it, however long that is.
-    QCOMPARE(labFrom->width(), labFrom->sizeHint().width());
-    QCOMPARE(labTo->width(), labTo->sizeHint().width());
+    // Each label stays 4 pixels behind the text that precedes it, however long that is, and
+    // shows all of its own.
+    for (const QLabel *text : {labFrom, labTo, labFromLang, labToLang})
+        QVERIFY2(LayoutChecks::textProblem(text).isEmpty(),
+                 qPrintable(LayoutChecks::textProblem(text)));
     QCOMPARE(labFromLang->x(), labFrom->x() + labFrom->width() + 4);
     QCOMPARE(labToLang->x(), labTo->x() + labTo->width() + 4);
     QCOMPARE(imgLoad->x(), labToLang->x() + labToLang->width() + 20);

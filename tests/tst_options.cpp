@@ -6,6 +6,7 @@
 #include "app/settings/Settings.h"
 #include "dialogs/frm_About.h"
 #include "dialogs/frm_Options.h"
+#include "LayoutChecks.h"
 #include "localization/DisplayLanguage.h"
 #include "localization/LangFile.h"
 #include "ModalDialogs.h"
@@ -606,11 +607,12 @@ void TestOptions::titlesStayInEveryLanguage()
              languageText(language, "TfrmOptions", "rbNoProxy_Caption"));
     QCOMPARE(child<QPushButton>("btnDefault")->text(),
              languageText(language, "TfrmOptions", "btnDefault_Caption"));
-    // However long the wording, a label ends before the edit it names.
+    // However long the wording, a label shows all of it and ends before the edit it names.
     for (const char *name : {"labAddress", "labPort", "labUserName", "labPassword"}) {
         const auto *label = child<QLabel>(name);
         QVERIFY2(label->geometry().right() < label->buddy()->x(), name);
-        QCOMPARE(label->width(), label->sizeHint().width());
+        QVERIFY2(LayoutChecks::textProblem(label).isEmpty(),
+                 qPrintable(LayoutChecks::textProblem(label)));
     }
 
     TfrmAbout about;
