@@ -3,6 +3,7 @@
 #include "app/base/DialogSeams.h"
 #include "app/core/Error.h"
 #include "app/panes/HtmlPane.h"
+#include "ModalDialogs.h"
 #include "TestFiles.h"
 
 #include <cerrno>
@@ -115,10 +116,12 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<HtmlPane> m_pane;
+    std::unique_ptr<ModalWatchdog> m_watchdog;
 };
 
 void TestHtmlPane::init()
 {
+    m_watchdog = std::make_unique<ModalWatchdog>();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_pane = std::make_unique<HtmlPane>();
@@ -129,6 +132,9 @@ void TestHtmlPane::cleanup()
     PrintPreview::setInterceptor({});
     m_pane.reset();
     m_dir.reset();
+    const QStringList unanswered = m_watchdog->unanswered();
+    m_watchdog.reset();
+    QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered.join(u'\n')));
 }
 
 QString TestHtmlPane::textAt(int position) const

@@ -1,12 +1,13 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ProgramFolder.h"
-
 #include "app/base/DialogSeams.h"
+#include "app/core/Maker.h"
 #include "app/frm_Main.h"
 #include "app/panes/HtmlPane.h"
-#include "app/core/Maker.h"
 #include "app/settings/Settings.h"
+#include "LayoutChecks.h"
+#include "ModalDialogs.h"
+#include "ProgramFolder.h"
 
 #include <functional>
 #include <memory>
@@ -94,11 +95,13 @@ private:
 
     std::unique_ptr<ProgramFolder> m_dir;
     std::unique_ptr<TfrmMain> m_window;
+    std::unique_ptr<ModalWatchdog> m_watchdog;
     QStringList m_messages;
 };
 
 void TestMainWindow::init()
 {
+    m_watchdog = std::make_unique<ModalWatchdog>();
     m_dir = std::make_unique<ProgramFolder>();
     QVERIFY(m_dir->isValid());
     m_messages.clear();
@@ -111,6 +114,9 @@ void TestMainWindow::cleanup()
     m_window.reset();
     MessageBox::setRecorder(nullptr);
     PrintPreview::setInterceptor(nullptr);
+    const QStringList unanswered = m_watchdog->unanswered();
+    m_watchdog.reset();
+    QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered.join(u'\n')));
     // A handler that failed where no test expected it shows here.
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
 }
@@ -239,7 +245,9 @@ void TestMainWindow::clickingTheOtherDirection()
     QCOMPARE(label("labFromLang")->text(), fromLang);
     QCOMPARE(label("labToLang")->text(), toLang);
     // The labels were placed again for their new texts.
-    QCOMPARE(label("labFromLang")->width(), label("labFromLang")->sizeHint().width());
+    for (const char *name : {"labFromLang", "labToLang"})
+        QVERIFY2(LayoutChecks::textProblem(label(name)).isEmpty(),
+                 qPrintable(LayoutChecks::textProblem(label(name))));
     QCOMPARE(label("ImgLoad")->x(), label("labToLang")->x() + label("labToLang")->width() + 20);
 }
 
@@ -302,9 +310,11 @@ void TestMainWindow::arrangeLanguageLabels()
         labTo->setText(toText);
     m_window->ArrangeLanguageLabels();
 
-    // Each label stays 4 pixels behind the text that precedes it, however long that is.
-    QCOMPARE(labFrom->width(), labFrom->sizeHint().width());
-    QCOMPARE(labTo->width(), labTo->sizeHint().width());
+    // Each label stays 4 pixels behind the text that precedes it, however long that is, and
+    // shows all of its own.
+    for (const QLabel *text : {labFrom, labTo, labFromLang, labToLang})
+        QVERIFY2(LayoutChecks::textProblem(text).isEmpty(),
+                 qPrintable(LayoutChecks::textProblem(text)));
     QCOMPARE(labFromLang->x(), labFrom->x() + labFrom->width() + 4);
     QCOMPARE(labToLang->x(), labTo->x() + labTo->width() + 4);
     QCOMPARE(imgLoad->x(), labToLang->x() + labToLang->width() + 20);
@@ -384,8 +394,8 @@ void TestMainWindow::keyboardReachesTheCommands_data()
         << QStringLiteral("rbChnToEng") << int(Qt::Key_Return) << int(Qt::NoModifier);
     QTest::newRow("keypad Enter on the other radio button")
         << QStringLiteral("rbEngToChn") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
-    QTest::newRow("Alt+T from the source pane") << QStringLiteral("E1") << int(Qt::Key_T)
-                                                << int(Qt::AltModifier);
+    QTest::newRow("Alt+T from the source pane")
+        << QStringLiteral("E1") << int(Qt::Key_T) << int(Qt::AltModifier);
 }
 
 void TestMainWindow::keyboardReachesTheCommands()

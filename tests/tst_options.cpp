@@ -1,13 +1,15 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/base/DialogSeams.h"
-#include "app/frm_Main.h"
 #include "app/core/Maker.h"
+#include "app/frm_Main.h"
 #include "app/settings/Settings.h"
 #include "dialogs/frm_About.h"
 #include "dialogs/frm_Options.h"
+#include "LayoutChecks.h"
 #include "localization/DisplayLanguage.h"
 #include "localization/LangFile.h"
+#include "ModalDialogs.h"
 #include "ProgramFolder.h"
 
 #include <functional>
@@ -25,8 +27,9 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 #include <utility>
+
+using ModalDialogs::whenModal;
 
 // The Options and About dialogs driven by their controls, directly and through the main
 // window's Help menu. The tests run without a session bus, so the proxy password stays in
@@ -77,9 +80,6 @@ private:
     bool openOptions(const QByteArray &settings);
     // The main window shown, as at start-up.
     bool openMain(const QByteArray &settings);
-    // Runs body on the next modal dialog once it is up, then makes sure the dialog has gone,
-    // so that a check that failed inside body never leaves exec() waiting.
-    void whenModal(std::function<void(QDialog *)> body);
 
     template <typename T> T *child(const char *name) const
     {
@@ -94,6 +94,7 @@ private:
     std::unique_ptr<ProgramFolder> m_dir;
     std::unique_ptr<TfrmMain> m_main;
     std::unique_ptr<TfrmOptions> m_options;
+    std::unique_ptr<ModalWatchdog> m_watchdog;
     QStringList m_messages;
 };
 
@@ -142,6 +143,7 @@ void TestOptions::init()
     setSystemLocaleInfoForTesting([](LocaleItem) { return QStringLiteral("ENU"); });
     m_messages.clear();
     MessageBox::setRecorder([this](const QString &, const QString &text) { m_messages << text; });
+    m_watchdog = std::make_unique<ModalWatchdog>();
 }
 
 void TestOptions::cleanup()
@@ -150,6 +152,9 @@ void TestOptions::cleanup()
     m_main.reset();
     MessageBox::setRecorder(nullptr);
     setSystemLocaleInfoForTesting(nullptr);
+    const QStringList unanswered = m_watchdog->unanswered();
+    m_watchdog.reset();
+    QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered.join(u'\n')));
     // A handler that failed where no test expected it shows here.
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
 }
@@ -220,23 +225,6 @@ bool TestOptions::openMain(const QByteArray &settings)
     m_main = std::make_unique<TfrmMain>();
     m_main->show();
     return QTest::qWaitForWindowActive(m_main.get());
-}
-
-void TestOptions::whenModal(std::function<void(QDialog *)> body)
-{
-    auto *poll = new QTimer(this);
-    poll->setInterval(5);
-    connect(poll, &QTimer::timeout, this, [poll, body = std::move(body)] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        body(dialog);
-        if (dialog->isVisible())
-            dialog->hide();
-    });
-    poll->start();
 }
 
 // ---- The dialog on its own ----------------------------------------------------------------
@@ -619,11 +607,12 @@ void TestOptions::titlesStayInEveryLanguage()
              languageText(language, "TfrmOptions", "rbNoProxy_Caption"));
     QCOMPARE(child<QPushButton>("btnDefault")->text(),
              languageText(language, "TfrmOptions", "btnDefault_Caption"));
-    // However long the wording, a label ends before the edit it names.
+    // However long the wording, a label shows all of it and ends before the edit it names.
     for (const char *name : {"labAddress", "labPort", "labUserName", "labPassword"}) {
         const auto *label = child<QLabel>(name);
         QVERIFY2(label->geometry().right() < label->buddy()->x(), name);
-        QCOMPARE(label->width(), label->sizeHint().width());
+        QVERIFY2(LayoutChecks::textProblem(label).isEmpty(),
+                 qPrintable(LayoutChecks::textProblem(label)));
     }
 
     TfrmAbout about;
@@ -659,21 +648,26 @@ void TestOptions::defaultThenOkThroughTheMainWindow()
         bool savedNothing = false;
     } seen;
     const QByteArray before = settingsBytes();
-    whenModal([&](QDialog *dialog) {
-        dialog->findChild<QPushButton *>(QStringLiteral("btnDefault"))->click();
-        seen.autoPaste =
-            dialog->findChild<QCheckBox *>(QStringLiteral("chkAutoPaste"))->isChecked();
-        seen.autoCopy = dialog->findChild<QCheckBox *>(QStringLiteral("chkAutoCopy"))->isChecked();
-        seen.language = dialog->findChild<QComboBox *>(QStringLiteral("cmbLang"))->currentText();
-        seen.noProxy = dialog->findChild<QRadioButton *>(QStringLiteral("rbNoProxy"))->isChecked();
-        auto *address = dialog->findChild<QLineEdit *>(QStringLiteral("edtAddress"));
-        seen.readOnly = address->isReadOnly();
-        seen.address = address->text();
-        seen.caption = dialog->findChild<QPushButton *>(QStringLiteral("btnDefault"))->text();
-        seen.savedNothing = settingsBytes() == before;
-        dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
-    });
-    miOptions->trigger();
+    QString failure = whenModal(
+        [miOptions] { miOptions->trigger(); },
+        [&](QDialog *dialog) {
+            dialog->findChild<QPushButton *>(QStringLiteral("btnDefault"))->click();
+            seen.autoPaste =
+                dialog->findChild<QCheckBox *>(QStringLiteral("chkAutoPaste"))->isChecked();
+            seen.autoCopy =
+                dialog->findChild<QCheckBox *>(QStringLiteral("chkAutoCopy"))->isChecked();
+            seen.language =
+                dialog->findChild<QComboBox *>(QStringLiteral("cmbLang"))->currentText();
+            seen.noProxy =
+                dialog->findChild<QRadioButton *>(QStringLiteral("rbNoProxy"))->isChecked();
+            auto *address = dialog->findChild<QLineEdit *>(QStringLiteral("edtAddress"));
+            seen.readOnly = address->isReadOnly();
+            seen.address = address->text();
+            seen.caption = dialog->findChild<QPushButton *>(QStringLiteral("btnDefault"))->text();
+            seen.savedNothing = settingsBytes() == before;
+            dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+        });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     QVERIFY(!seen.autoPaste);
     QVERIFY(!seen.autoCopy);
@@ -700,11 +694,14 @@ void TestOptions::defaultThenOkThroughTheMainWindow()
 
     // The next opening resolves the saved language; the main window follows at its close.
     QString captionNextTime;
-    whenModal([&](QDialog *dialog) {
-        captionNextTime = dialog->findChild<QPushButton *>(QStringLiteral("btnDefault"))->text();
-        dialog->close();
-    });
-    miOptions->trigger();
+    failure =
+        whenModal([miOptions] { miOptions->trigger(); },
+                  [&](QDialog *dialog) {
+                      captionNextTime =
+                          dialog->findChild<QPushButton *>(QStringLiteral("btnDefault"))->text();
+                      dialog->close();
+                  });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(captionNextTime, QStringLiteral("Default"));
     QCOMPARE(LanguageFile, QStringLiteral("./Languages/English.lng"));
     QCOMPARE(btnTranslate->text(), QStringLiteral("&Translate"));
@@ -716,14 +713,18 @@ void TestOptions::mainWindowFollowsWhenTheDialogCloses()
     auto *btnTranslate = m_main->findChild<QPushButton *>(QStringLiteral("btnTranslate"));
     QString mainWhileOpen;
     QString dialogCaption;
-    whenModal([&](QDialog *dialog) {
-        QTest::keyClicks(dialog->findChild<QComboBox *>(QStringLiteral("cmbLang")),
-                         QStringLiteral("V"));
-        mainWhileOpen = btnTranslate->text();
-        dialogCaption = dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->text();
-        dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
-    });
-    m_main->findChild<QAction *>(QStringLiteral("miOptions"))->trigger();
+    QAction *miOptions = m_main->findChild<QAction *>(QStringLiteral("miOptions"));
+    const QString failure =
+        whenModal([miOptions] { miOptions->trigger(); },
+                  [&](QDialog *dialog) {
+                      QTest::keyClicks(dialog->findChild<QComboBox *>(QStringLiteral("cmbLang")),
+                                       QStringLiteral("V"));
+                      mainWhileOpen = btnTranslate->text();
+                      dialogCaption =
+                          dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->text();
+                      dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+                  });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     const QString vietnamese = QStringLiteral("Vietnamese");
     QCOMPARE(mainWhileOpen, QStringLiteral("&Translate"));
@@ -740,12 +741,15 @@ void TestOptions::aboutLeavesTheSettingsAlone()
     const TParams loaded = Params;
     QString title;
     QString product;
-    whenModal([&](QDialog *dialog) {
-        title = dialog->windowTitle();
-        product = dialog->findChild<QLabel *>(QStringLiteral("labProduct"))->text();
-        QTest::keyClick(dialog, Qt::Key_Escape);
-    });
-    m_main->findChild<QAction *>(QStringLiteral("miAbout"))->trigger();
+    QAction *miAbout = m_main->findChild<QAction *>(QStringLiteral("miAbout"));
+    const QString failure =
+        whenModal([miAbout] { miAbout->trigger(); },
+                  [&](QDialog *dialog) {
+                      title = dialog->windowTitle();
+                      product = dialog->findChild<QLabel *>(QStringLiteral("labProduct"))->text();
+                      QTest::keyClick(dialog, Qt::Key_Escape);
+                  });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     QCOMPARE(title, QStringLiteral("About"));
     QCOMPARE(product, QString::fromLatin1(Maker::ProductLabel));
