@@ -35,7 +35,7 @@ TOTAL_SECONDS = 90
 APP_ID = "org.tranzora.Tranzora"
 PROGRAM_DIR = os.path.join("lib", "tranzora")
 PROGRAM_FILES = ["tranzora", "QuillorySys.DLL", "aero.she", "Languages/English.lng",
-                 "Languages/Vietnamese.lng"]
+                 "Languages/Vietnamese.lng", "translations/qtbase_vi.qm"]
 ICON_SIZES = [16, 32, 48, 64, 128, 256]
 
 # As root: the prefix is bound read-only onto itself, in a mount namespace that only the
