@@ -60,6 +60,7 @@ private slots:
     void tabOrder();
     void shortcuts_data();
     void shortcuts();
+    void menuItemsHaveAccessLetters_data();
     void menuItemsHaveAccessLetters();
     void mainWindowIsAnnouncedAsAWindow();
     void buttonsNamedByTheirPane_data();
@@ -569,23 +570,29 @@ void TestMainWindow::shortcuts()
     }
 }
 
+void TestMainWindow::menuItemsHaveAccessLetters_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const char *language : {"English", "Vietnamese", "Chinese-Simp", "Chinese-Trad"})
+        QTest::newRow(language) << QString::fromLatin1(language);
+}
+
 // Each item of the Help menu has one access letter, none used twice, in every language.
 void TestMainWindow::menuItemsHaveAccessLetters()
 {
-    for (const char *language : {"English", "Vietnamese", "Chinese-Simp", "Chinese-Trad"}) {
-        QVERIFY(openWindowIn(QString::fromLatin1(language)));
-        QStringList letters;
-        for (const QAction *action : m_window->pmHelp->actions()) {
-            if (action->isSeparator())
-                continue;
-            const QKeySequence letter = QKeySequence::mnemonic(action->text());
-            QVERIFY2(!letter.isEmpty(), qPrintable(action->text()));
-            QVERIFY2(!letters.contains(letter.toString()), qPrintable(action->text()));
-            letters << letter.toString();
-        }
-        QCOMPARE(letters.size(), 4);
-        m_window.reset();
+    QFETCH(QString, language);
+
+    QVERIFY(openWindowIn(language));
+    QStringList letters;
+    for (const QAction *action : m_window->pmHelp->actions()) {
+        if (action->isSeparator())
+            continue;
+        const QKeySequence letter = QKeySequence::mnemonic(action->text());
+        QVERIFY2(!letter.isEmpty(), qPrintable(action->text()));
+        QVERIFY2(!letters.contains(letter.toString()), qPrintable(action->text()));
+        letters << letter.toString();
     }
+    QCOMPARE(letters.size(), 4);
 }
 
 void TestMainWindow::mainWindowIsAnnouncedAsAWindow()
