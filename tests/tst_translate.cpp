@@ -287,13 +287,19 @@ void TestTranslate::animationRunsOnlyDuringTheRequest()
 {
     auto *image = m_window->findChild<QLabel *>(QStringLiteral("ImgLoad"));
     bool playing = false;
+    QString nameWhilePlaying;
     m_service->setHandler([&](const FakeService::Request &) {
         playing = image->movie() && image->movie()->state() == QMovie::Running;
+        nameWhilePlaying = image->accessibleName();
         return Response::translation({QStringLiteral("x")});
     });
+    // Screen readers hear of the animation only while it runs.
+    QCOMPARE(image->accessibleName(), QString());
     translate(QStringLiteral("Hello"));
     QVERIFY(playing);
+    QCOMPARE(nameWhilePlaying, QStringLiteral("Translating"));
     QVERIFY(!image->movie());
+    QCOMPARE(image->accessibleName(), QString());
 }
 
 void TestTranslate::missingResourceLibrary()

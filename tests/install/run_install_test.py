@@ -41,7 +41,7 @@ APP_ID = "org.tranzora.Tranzora"
 PROGRAM_DIR = os.path.join("lib", "tranzora")
 INSTALLED_MARKER = "tranzora.installed"
 PROGRAM_FILES = ["tranzora", INSTALLED_MARKER, "QuillorySys.DLL", "aero.she",
-                 "Languages/English.lng", "Languages/Vietnamese.lng"]
+                 "Languages/English.lng", "Languages/Vietnamese.lng", "translations/qtbase_vi.qm"]
 FIRST_WRITE_SECONDS = 15
 ICON_SIZES = [16, 32, 48, 64, 128, 256]
 
