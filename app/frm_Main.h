@@ -4,10 +4,13 @@
 
 #include "app/base/frm_Root.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <memory>
 
+class BusyInput;
+struct TranslationOutcome;
 class HttpClient;
 class HtmlPane;
 class TsmlFormLangRes;
@@ -68,6 +71,9 @@ public:
     void btnTranslateClick(QObject *sender);
     void Translate();
     void FixEscapedEntities();
+    // Whether a translation is under way: the window then takes no input but Escape, which
+    // cancels it, and its close.
+    bool isTranslating() const { return m_busy != nullptr; }
 
     HttpClient *HTTP = nullptr;
     QMenu *pmHelp = nullptr;
@@ -95,7 +101,12 @@ private:
     HtmlPane *paneByTag(QObject *sender) const;
     QString msg(const char *name) const;
     void run(QObject *sender, void (TfrmMain::*handler)(QObject *));
+    void beginBusy();
+    void endBusy();
+    QString failureText(const TranslationOutcome &outcome) const;
 
     std::unique_ptr<Ui::frmMain> ui;
     bool m_shown = false;
+    std::unique_ptr<BusyInput> m_busy;
+    QPointer<QWidget> m_focusBeforeBusy;
 };
