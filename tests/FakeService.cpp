@@ -162,6 +162,11 @@ void FakeService::answer(QTcpSocket *socket, const Response &response)
         head += name + ": " + value + "\r\n";
     head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";
+    if (response.cutShort) {
+        socket->write(head + response.body.left(response.body.size() / 2));
+        socket->disconnectFromHost();
+        return;
+    }
     if (response.bodyPauseMs <= 0) {
         socket->write(head + response.body);
         socket->disconnectFromHost();

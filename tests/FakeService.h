@@ -36,9 +36,10 @@ public:
         QByteArray reason = "OK";
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray body;
-        bool hangUp = false; // close the connection without answering
-        bool silent = false; // never answer, keep the connection open
-        int delayMs = 0;     // wait this long before answering
+        bool hangUp = false;   // close the connection without answering
+        bool cutShort = false; // close it after the head and half the body
+        bool silent = false;   // never answer, keep the connection open
+        int delayMs = 0;       // wait this long before answering
         // When above 0: send the head at once, then the body in BodyPieces pieces, each
         // after a pause of this long.
         int bodyPauseMs = 0;

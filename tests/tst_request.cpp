@@ -328,6 +328,10 @@ void TestRequest::failureKinds_data()
     QTest::newRow("hang-up") << service << false << Response::closeWithoutAnswer() << wait
                              << int(Failure::ConnectionClosed)
                              << QStringLiteral("Connection Closed Gracefully.");
+    Response cutShort = ok;
+    cutShort.cutShort = true;
+    QTest::newRow("hang-up in the middle of the answer")
+        << service << false << cutShort << wait << int(Failure::ConnectionClosed) << QString();
     QTest::newRow("404") << service << false << Response::text(404, "Not Found") << wait
                          << int(Failure::ServiceError) << QStringLiteral("HTTP/1.1 404 Not Found");
     QTest::newRow("500") << service << false << Response::text(500, "Internal Server Error") << wait

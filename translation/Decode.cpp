@@ -5,6 +5,7 @@
 #include "translation/HttpClient.h"
 
 #include <nlohmann/json.hpp>
+
 #include <sstream>
 
 namespace {

@@ -182,10 +182,10 @@ QByteArray HttpClient::send(const QByteArray &verb, const QUrl &url, const QByte
     case QNetworkReply::NoError:
         break;
     case QNetworkReply::RemoteHostClosedError:
-        // The server hung up without an answer.
+        // The server hung up without an answer, or in the middle of one.
         if (status == 0)
             throw HttpError(Kind::Closed, QString::fromLatin1(ClosedGracefully));
-        throw HttpError(Kind::Network, reply->errorString());
+        throw HttpError(Kind::Closed, reply->errorString(), status);
     case QNetworkReply::ProxyAuthenticationRequiredError:
         throw HttpError(Kind::Proxy, status != 0 ? statusLine(*reply) : reply->errorString(),
                         status);

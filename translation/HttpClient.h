@@ -28,7 +28,7 @@ public:
         Proxy,          // the proxy refused the connection or its password
         TimedOut,       // no connection, or nothing received, within the client's time-out
         Cancelled,      // cancel() or abort()
-        Closed,         // the server hung up without an answer
+        Closed,         // the server hung up without an answer, or during one
         Status,         // an answer with a status outside 2xx; status() tells which
         InvalidAddress, // the URL has no host or is malformed
         Protocol,       // an answer that is no HTTP
