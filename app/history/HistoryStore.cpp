@@ -1,0 +1,650 @@
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/history/HistoryStore.h"
+
+#include "app/core/Error.h"
+#include "app/history/Folding.h"
+
+#include <atomic>
+#include <limits>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtEndian>
+
+namespace History {
+
+namespace {
+
+// SQLite's primary result codes for a damaged file and for a file that is no database.
+constexpr int SqliteCorrupt = 11;
+constexpr int SqliteNotADatabase = 26;
+
+constexpr char SqliteMagic[] = "SQLite format 3";
+constexpr int HeaderSize = 100;
+constexpr int UserVersionOffset = 60;
+
+class SqlFailure final : public std::exception
+{
+public:
+    explicit SqlFailure(QSqlError error) : m_error(std::move(error)) {}
+    const char *what() const noexcept override { return "SQL failure"; }
+    bool damaged() const
+    {
+        bool ok = false;
+        const int code = m_error.nativeErrorCode().toInt(&ok) & 0xff;
+        return ok && (code == SqliteCorrupt || code == SqliteNotADatabase);
+    }
+    QString text() const
+    {
+        const QString database = m_error.databaseText();
+        return database.isEmpty() ? m_error.text() : database;
+    }
+
+private:
+    QSqlError m_error;
+};
+
+void exec(QSqlQuery &query)
+{
+    if (!query.exec())
+        throw SqlFailure(query.lastError());
+}
+
+void exec(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery query(db);
+    if (!query.exec(sql))
+        throw SqlFailure(query.lastError());
+}
+
+void prepare(QSqlQuery &query, const QString &sql)
+{
+    if (!query.prepare(sql))
+        throw SqlFailure(query.lastError());
+}
+
+qint64 scalar(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery query(db);
+    if (!query.exec(sql))
+        throw SqlFailure(query.lastError());
+    if (!query.next())
+        throw SqlFailure(query.lastError());
+    return query.value(0).toLongLong();
+}
+
+// Rolls back unless committed; a failure while rolling back is of no more use to anyone.
+class Transaction final
+{
+public:
+    explicit Transaction(QSqlDatabase &db) : m_db(db)
+    {
+        if (!m_db.transaction())
+            throw SqlFailure(m_db.lastError());
+    }
+    ~Transaction()
+    {
+        if (!m_done)
+            m_db.rollback();
+    }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit()
+    {
+        if (!m_db.commit())
+            throw SqlFailure(m_db.lastError());
+        m_done = true;
+    }
+
+private:
+    QSqlDatabase &m_db;
+    bool m_done = false;
+};
+
+int normalDirection(int direction)
+{
+    return direction == 0 ? 0 : 1;
+}
+
+// A short key for the lookup of a source text: the index holds it instead of the text.
+qint64 sourceKey(const QString &source, int direction)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(QByteArray::number(direction) + '\n');
+    hash.addData(source.toUtf8());
+    return qFromBigEndian<qint64>(hash.result().constData());
+}
+
+qint64 milliseconds(const QDateTime &at)
+{
+    return (at.isValid() ? at : QDateTime::currentDateTimeUtc()).toMSecsSinceEpoch();
+}
+
+constexpr char EntryColumns[] = "id, direction, source, result, used_at, starred, recency";
+
+Entry entryFrom(const QSqlQuery &query)
+{
+    Entry entry;
+    entry.id = query.value(0).toLongLong();
+    entry.direction = query.value(1).toInt();
+    entry.source = query.value(2).toString();
+    entry.result = query.value(3).toString();
+    entry.usedAt = QDateTime::fromMSecsSinceEpoch(query.value(4).toLongLong(), Qt::UTC);
+    entry.starred = query.value(5).toBool();
+    entry.recency = query.value(6).toLongLong();
+    return entry;
+}
+
+// Each step brings a file from the version before it to its own, in one transaction with
+// the new version number, so a file is always at one version or at the next.
+struct Migration
+{
+    int version;
+    QStringList statements;
+};
+
+const QList<Migration> &migrations()
+{
+    static const QList<Migration> steps = {
+        {1,
+         {
+             // One row per source text and direction. recency orders the entries by their last
+             // use; the full-text index is keyed by it, so a search reads the newest first.
+             QStringLiteral("CREATE TABLE entries ("
+                            " id INTEGER PRIMARY KEY,"
+                            " recency INTEGER NOT NULL UNIQUE,"
+                            " direction INTEGER NOT NULL CHECK (direction IN (0, 1)),"
+                            " source TEXT NOT NULL,"
+                            " result TEXT NOT NULL,"
+                            " source_key INTEGER NOT NULL,"
+                            " created_at INTEGER NOT NULL,"
+                            " used_at INTEGER NOT NULL,"
+                            " starred INTEGER NOT NULL DEFAULT 0)"),
+             QStringLiteral("CREATE INDEX entries_by_source ON entries (source_key)"),
+             QStringLiteral("CREATE INDEX entries_starred ON entries (recency) WHERE starred"),
+             // The folded texts, indexed only (no copy of them is kept): the index is told the
+             // folded texts again when a row leaves it. Marks count as parts of words (the
+             // folding leaves them on other scripts' letters), and prefixes of one to three
+             // characters have indexes of their own, so the first keys typed find fast.
+             QStringLiteral(
+                 "CREATE VIRTUAL TABLE history_index USING fts5 ("
+                 " source, result, content='', columnsize=0, prefix='1 2 3',"
+                 " tokenize=\"unicode61 remove_diacritics 0 categories 'L* N* Co M*'\")"),
+         }},
+    };
+    return steps;
+}
+
+void migrate(QSqlDatabase &db, int from)
+{
+    for (const Migration &step : migrations()) {
+        if (step.version <= from)
+            continue;
+        Transaction transaction(db);
+        for (const QString &statement : step.statements)
+            exec(db, statement);
+        exec(db, QStringLiteral("PRAGMA user_version = %1").arg(step.version));
+        transaction.commit();
+    }
+}
+
+enum class Header
+{
+    Empty,      // no file, or an empty one: a new database
+    Database,   // a database of a version this program knows
+    Newer,      // a database of a newer schema
+    NoDatabase, // anything else
+};
+
+Header readHeader(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.exists() || file.size() == 0)
+        return Header::Empty;
+    if (!file.open(QIODevice::ReadOnly))
+        return Header::Database; // let SQLite say what is wrong
+    const QByteArray header = file.read(HeaderSize);
+    if (header.size() < HeaderSize ||
+        !header.startsWith(QByteArray(SqliteMagic, sizeof SqliteMagic)))
+        return Header::NoDatabase;
+    const auto version = qFromBigEndian<qint32>(header.constData() + UserVersionOffset);
+    return version > SchemaVersion ? Header::Newer : Header::Database;
+}
+
+} // namespace
+
+struct Store::Connection
+{
+    QSqlDatabase db;
+    QSqlQuery find, byId, nextRecency, insertEntry, updateEntry, deleteEntry, indexAdd, indexDrop;
+    QSqlQuery list[2][2]; // [matching][starred only]
+
+    explicit Connection(const QSqlDatabase &database)
+        : db(database), find(db), byId(db), nextRecency(db), insertEntry(db), updateEntry(db),
+          deleteEntry(db), indexAdd(db),
+          indexDrop(db), list{{QSqlQuery(db), QSqlQuery(db)}, {QSqlQuery(db), QSqlQuery(db)}}
+    {
+        const QString columns = QLatin1String(EntryColumns);
+        prepare(find, QStringLiteral("SELECT %1 FROM entries WHERE source_key = ? AND direction = ?"
+                                     " AND source = ?")
+                          .arg(columns));
+        prepare(byId, QStringLiteral("SELECT %1 FROM entries WHERE id = ?").arg(columns));
+        prepare(nextRecency, QStringLiteral("SELECT coalesce(max(recency), 0) + 1 FROM entries"));
+        prepare(insertEntry,
+                QStringLiteral("INSERT INTO entries (recency, direction, source, result,"
+                               " source_key, created_at, used_at) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        prepare(
+            updateEntry,
+            QStringLiteral("UPDATE entries SET recency = ?, result = ?, used_at = ? WHERE id = ?"));
+        prepare(deleteEntry, QStringLiteral("DELETE FROM entries WHERE id = ?"));
+        prepare(
+            indexAdd,
+            QStringLiteral("INSERT INTO history_index (rowid, source, result) VALUES (?, ?, ?)"));
+        prepare(indexDrop, QStringLiteral("INSERT INTO history_index (history_index, rowid, source,"
+                                          " result) VALUES ('delete', ?, ?, ?)"));
+        const QString preview =
+            QStringLiteral("e.id, e.direction, substr(e.source, 1, %1), substr(e.result, 1, %1),"
+                           " e.used_at, e.starred, e.recency")
+                .arg(PreviewLength);
+        for (const bool starred : {false, true}) {
+            const QString star = starred ? QStringLiteral(" AND e.starred") : QString();
+            prepare(list[0][starred],
+                    QStringLiteral("SELECT %1 FROM entries e WHERE e.recency < :before%2"
+                                   " ORDER BY e.recency DESC LIMIT :limit")
+                        .arg(preview, star));
+            // The index hands out its rows by descending rowid, the recency: the newest
+            // matches come first and the search stops at the limit.
+            prepare(list[1][starred],
+                    QStringLiteral("SELECT %1 FROM history_index i JOIN entries e ON e.recency ="
+                                   " i.rowid WHERE history_index MATCH :match AND i.rowid <"
+                                   " :before%2 ORDER BY i.rowid DESC LIMIT :limit")
+                        .arg(preview, star));
+        }
+    }
+
+    // Drops an entry's row from the index: the index must be told the texts it was given.
+    void unindex(const Entry &entry)
+    {
+        indexDrop.addBindValue(entry.recency);
+        indexDrop.addBindValue(fold(entry.source));
+        indexDrop.addBindValue(fold(entry.result));
+        exec(indexDrop);
+    }
+
+    void index(qint64 recency, const QString &source, const QString &result)
+    {
+        indexAdd.addBindValue(recency);
+        indexAdd.addBindValue(fold(source));
+        indexAdd.addBindValue(fold(result));
+        exec(indexAdd);
+    }
+
+    qint64 newRecency()
+    {
+        exec(nextRecency);
+        const auto done = qScopeGuard([this] { nextRecency.finish(); });
+        if (!nextRecency.next())
+            throw SqlFailure(nextRecency.lastError());
+        return nextRecency.value(0).toLongLong();
+    }
+
+    std::optional<Entry> one(QSqlQuery &query)
+    {
+        exec(query);
+        const auto done = qScopeGuard([&query] { query.finish(); });
+        if (!query.next())
+            return std::nullopt;
+        return entryFrom(query);
+    }
+};
+
+Store::Store(QObject *parent) : QObject(parent)
+{
+    static std::atomic<int> stores = 0;
+    m_connectionName = QStringLiteral("tranzora-history-%1").arg(++stores);
+}
+
+Store::~Store()
+{
+    close();
+}
+
+bool Store::isOpen() const
+{
+    return m_db != nullptr;
+}
+
+void Store::close()
+{
+    if (m_db) {
+        m_db->db.close();
+        m_db.reset();
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+    m_lock.reset();
+}
+
+Store::Opening Store::open(const QString &fileName)
+{
+    close();
+    m_fileName = QFileInfo(fileName).absoluteFilePath();
+    QDir().mkpath(QFileInfo(m_fileName).absolutePath());
+
+    // A lock of our own beside the file: SQLite's locks would let a second program in
+    // between two writes of the first.
+    m_lock = std::make_unique<QLockFile>(m_fileName + QLatin1String(".lock"));
+    m_lock->setStaleLockTime(0); // a lock is stale only when its process is gone, however old
+    if (!m_lock->tryLock(0)) {
+        const bool held = m_lock->error() == QLockFile::LockFailedError;
+        m_lock.reset();
+        if (held)
+            return {State::InUse, {}, {}};
+        return {State::Failed, {}, QStringLiteral("%1 cannot be locked.").arg(m_fileName)};
+    }
+    Opening opening = openChecked(m_fileName);
+    if (opening.state != State::Open)
+        close();
+    return opening;
+}
+
+Store::Opening Store::openChecked(const QString &fileName)
+{
+    Opening opening;
+    switch (readHeader(fileName)) {
+    case Header::Newer:
+        opening.state = State::NewerSchema;
+        return opening;
+    case Header::NoDatabase:
+        opening.movedAside = moveAside();
+        break;
+    case Header::Empty:
+    case Header::Database:
+        break;
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+        db.setDatabaseName(fileName);
+        try {
+            if (!db.open())
+                throw SqlFailure(db.lastError());
+            // Write-ahead logging: a commit is one append to the log, which survives the
+            // process being killed. NORMAL synchronisation syncs at checkpoints only: a power
+            // cut may lose the last commits, never the file.
+            exec(db, QStringLiteral("PRAGMA journal_mode = WAL"));
+            exec(db, QStringLiteral("PRAGMA synchronous = NORMAL"));
+            // Removed entries do not linger in the file's free pages.
+            exec(db, QStringLiteral("PRAGMA secure_delete = ON"));
+            const qint64 version = scalar(db, QStringLiteral("PRAGMA user_version"));
+            if (version > SchemaVersion) { // committed by a newer program, not yet in the header
+                db.close();
+                db = {};
+                QSqlDatabase::removeDatabase(m_connectionName);
+                opening.state = State::NewerSchema;
+                return opening;
+            }
+            migrate(db, static_cast<int>(version));
+            scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+            m_db = std::make_unique<Connection>(db);
+            opening.state = State::Open;
+            return opening;
+        } catch (const SqlFailure &failure) {
+            m_db.reset();
+            db.close();
+            db = {};
+            QSqlDatabase::removeDatabase(m_connectionName);
+            if (!failure.damaged() || attempt > 0 || !opening.movedAside.isEmpty()) {
+                opening.state = State::Failed;
+                opening.error = failure.text();
+                return opening;
+            }
+            opening.movedAside = moveAside();
+            if (opening.movedAside.isEmpty()) {
+                opening.state = State::Failed;
+                opening.error =
+                    QStringLiteral("%1 is damaged and cannot be moved aside.").arg(fileName);
+                return opening;
+            }
+        }
+    }
+    opening.state = State::Failed;
+    return opening;
+}
+
+// Moves the closed file aside with its log; the log's index is rebuilt from the log. Returns
+// the new name, empty when the file could not be moved.
+QString Store::moveAside()
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString broken = m_fileName + QLatin1String(".broken-") + stamp;
+    for (int n = 2; QFileInfo::exists(broken); ++n)
+        broken =
+            m_fileName + QLatin1String(".broken-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(m_fileName, broken))
+        return {};
+    // A log left beside the new file would be replayed into it.
+    const QString log = m_fileName + QLatin1String("-wal");
+    if (QFileInfo::exists(log) && !QFile::rename(log, broken + QLatin1String("-wal")))
+        QFile::remove(log);
+    QFile::remove(m_fileName + QLatin1String("-shm"));
+    return broken;
+}
+
+template <typename Body> auto Store::recovering(Body body) -> decltype(body())
+{
+    if (!m_db)
+        throw TzError(QStringLiteral("The history is not open."));
+    try {
+        return body();
+    } catch (const SqlFailure &failure) {
+        if (!failure.damaged())
+            throw TzError(failure.text());
+    }
+    // The file proved damaged: it goes aside and the step runs again on an empty history.
+    m_db->db.close();
+    m_db.reset();
+    QSqlDatabase::removeDatabase(m_connectionName);
+    const QString broken = moveAside();
+    const Opening reopened =
+        broken.isEmpty() ? Opening{State::Failed, {}, {}} : openChecked(m_fileName);
+    if (reopened.state != State::Open) {
+        close();
+        throw TzError(QStringLiteral("The history file %1 is damaged.").arg(m_fileName));
+    }
+    emit movedAside(broken);
+    emit changed();
+    try {
+        return body();
+    } catch (const SqlFailure &failure) {
+        throw TzError(failure.text());
+    }
+}
+
+qint64 Store::record(const QString &source, const QString &result, int direction,
+                     const QDateTime &at)
+{
+    direction = normalDirection(direction);
+    const qint64 id = recovering([&] {
+        Connection &c = *m_db;
+        const qint64 key = sourceKey(source, direction);
+        Transaction transaction(c.db);
+        c.find.addBindValue(key);
+        c.find.addBindValue(direction);
+        c.find.addBindValue(source);
+        const std::optional<Entry> old = c.one(c.find);
+        const qint64 recency = c.newRecency();
+        const qint64 time = milliseconds(at);
+        qint64 id = 0;
+        if (old) {
+            c.unindex(*old);
+            c.updateEntry.addBindValue(recency);
+            c.updateEntry.addBindValue(result);
+            c.updateEntry.addBindValue(time);
+            c.updateEntry.addBindValue(old->id);
+            exec(c.updateEntry);
+            id = old->id;
+        } else {
+            c.insertEntry.addBindValue(recency);
+            c.insertEntry.addBindValue(direction);
+            c.insertEntry.addBindValue(source);
+            c.insertEntry.addBindValue(result);
+            c.insertEntry.addBindValue(key);
+            c.insertEntry.addBindValue(time);
+            c.insertEntry.addBindValue(time);
+            exec(c.insertEntry);
+            id = c.insertEntry.lastInsertId().toLongLong();
+        }
+        c.index(recency, source, result);
+        transaction.commit();
+        return id;
+    });
+    emit changed();
+    return id;
+}
+
+std::optional<Entry> Store::find(const QString &source, int direction)
+{
+    direction = normalDirection(direction);
+    return recovering([&] {
+        Connection &c = *m_db;
+        c.find.addBindValue(sourceKey(source, direction));
+        c.find.addBindValue(direction);
+        c.find.addBindValue(source);
+        return c.one(c.find);
+    });
+}
+
+std::optional<Entry> Store::entry(qint64 id)
+{
+    return recovering([&] {
+        m_db->byId.addBindValue(id);
+        return m_db->one(m_db->byId);
+    });
+}
+
+void Store::touch(qint64 id, const QDateTime &at)
+{
+    const bool touched = recovering([&] {
+        Connection &c = *m_db;
+        Transaction transaction(c.db);
+        c.byId.addBindValue(id);
+        const std::optional<Entry> old = c.one(c.byId);
+        if (!old)
+            return false;
+        const qint64 recency = c.newRecency();
+        c.unindex(*old);
+        c.updateEntry.addBindValue(recency);
+        c.updateEntry.addBindValue(old->result);
+        c.updateEntry.addBindValue(milliseconds(at));
+        c.updateEntry.addBindValue(id);
+        exec(c.updateEntry);
+        c.index(recency, old->source, old->result);
+        transaction.commit();
+        return true;
+    });
+    if (touched)
+        emit changed();
+}
+
+QList<Entry> Store::search(const QString &typed, bool starredOnly, int limit, qint64 beforeRecency)
+{
+    const QString match = matchQuery(typed);
+    return recovering([&] {
+        QSqlQuery &query = m_db->list[!match.isEmpty()][starredOnly];
+        if (!match.isEmpty())
+            query.bindValue(QStringLiteral(":match"), match);
+        query.bindValue(QStringLiteral(":before"),
+                        beforeRecency > 0 ? beforeRecency : std::numeric_limits<qint64>::max());
+        query.bindValue(QStringLiteral(":limit"), limit);
+        exec(query);
+        const auto done = qScopeGuard([&query] { query.finish(); });
+        QList<Entry> entries;
+        while (query.next())
+            entries.append(entryFrom(query));
+        return entries;
+    });
+}
+
+qint64 Store::count(bool starredOnly)
+{
+    return recovering([&] {
+        return scalar(m_db->db, starredOnly
+                                    ? QStringLiteral("SELECT count(*) FROM entries WHERE starred")
+                                    : QStringLiteral("SELECT count(*) FROM entries"));
+    });
+}
+
+void Store::forEach(bool starredOnly, const std::function<void(const Entry &)> &visit)
+{
+    recovering([&] {
+        QSqlQuery query(m_db->db);
+        query.setForwardOnly(true);
+        if (!query.exec(QStringLiteral("SELECT %1 FROM entries%2 ORDER BY recency DESC")
+                            .arg(QLatin1String(EntryColumns),
+                                 starredOnly ? QStringLiteral(" WHERE starred") : QString())))
+            throw SqlFailure(query.lastError());
+        while (query.next())
+            visit(entryFrom(query));
+    });
+}
+
+void Store::setStarred(const QList<qint64> &ids, bool starred)
+{
+    recovering([&] {
+        Transaction transaction(m_db->db);
+        QSqlQuery query(m_db->db);
+        prepare(query, QStringLiteral("UPDATE entries SET starred = ? WHERE id = ?"));
+        for (const qint64 id : ids) {
+            query.addBindValue(starred ? 1 : 0);
+            query.addBindValue(id);
+            exec(query);
+        }
+        transaction.commit();
+    });
+    emit changed();
+}
+
+void Store::remove(const QList<qint64> &ids)
+{
+    recovering([&] {
+        Connection &c = *m_db;
+        Transaction transaction(c.db);
+        for (const qint64 id : ids) {
+            c.byId.addBindValue(id);
+            const std::optional<Entry> old = c.one(c.byId);
+            if (!old)
+                continue;
+            c.unindex(*old);
+            c.deleteEntry.addBindValue(id);
+            exec(c.deleteEntry);
+        }
+        transaction.commit();
+    });
+    emit changed();
+}
+
+void Store::clear()
+{
+    recovering([&] {
+        Connection &c = *m_db;
+        {
+            Transaction transaction(c.db);
+            exec(c.db, QStringLiteral("DELETE FROM entries"));
+            exec(c.db,
+                 QStringLiteral("INSERT INTO history_index (history_index) VALUES ('delete-all')"));
+            transaction.commit();
+        }
+        // Nothing of the texts stays in the file or in its log.
+        exec(c.db, QStringLiteral("VACUUM"));
+        exec(c.db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    });
+    emit changed();
+}
+
+} // namespace History
