@@ -15,6 +15,7 @@
 #include "app/base/Skin.h"
 #include "app/BusyInput.h"
 #include "app/FailureMessages.h"
+#include "app/historywindow/HistoryKeeper.h"
 #include "dialogs/frm_About.h"
 #include "dialogs/frm_Options.h"
 #include "localization/DisplayLanguage.h"
@@ -39,6 +40,8 @@
 #include <QShortcut>
 #include <QToolButton>
 #include <QUrl>
+
+#include <optional>
 
 namespace {
 
@@ -138,11 +141,12 @@ TfrmMain::TfrmMain(QWidget *parent)
         QStringLiteral("btnSave"),      QStringLiteral("Bar"),         QStringLiteral("btnHelp"),
         QStringLiteral("btnTranslate"), QStringLiteral("rgDirection"), QStringLiteral("rbEngToChn"),
         QStringLiteral("rbChnToEng"),   QStringLiteral("E1"),          QStringLiteral("e2"),
-        QStringLiteral("pmHelp"),       QStringLiteral("miOptions"),   QStringLiteral("N2"),
-        QStringLiteral("miWebSite"),    QStringLiteral("miContactUs"), QStringLiteral("N1"),
-        QStringLiteral("miAbout"),
+        QStringLiteral("pmHelp"),       QStringLiteral("miOptions"),
+        QStringLiteral("miHistory"),    QStringLiteral("N2"),          QStringLiteral("miWebSite"),
+        QStringLiteral("miContactUs"),  QStringLiteral("N1"),          QStringLiteral("miAbout"),
     });
     createLocalizers();
+    m_history = new HistoryKeeper(this, [this](const char *name) { return msg(name); });
     connectHandlers();
     createShortcuts();
     guarded(this, [this] { FormCreate(this); });
@@ -155,7 +159,7 @@ void TfrmMain::createHelpMenu()
     pmHelp = new QMenu(this);
     pmHelp->setObjectName(QStringLiteral("pmHelp"));
     const auto item = [this](const char *name, const char *caption, const char *icon) {
-        QAction *action = pmHelp->addAction(loadIcon(icon), QString::fromLatin1(caption));
+        QAction *action = pmHelp->addAction(loadIcon(icon), QString::fromUtf8(caption));
         action->setObjectName(QString::fromLatin1(name));
         return action;
     };
@@ -163,6 +167,10 @@ void TfrmMain::createHelpMenu()
         pmHelp->addSeparator()->setObjectName(QString::fromLatin1(name));
     };
     item("miOptions", "&Options", "options");
+    // The menu shows only on demand, so the window carries the item for its key.
+    QAction *history = item("miHistory", "H&istory…", "history");
+    history->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    addAction(history);
     separator("N2");
     item("miWebSite", "Visit &Home", "home");
     item("miContactUs", "&Contact Us", "mail");
@@ -197,7 +205,7 @@ void TfrmMain::createLocalizers()
         QStringLiteral("strLoading=Translating"),
         QStringLiteral("strNoBrowser=No web browser could be started to show %1."),
         QStringLiteral("strNoMailProgram=No mail program could be started. Write to %1."),
-    } + FailureMessages::defaults();
+    } + FailureMessages::defaults() + HistoryKeeper::messages();
     smlMsgLangRes1 = WindowLocalizers::createMessages(this, messages);
     smlMenuLangRes1 = WindowLocalizers::createMenu(this, pmHelp);
 }
@@ -243,6 +251,12 @@ void TfrmMain::connectHandlers()
     onTrigger("miWebSite", &TfrmMain::miWebSiteClick);
     onTrigger("miContactUs", &TfrmMain::miContactUsClick);
     onTrigger("miAbout", &TfrmMain::miAboutClick);
+    onTrigger("miHistory", &TfrmMain::miHistoryClick);
+    connect(m_history, &HistoryKeeper::restoreRequested, this, [this](const History::Entry &entry) {
+        guarded(this, [this, &entry] { restoreFromHistory(entry); });
+    });
+    // A word in the status bar about the source text goes when the text changes.
+    connect(ui->E1, &QTextEdit::textChanged, ui->Bar, &QStatusBar::clearMessage);
 }
 
 // The keys of the commands. Each presses its button, so it runs exactly as a click does
@@ -358,6 +372,7 @@ void TfrmMain::keyPressEvent(QKeyEvent *event)
 void TfrmMain::LoadSettings()
 {
     Params = Settings::loadParams(SettingsFile);
+    m_history->loadOptions(SettingsFile);
     ShowDirection();
 }
 
@@ -389,6 +404,7 @@ void TfrmMain::ApplyLanguageFile()
     ui->e2->setAccessibleName(msg("strTranslation"));
     nameButtonsForScreenReaders();
     setWindowTitle(msg("strTitle"));
+    m_history->applyLanguageFile();
     ArrangeLanguageLabels();
 }
 
@@ -432,16 +448,29 @@ void TfrmMain::miOptionsClick(QObject *)
 {
     // The dialog goes also when a step after it fails; the steps after a failing one do not run.
     const auto options = std::make_unique<TfrmOptions>(this);
+    const bool keptHistory = m_history->options().keep;
     options->exec();
     ApplyLanguageFile();
     LoadSettings();
     ApplyProxySettings();
+    if (keptHistory && !m_history->options().keep)
+        m_history->offerToClear();
 }
 
 void TfrmMain::miAboutClick(QObject *)
 {
     const auto about = std::make_unique<TfrmAbout>();
     about->exec();
+}
+
+void TfrmMain::miHistoryClick(QObject *)
+{
+    showHistory();
+}
+
+void TfrmMain::showHistory()
+{
+    m_history->showWindow();
 }
 
 void TfrmMain::miWebSiteClick(QObject *)
@@ -584,9 +613,16 @@ void TfrmMain::btnTranslateClick(QObject *)
 
 void TfrmMain::Translate()
 {
+    ui->Bar->clearMessage();
     FSourceText = trimControls(ui->E1->GetText());
     if (FSourceText.isEmpty()) {
         ui->e2->setFocus();
+        return;
+    }
+    const int direction = Params.Direction == 0 ? 0 : 1;
+    if (const std::optional<QString> kept = m_history->answer(FSourceText, direction)) {
+        showKeptTranslation(*kept);
+        ui->Bar->showMessage(msg("strFromHistory"));
         return;
     }
     ui->e2->SetSource(QString());
@@ -594,7 +630,7 @@ void TfrmMain::Translate()
     ShowLoading(ui->ImgLoad, QStringLiteral("bar"));
     const auto hide = qScopeGuard([this] { HideLoading(ui->ImgLoad); });
 
-    const bool english = Params.Direction == 0;
+    const bool english = direction == 0;
     TranslationOutcome outcome;
     {
         beginBusy();
@@ -604,6 +640,9 @@ void TfrmMain::Translate()
                                 english ? QStringLiteral("vi") : QStringLiteral("en"));
     }
     outcome.result = Translation::cleanResult(outcome.result);
+    // Kept before it shows: a translation the user saw is in the history.
+    if (outcome.error.isEmpty())
+        m_history->keep(FSourceText, outcome.result, direction);
 
     ui->e2->BeginUpdate();
     {
@@ -616,13 +655,47 @@ void TfrmMain::Translate()
             FixEscapedEntities();
         }
     }
+    copyResult(outcome.error.isEmpty());
+}
+
+void TfrmMain::copyResult(bool translated)
+{
     if (Params.AutoCopy) {
         // The result as shown, the escapes fixed up. A failure or an empty result leaves
         // the clipboard as it was: the user's text there is worth more than nothing.
-        FResultText = outcome.error.isEmpty() ? clipboardForm(ui->e2->GetText()) : QString();
+        FResultText = translated ? clipboardForm(ui->e2->GetText()) : QString();
         if (!FResultText.isEmpty())
             putOnClipboard(FResultText);
     }
+}
+
+// A translation from the history, shown as one from the service is; its escapes were fixed
+// up before it was kept.
+void TfrmMain::showKeptTranslation(const QString &text)
+{
+    ui->e2->BeginUpdate();
+    {
+        const auto endUpdate = qScopeGuard([this] { ui->e2->EndUpdate(); });
+        ui->e2->ExecFontName(QStringLiteral("Tahoma"));
+        ui->e2->SetSource(appendedDiv(ui->e2, textAsHtml(text)));
+    }
+    copyResult(true);
+}
+
+// An entry of the History window back into the panes, with its direction chosen as a click
+// on its radio button chooses it. Translate on it then asks the service.
+void TfrmMain::restoreFromHistory(const History::Entry &entry)
+{
+    if (isTranslating())
+        return;
+    QRadioButton *direction = entry.direction == 0 ? ui->rbEngToChn : ui->rbChnToEng;
+    if (!direction->isChecked())
+        direction->click();
+    ui->E1->SetText(entry.source);
+    FSourceText = entry.source;
+    showKeptTranslation(entry.result);
+    m_history->restored(entry.source, entry.direction);
+    ui->Bar->showMessage(msg("strRestoredFromHistory"));
 }
 
 // The window while the request runs: a wait cursor, Translate off, the panes read-only,

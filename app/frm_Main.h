@@ -11,6 +11,10 @@
 #include <QString>
 
 class BusyInput;
+class HistoryKeeper;
+namespace History {
+struct Entry;
+}
 struct TranslationOutcome;
 class HttpClient;
 class HtmlPane;
@@ -58,6 +62,9 @@ public:
     void miAboutClick(QObject *sender);
     void miWebSiteClick(QObject *sender);
     void miContactUsClick(QObject *sender);
+    void miHistoryClick(QObject *sender);
+    // Opens the History window, or brings it to the front (the Help menu, "--history").
+    void showHistory();
 
     // Pane commands; the shared ones pick their pane by the sender's Tag.
     void btnClearClick(QObject *sender);
@@ -112,9 +119,13 @@ private:
     void beginBusy();
     void endBusy();
     QString failureText(const TranslationOutcome &outcome) const;
+    void showKeptTranslation(const QString &text);
+    void restoreFromHistory(const History::Entry &entry);
+    void copyResult(bool translated);
 
     std::unique_ptr<Ui::frmMain> ui;
     bool m_shown = false;
     std::unique_ptr<BusyInput> m_busy;
     QPointer<QWidget> m_focusBeforeBusy;
+    HistoryKeeper *m_history = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "app/frm_Main.h"
 #include "app/base/Icons.h"
 #include "app/core/Maker.h"
+#include "app/historywindow/HistoryLaunch.h"
 
 #include <QApplication>
 #include <QFont>
@@ -30,5 +31,7 @@ int main(int argc, char *argv[])
 
     TfrmMain window;
     window.show();
+    if (HistoryLaunch::requested(QCoreApplication::arguments()))
+        window.showHistory();
     return QApplication::exec();
 }

@@ -3,6 +3,7 @@
 #include "dialogs/frm_Options.h"
 
 #include "app/base/ErrorReport.h"
+#include "app/history/HistoryOptions.h"
 #include "app/settings/Settings.h"
 #include "localization/DisplayLanguage.h"
 #include "localization/SMLFormLangRes.h"
@@ -11,6 +12,8 @@
 #include "ui_frm_Options.h"
 
 #include <algorithm>
+#include <QBoxLayout>
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
@@ -88,6 +91,7 @@ TfrmOptions::TfrmOptions(QWidget *parent)
         QStringLiteral("rbManuallyProxy"), QStringLiteral("btnOk"),
         QStringLiteral("btnDefault"),
     });
+    addHistoryChoices();
     createLocalizers();
     connectHandlers();
     guarded(this, [this] { FormCreate(this); });
@@ -268,6 +272,7 @@ void TfrmOptions::ShowSettings()
         ui->edtPassword->setText(Params.Password);
     }
     rbNoProxyClick(this);
+    showHistoryOptions();
 }
 
 // ---- Handlers -----------------------------------------------------------------------------
@@ -302,6 +307,8 @@ void TfrmOptions::btnDefaultClick(QObject *)
     selectEntry(ui->cmbLang, QStringLiteral("English"));
     ui->rbNoProxy->setChecked(true);
     ui->rbManuallyProxy->setChecked(false);
+    chkKeepHistory->setChecked(true);
+    chkAnswerFromHistory->setChecked(true);
 }
 
 void TfrmOptions::cmbLangChange(QObject *)
@@ -324,6 +331,58 @@ void TfrmOptions::SaveSettings()
     WriteIniString(SettingsFile, connection, QStringLiteral("Port"), portToSave());
     WriteIniString(SettingsFile, connection, QStringLiteral("UserName"), ui->edtUserName->text());
     Settings::writeProxyPassword(SettingsFile, ui->edtPassword->text());
+    saveHistoryOptions();
+}
+
+// ---- The history's choices ----------------------------------------------------------------
+
+// Two more check boxes on the General page, below what it holds, in its layout when it has
+// one. Answering from the history needs the history kept.
+void TfrmOptions::addHistoryChoices()
+{
+    QWidget *page = ui->tsGeneral;
+    chkKeepHistory = new QCheckBox(QStringLiteral("Keep a history of translations"), page);
+    chkKeepHistory->setObjectName(QStringLiteral("chkKeepHistory"));
+    chkAnswerFromHistory =
+        new QCheckBox(QStringLiteral("Answer repeated texts from the history"), page);
+    chkAnswerFromHistory->setObjectName(QStringLiteral("chkAnswerFromHistory"));
+    if (auto *column = qobject_cast<QBoxLayout *>(page->layout())) {
+        // Before a closing stretch, if the page ends in one.
+        int at = column->count();
+        if (at > 0 && column->itemAt(at - 1)->spacerItem())
+            --at;
+        column->insertWidget(at, chkKeepHistory);
+        column->insertWidget(at + 1, chkAnswerFromHistory);
+    } else {
+        // Placed as the first two check boxes are, below the lowest control of the page.
+        const QRect first = ui->chkAutoPaste->geometry();
+        const int step = ui->chkAutoCopy->y() - first.y();
+        int bottom = 0;
+        for (QWidget *child : page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (child != chkKeepHistory && child != chkAnswerFromHistory)
+                bottom = std::max(bottom, child->geometry().bottom());
+        const int top = bottom + 1 + first.y() - 2;
+        chkKeepHistory->setGeometry(first.x(), top, first.width(), first.height());
+        chkAnswerFromHistory->setGeometry(first.x(), top + step, first.width(), first.height());
+    }
+    QWidget::setTabOrder(ui->rgLang, chkKeepHistory);
+    QWidget::setTabOrder(chkKeepHistory, chkAnswerFromHistory);
+    connect(chkKeepHistory, &QCheckBox::toggled, chkAnswerFromHistory, &QWidget::setEnabled);
+    registerComponents({QStringLiteral("chkKeepHistory"), QStringLiteral("chkAnswerFromHistory")});
+}
+
+void TfrmOptions::showHistoryOptions()
+{
+    const History::Options options = History::loadOptions(SettingsFile);
+    chkKeepHistory->setChecked(options.keep);
+    chkAnswerFromHistory->setChecked(options.answerFromHistory);
+    chkAnswerFromHistory->setEnabled(options.keep);
+}
+
+void TfrmOptions::saveHistoryOptions()
+{
+    History::saveOptions(SettingsFile,
+                         {chkKeepHistory->isChecked(), chkAnswerFromHistory->isChecked()});
 }
 
 // ---- Closing ------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <memory>
 #include <QStringList>
 
+class QCheckBox;
 class QLineEdit;
 class TsmlFormLangRes;
 class TsmlMsgLangRes;
@@ -49,6 +50,9 @@ public:
 
     TsmlFormLangRes *smlFormLangRes1 = nullptr;
     TsmlMsgLangRes *smlMsgLangRes1 = nullptr;
+    // Whether translations are kept, and whether a repeated text is answered from them.
+    QCheckBox *chkKeepHistory = nullptr;
+    QCheckBox *chkAnswerFromHistory = nullptr;
 
 public slots:
     // accept() and reject() end here too: the close check decides whether the dialog goes.
@@ -71,6 +75,9 @@ private:
     void setProxyEdits(bool readOnly, QPalette::ColorRole background);
     void fitLabels();
     QList<QLineEdit *> proxyEdits() const;
+    void addHistoryChoices();
+    void showHistoryOptions();
+    void saveHistoryOptions();
 
     std::unique_ptr<Ui::frmOptions> ui;
     bool m_placed = false;

@@ -29,6 +29,12 @@ std::function<void(const QString &, const QString &)> &messageRecorder()
     return recorder;
 }
 
+std::function<bool(const QString &, const QString &)> &questionAnswerer()
+{
+    static std::function<bool(const QString &, const QString &)> answerer;
+    return answerer;
+}
+
 std::function<bool(const std::function<void(QPrinter *)> &)> &previewInterceptor()
 {
     static std::function<bool(const std::function<void(QPrinter *)> &)> hook;
@@ -188,6 +194,23 @@ void information(QWidget *parent, const QString &title, const QString &text)
 void setRecorder(std::function<void(const QString &title, const QString &text)> recorder)
 {
     messageRecorder() = std::move(recorder);
+}
+
+bool question(QWidget *parent, const QString &title, const QString &text)
+{
+    if (questionAnswerer())
+        return questionAnswerer()(title, text);
+    if (messageRecorder()) {
+        messageRecorder()(title, text);
+        return false;
+    }
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+void setAnswerer(std::function<bool(const QString &title, const QString &text)> answerer)
+{
+    questionAnswerer() = std::move(answerer);
 }
 
 } // namespace MessageBox

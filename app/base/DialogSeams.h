@@ -48,6 +48,10 @@ void critical(QWidget *parent, const QString &title, const QString &text);
 void information(QWidget *parent, const QString &title, const QString &text);
 // While set, messages are recorded here instead of shown.
 void setRecorder(std::function<void(const QString &title, const QString &text)> recorder);
+// Asks with Yes and No buttons, No the default; true for Yes. While an answerer is set it
+// answers instead; else, while a recorder is set, the question is recorded and answered No.
+bool question(QWidget *parent, const QString &title, const QString &text);
+void setAnswerer(std::function<bool(const QString &title, const QString &text)> answerer);
 } // namespace MessageBox
 
 namespace DesktopServices {

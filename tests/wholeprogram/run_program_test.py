@@ -337,11 +337,12 @@ def read_setting(program_dir, section, key):
 
 
 def start_program(args, processes, work, general_settings, service_args=(),
-                  window_manager=None, title=WINDOW_TITLE):
+                  window_manager=None, title=WINDOW_TITLE, more_settings=None):
     """Starts the services and a portable copy of the program, and waits for its window.
 
     service_args go to the fake service; window_manager, if given, is called with the
-    processes and the environment once the X server runs, to start one there.
+    processes and the environment once the X server runs, to start one there;
+    more_settings are further sections of the settings file ({section: {key: value}}).
     """
     bin_dir = os.path.abspath(args.bin_dir)
     program_dir = os.path.join(work, "portable")
@@ -349,6 +350,7 @@ def start_program(args, processes, work, general_settings, service_args=(),
     env, port, service_log = start_service(processes, bin_dir, work, service_args)
     sections = {"General": general_settings} if general_settings else {}
     sections["Connection"] = {"ServiceURL": f"http://127.0.0.1:{port}"}
+    sections.update(more_settings or {})
     write_settings(program_dir, sections)
     return launch_program(processes, work, env, [os.path.join(program_dir, "tranzora")],
                           program_dir, service_log, window_manager, title)
