@@ -118,6 +118,8 @@ private slots:
     void removeAndStar();
     void clearLeavesNoText();
     void reopenKeepsEntries();
+    void newEntriesFoundAfterEverythingWent_data();
+    void newEntriesFoundAfterEverythingWent();
 
     void exportQuotes_data();
     void exportQuotes();
@@ -272,6 +274,13 @@ void TestHistory::recordsOnceAndUpdates()
     QVERIFY(!m_store->find(u"Hello "_s, 0));
     // A direction other than 0 is Vietnamese to English.
     QCOMPARE(m_store->find(u"Hello"_s, 2)->id, other);
+
+    // The search finds the entry by its new result only, and once.
+    QCOMPARE(m_store->search(u"ban"_s, false, 10).size(), 1);
+    m_store->record(u"Hello"_s, u"Chào anh"_s, 0);
+    QVERIFY(m_store->search(u"ban"_s, false, 10).isEmpty());
+    QCOMPARE(m_store->search(u"anh"_s, false, 10).size(), 1);
+    QCOMPARE(m_store->search(u"hello"_s, false, 10).size(), 2);
 }
 
 void TestHistory::search_data()
@@ -408,6 +417,37 @@ void TestHistory::reopenKeepsEntries()
     openStore();
     QCOMPARE(m_store->count(), 1);
     QCOMPARE(m_store->search(u"giu"_s, false, 10).size(), 1);
+}
+
+void TestHistory::newEntriesFoundAfterEverythingWent_data()
+{
+    QTest::addColumn<bool>("cleared"); // else removed one by one
+    QTest::newRow("cleared") << true;
+    QTest::newRow("removed") << false;
+}
+
+// The newest entries are those the search index still has to take: once every entry went,
+// the next ones must still count as new to it, also after the file was opened anew.
+void TestHistory::newEntriesFoundAfterEverythingWent()
+{
+    QFETCH(bool, cleared);
+    openStore();
+    const qint64 a = m_store->record(u"alpha"_s, u"một"_s, 0);
+    const qint64 b = m_store->record(u"beta"_s, u"hai"_s, 0);
+    QCOMPARE(m_store->search(u"alpha"_s, false, 10).size(), 1);
+    if (cleared)
+        m_store->clear();
+    else
+        m_store->remove({a, b});
+    m_store->close();
+    openStore();
+    m_store->record(u"gamma"_s, u"ba"_s, 0);
+    QCOMPARE(m_store->search(u"gamma"_s, false, 10).size(), 1);
+    m_store->close();
+    openStore();
+    m_store->record(u"delta"_s, u"bốn"_s, 0);
+    QCOMPARE(m_store->search(u"bon"_s, false, 10).size(), 1);
+    QCOMPARE(m_store->search(u"gamma"_s, false, 10).size(), 1);
 }
 
 // ---- Export -------------------------------------------------------------------------------
@@ -639,6 +679,8 @@ void TestHistory::killDuringBurstLosesNothingShown()
         QCOMPARE(entry->result, u"loạt "_s + parts[0]);
     }
     QVERIFY(m_store->count() >= lines.size());
+    // Entries kept just before the kill wait for the search index: they are found too.
+    QVERIFY(m_store->search(u"loat"_s, false, 1'000'000).size() >= lines.size());
     m_store->close();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"check"_s);

@@ -313,7 +313,7 @@ void TestHistoryWindow::searchAsYouType()
     // A translation made while the window is open shows at once.
     search->clear();
     translate(u"New one"_s);
-    QCOMPARE(listed(history).value(0), u"New one"_s);
+    QTRY_COMPARE(listed(history).value(0), u"New one"_s);
 }
 
 void TestHistoryWindow::restoreWithEnterAndDoubleClick()
@@ -386,7 +386,7 @@ void TestHistoryWindow::deleteStarAndFilter()
     const QRect star = view->visualRect(model->index(3, HistoryModel::StarColumn));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, star.center());
     QCOMPARE(store()->count(true), 3);
-    QCOMPARE(model->index(3, HistoryModel::StarColumn).data().toString(), u"★"_s);
+    QTRY_COMPARE(model->index(3, HistoryModel::StarColumn).data().toString(), u"★"_s);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, star.center());
     QCOMPARE(store()->count(true), 2);
 
@@ -400,7 +400,7 @@ void TestHistoryWindow::deleteStarAndFilter()
     view->setFocus();
     QTRY_VERIFY(view->hasFocus());
     QTest::keyClick(view, Qt::Key_Delete);
-    QCOMPARE(listed(history), (QStringList{u"four"_s, u"one"_s}));
+    QTRY_COMPARE(listed(history), (QStringList{u"four"_s, u"one"_s}));
     QVERIFY(!store()->find(u"two"_s, 0));
     auto *search = in<QLineEdit>(history, "edtSearch");
     QTest::keyClicks(search, u"o"_s);
@@ -431,7 +431,7 @@ void TestHistoryWindow::clearAfterQuestion()
     QCOMPARE(m_questions.size(), 1);
     QVERIFY(m_questions.first().contains(u"2"_s));
     QCOMPARE(store()->count(), yes ? 0 : 2);
-    QCOMPARE(listed(history).size(), yes ? 0 : 2);
+    QTRY_COMPARE(listed(history).size(), yes ? 0 : 2);
 }
 
 void TestHistoryWindow::exportFromTheWindow()

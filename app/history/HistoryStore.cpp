@@ -5,6 +5,7 @@
 #include "app/core/Error.h"
 #include "app/history/Folding.h"
 
+#include <algorithm>
 #include <atomic>
 #include <limits>
 #include <QCryptographicHash>
@@ -17,6 +18,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtEndian>
+#include <QTimer>
 
 namespace History {
 
@@ -80,31 +82,33 @@ qint64 scalar(const QSqlDatabase &db, const QString &sql)
     return query.value(0).toLongLong();
 }
 
-// Rolls back unless committed; a failure while rolling back is of no more use to anyone.
+// A transaction on statements prepared once: BEGIN, COMMIT and ROLLBACK made anew for each
+// transaction cost as much as the rest of a small write. Rolls back unless committed; a
+// failure while rolling back is of no more use to anyone.
 class Transaction final
 {
 public:
-    explicit Transaction(QSqlDatabase &db) : m_db(db)
+    Transaction(QSqlQuery &begin, QSqlQuery &commit, QSqlQuery &rollback)
+        : m_commit(commit), m_rollback(rollback)
     {
-        if (!m_db.transaction())
-            throw SqlFailure(m_db.lastError());
+        exec(begin);
     }
     ~Transaction()
     {
         if (!m_done)
-            m_db.rollback();
+            m_rollback.exec();
     }
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
     void commit()
     {
-        if (!m_db.commit())
-            throw SqlFailure(m_db.lastError());
+        exec(m_commit);
         m_done = true;
     }
 
 private:
-    QSqlDatabase &m_db;
+    QSqlQuery &m_commit;
+    QSqlQuery &m_rollback;
     bool m_done = false;
 };
 
@@ -127,7 +131,8 @@ qint64 milliseconds(const QDateTime &at)
     return (at.isValid() ? at : QDateTime::currentDateTimeUtc()).toMSecsSinceEpoch();
 }
 
-constexpr char EntryColumns[] = "id, direction, source, result, used_at, starred, recency";
+constexpr char EntryColumns[] =
+    "id, direction, source, result, used_at, starred, recency, indexed_as";
 
 Entry entryFrom(const QSqlQuery &query)
 {
@@ -141,6 +146,19 @@ Entry entryFrom(const QSqlQuery &query)
     entry.recency = query.value(6).toLongLong();
     return entry;
 }
+
+// The key under which the index holds the words of the entry just read, if it holds them.
+std::optional<qint64> indexedAs(const QSqlQuery &query)
+{
+    const QVariant key = query.value(7);
+    return key.isNull() ? std::nullopt : std::optional<qint64>(key.toLongLong());
+}
+
+// Where the log is copied into the file: when it has grown this large.
+constexpr qint64 CheckpointLogBytes = 4 * 1024 * 1024;
+// How long after a write the store waits for a pause: a burst of translations is indexed in
+// one go, while the user reads.
+constexpr int IdleDelayMs = 1000;
 
 // Each step brings a file from the version before it to its own, in one transaction with
 // the new version number, so a file is always at one version or at the next.
@@ -157,6 +175,10 @@ const QList<Migration> &migrations()
          {
              // One row per source text and direction. recency orders the entries by their last
              // use; the full-text index is keyed by it, so a search reads the newest first.
+             // indexed_as is the key under which the index holds an entry's words (none yet:
+             // NULL); an entry whose key differs from its recency waits to be indexed anew.
+             // Every such entry is more recent than index_state.up_to: a write gives its
+             // entry a recency above all others.
              QStringLiteral("CREATE TABLE entries ("
                             " id INTEGER PRIMARY KEY,"
                             " recency INTEGER NOT NULL UNIQUE,"
@@ -166,9 +188,12 @@ const QList<Migration> &migrations()
                             " source_key INTEGER NOT NULL,"
                             " created_at INTEGER NOT NULL,"
                             " used_at INTEGER NOT NULL,"
-                            " starred INTEGER NOT NULL DEFAULT 0)"),
+                            " starred INTEGER NOT NULL DEFAULT 0,"
+                            " indexed_as INTEGER)"),
              QStringLiteral("CREATE INDEX entries_by_source ON entries (source_key)"),
              QStringLiteral("CREATE INDEX entries_starred ON entries (recency) WHERE starred"),
+             QStringLiteral("CREATE TABLE index_state (up_to INTEGER NOT NULL)"),
+             QStringLiteral("INSERT INTO index_state (up_to) VALUES (0)"),
              // The folded texts, indexed only (no copy of them is kept): the index is told the
              // folded texts again when a row leaves it. Marks count as parts of words (the
              // folding leaves them on other scripts' letters), and prefixes of one to three
@@ -187,11 +212,18 @@ void migrate(QSqlDatabase &db, int from)
     for (const Migration &step : migrations()) {
         if (step.version <= from)
             continue;
-        Transaction transaction(db);
-        for (const QString &statement : step.statements)
-            exec(db, statement);
-        exec(db, QStringLiteral("PRAGMA user_version = %1").arg(step.version));
-        transaction.commit();
+        if (!db.transaction())
+            throw SqlFailure(db.lastError());
+        try {
+            for (const QString &statement : step.statements)
+                exec(db, statement);
+            exec(db, QStringLiteral("PRAGMA user_version = %1").arg(step.version));
+        } catch (const SqlFailure &) {
+            db.rollback();
+            throw;
+        }
+        if (!db.commit())
+            throw SqlFailure(db.lastError());
     }
 }
 
@@ -222,33 +254,50 @@ Header readHeader(const QString &fileName)
 
 struct Store::Connection
 {
+    struct Row
+    {
+        Entry entry;
+        std::optional<qint64> indexedAs;
+    };
+
     QSqlDatabase db;
-    QSqlQuery find, byId, nextRecency, insertEntry, updateEntry, deleteEntry, indexAdd, indexDrop;
+    QSqlQuery begin, commit, rollback;
+    QSqlQuery find, byId, insertEntry, updateEntry, deleteEntry, indexAdd, indexDrop, toIndex,
+        markIndexed, indexedUpTo, setStar;
     QSqlQuery list[2][2]; // [matching][starred only]
 
     explicit Connection(const QSqlDatabase &database)
-        : db(database), find(db), byId(db), nextRecency(db), insertEntry(db), updateEntry(db),
-          deleteEntry(db), indexAdd(db),
-          indexDrop(db), list{{QSqlQuery(db), QSqlQuery(db)}, {QSqlQuery(db), QSqlQuery(db)}}
+        : db(database), begin(db), commit(db), rollback(db), find(db), byId(db), insertEntry(db),
+          updateEntry(db), deleteEntry(db), indexAdd(db), indexDrop(db), toIndex(db),
+          markIndexed(db), indexedUpTo(db),
+          setStar(db), list{{QSqlQuery(db), QSqlQuery(db)}, {QSqlQuery(db), QSqlQuery(db)}}
     {
         const QString columns = QLatin1String(EntryColumns);
+        prepare(begin, QStringLiteral("BEGIN"));
+        prepare(commit, QStringLiteral("COMMIT"));
+        prepare(rollback, QStringLiteral("ROLLBACK"));
         prepare(find, QStringLiteral("SELECT %1 FROM entries WHERE source_key = ? AND direction = ?"
                                      " AND source = ?")
                           .arg(columns));
         prepare(byId, QStringLiteral("SELECT %1 FROM entries WHERE id = ?").arg(columns));
-        prepare(nextRecency, QStringLiteral("SELECT coalesce(max(recency), 0) + 1 FROM entries"));
         prepare(insertEntry,
                 QStringLiteral("INSERT INTO entries (recency, direction, source, result,"
                                " source_key, created_at, used_at) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-        prepare(
-            updateEntry,
-            QStringLiteral("UPDATE entries SET recency = ?, result = ?, used_at = ? WHERE id = ?"));
+        prepare(updateEntry, QStringLiteral("UPDATE entries SET recency = ?, result = ?,"
+                                            " used_at = ?, indexed_as = ? WHERE id = ?"));
         prepare(deleteEntry, QStringLiteral("DELETE FROM entries WHERE id = ?"));
-        prepare(
-            indexAdd,
-            QStringLiteral("INSERT INTO history_index (rowid, source, result) VALUES (?, ?, ?)"));
+        prepare(indexAdd, QStringLiteral("INSERT INTO history_index (rowid, source, result)"
+                                         " VALUES (?, ?, ?)"));
         prepare(indexDrop, QStringLiteral("INSERT INTO history_index (history_index, rowid, source,"
                                           " result) VALUES ('delete', ?, ?, ?)"));
+        prepare(toIndex, QStringLiteral("SELECT %1 FROM entries WHERE recency >"
+                                        " (SELECT up_to FROM index_state)"
+                                        " AND indexed_as IS NOT recency")
+                             .arg(columns));
+        prepare(indexedUpTo, QStringLiteral("UPDATE index_state SET up_to = ?"));
+        prepare(markIndexed,
+                QStringLiteral("UPDATE entries SET indexed_as = recency WHERE id = ?"));
+        prepare(setStar, QStringLiteral("UPDATE entries SET starred = ? WHERE id = ?"));
         const QString preview =
             QStringLiteral("e.id, e.direction, substr(e.source, 1, %1), substr(e.result, 1, %1),"
                            " e.used_at, e.starred, e.recency")
@@ -269,39 +318,58 @@ struct Store::Connection
         }
     }
 
-    // Drops an entry's row from the index: the index must be told the texts it was given.
-    void unindex(const Entry &entry)
+    Transaction transaction() { return Transaction(begin, commit, rollback); }
+
+    // Drops an entry's words from the index, which must be told the texts it was given.
+    void unindex(qint64 key, const QString &source, const QString &result)
     {
-        indexDrop.addBindValue(entry.recency);
-        indexDrop.addBindValue(fold(entry.source));
-        indexDrop.addBindValue(fold(entry.result));
+        indexDrop.addBindValue(key);
+        indexDrop.addBindValue(fold(source));
+        indexDrop.addBindValue(fold(result));
         exec(indexDrop);
     }
 
-    void index(qint64 recency, const QString &source, const QString &result)
+    void index(qint64 key, const QString &source, const QString &result)
     {
-        indexAdd.addBindValue(recency);
+        indexAdd.addBindValue(key);
         indexAdd.addBindValue(fold(source));
         indexAdd.addBindValue(fold(result));
         exec(indexAdd);
     }
 
-    qint64 newRecency()
-    {
-        exec(nextRecency);
-        const auto done = qScopeGuard([this] { nextRecency.finish(); });
-        if (!nextRecency.next())
-            throw SqlFailure(nextRecency.lastError());
-        return nextRecency.value(0).toLongLong();
-    }
-
-    std::optional<Entry> one(QSqlQuery &query)
+    std::optional<Row> one(QSqlQuery &query)
     {
         exec(query);
         const auto done = qScopeGuard([&query] { query.finish(); });
         if (!query.next())
             return std::nullopt;
-        return entryFrom(query);
+        return Row{entryFrom(query), indexedAs(query)};
+    }
+
+    std::optional<Row> row(qint64 id)
+    {
+        byId.addBindValue(id);
+        return one(byId);
+    }
+
+    // An entry changed its recency, and its result to newResult: its words wait to be
+    // indexed anew. Words the index holds under another result must go now, while that
+    // result is still known.
+    void update(const Row &old, qint64 recency, const QString &newResult, qint64 time)
+    {
+        QVariant indexed; // NULL: none
+        if (old.indexedAs) {
+            if (newResult != old.entry.result)
+                unindex(*old.indexedAs, old.entry.source, old.entry.result);
+            else
+                indexed = *old.indexedAs;
+        }
+        updateEntry.addBindValue(recency);
+        updateEntry.addBindValue(newResult);
+        updateEntry.addBindValue(time);
+        updateEntry.addBindValue(indexed);
+        updateEntry.addBindValue(old.entry.id);
+        exec(updateEntry);
     }
 };
 
@@ -309,6 +377,9 @@ Store::Store(QObject *parent) : QObject(parent)
 {
     static std::atomic<int> stores = 0;
     m_connectionName = QStringLiteral("tranzora-history-%1").arg(++stores);
+    m_idleTimer.setSingleShot(true);
+    m_idleTimer.setInterval(IdleDelayMs);
+    connect(&m_idleTimer, &QTimer::timeout, this, &Store::whenIdle);
 }
 
 Store::~Store()
@@ -321,13 +392,26 @@ bool Store::isOpen() const
     return m_db != nullptr;
 }
 
-void Store::close()
+void Store::closeDatabase()
 {
+    m_idleTimer.stop();
     if (m_db) {
         m_db->db.close();
         m_db.reset();
         QSqlDatabase::removeDatabase(m_connectionName);
     }
+}
+
+void Store::close()
+{
+    if (m_db && m_indexPending) {
+        try {
+            indexPending();
+        } catch (const SqlFailure &) {
+            // Indexed at the next opening.
+        }
+    }
+    closeDatabase();
     m_lock.reset();
 }
 
@@ -374,11 +458,16 @@ Store::Opening Store::openChecked(const QString &fileName)
         try {
             if (!db.open())
                 throw SqlFailure(db.lastError());
-            // Write-ahead logging: a commit is one append to the log, which survives the
-            // process being killed. NORMAL synchronisation syncs at checkpoints only: a power
-            // cut may lose the last commits, never the file.
+            // The file is ours alone while it is open (the lock file says so to our own kind):
+            // SQLite holds its locks from the first access on, which also spares each
+            // transaction its locking. Write-ahead logging: a commit is one append to the log,
+            // which survives the process being killed. NORMAL synchronisation syncs at
+            // checkpoints only: a power cut may lose the last commits, never the file. The
+            // checkpoints wait for a pause (see written()).
+            exec(db, QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
             exec(db, QStringLiteral("PRAGMA journal_mode = WAL"));
             exec(db, QStringLiteral("PRAGMA synchronous = NORMAL"));
+            exec(db, QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
             // Removed entries do not linger in the file's free pages.
             exec(db, QStringLiteral("PRAGMA secure_delete = ON"));
             const qint64 version = scalar(db, QStringLiteral("PRAGMA user_version"));
@@ -390,9 +479,17 @@ Store::Opening Store::openChecked(const QString &fileName)
                 return opening;
             }
             migrate(db, static_cast<int>(version));
-            scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+            // Above every recency used, and above the index's mark even when the entries
+            // above it were removed since.
+            const qint64 newest =
+                scalar(db, QStringLiteral("SELECT coalesce(max(recency), 0) FROM entries"));
+            const qint64 indexed = scalar(db, QStringLiteral("SELECT up_to FROM index_state"));
+            m_nextRecency = std::max(newest, indexed) + 1;
+            m_indexPending = newest > indexed;
             m_db = std::make_unique<Connection>(db);
             opening.state = State::Open;
+            if (m_indexPending)
+                written(); // left over from a run that ended before they were indexed
             return opening;
         } catch (const SqlFailure &failure) {
             m_db.reset();
@@ -447,9 +544,7 @@ template <typename Body> auto Store::recovering(Body body) -> decltype(body())
             throw TzError(failure.text());
     }
     // The file proved damaged: it goes aside and the step runs again on an empty history.
-    m_db->db.close();
-    m_db.reset();
-    QSqlDatabase::removeDatabase(m_connectionName);
+    closeDatabase();
     const QString broken = moveAside();
     const Opening reopened =
         broken.isEmpty() ? Opening{State::Failed, {}, {}} : openChecked(m_fileName);
@@ -466,6 +561,56 @@ template <typename Body> auto Store::recovering(Body body) -> decltype(body())
     }
 }
 
+// After a write: in the next pause, a second after a burst of translations, the search index
+// takes the entries written (unless a search needs them first), and a log grown large is
+// copied into the file; its syncs then hold up no translation.
+void Store::written()
+{
+    if (!m_idleTimer.isActive())
+        m_idleTimer.start();
+}
+
+void Store::whenIdle()
+{
+    if (!m_db)
+        return;
+    try {
+        if (m_indexPending)
+            recovering([this] { indexPending(); });
+        if (QFileInfo(m_fileName + QLatin1String("-wal")).size() > CheckpointLogBytes)
+            exec(m_db->db, QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    } catch (const TzError &) {
+        // The next search or write meets the failure again and reports it.
+    } catch (const SqlFailure &) {
+        // A checkpoint that fails leaves the log as it is; the closing copies it.
+    }
+}
+
+// Indexes every entry whose words wait for it, in one transaction.
+void Store::indexPending()
+{
+    Connection &c = *m_db;
+    QList<Connection::Row> rows;
+    {
+        exec(c.toIndex);
+        const auto done = qScopeGuard([&c] { c.toIndex.finish(); });
+        while (c.toIndex.next())
+            rows.append({entryFrom(c.toIndex), indexedAs(c.toIndex)});
+    }
+    Transaction transaction = c.transaction();
+    for (const Connection::Row &row : std::as_const(rows)) {
+        if (row.indexedAs)
+            c.unindex(*row.indexedAs, row.entry.source, row.entry.result);
+        c.index(row.entry.recency, row.entry.source, row.entry.result);
+        c.markIndexed.addBindValue(row.entry.id);
+        exec(c.markIndexed);
+    }
+    c.indexedUpTo.addBindValue(m_nextRecency - 1);
+    exec(c.indexedUpTo);
+    transaction.commit();
+    m_indexPending = false;
+}
+
 qint64 Store::record(const QString &source, const QString &result, int direction,
                      const QDateTime &at)
 {
@@ -473,22 +618,17 @@ qint64 Store::record(const QString &source, const QString &result, int direction
     const qint64 id = recovering([&] {
         Connection &c = *m_db;
         const qint64 key = sourceKey(source, direction);
-        Transaction transaction(c.db);
+        Transaction transaction = c.transaction();
         c.find.addBindValue(key);
         c.find.addBindValue(direction);
         c.find.addBindValue(source);
-        const std::optional<Entry> old = c.one(c.find);
-        const qint64 recency = c.newRecency();
+        const std::optional<Connection::Row> old = c.one(c.find);
+        const qint64 recency = m_nextRecency;
         const qint64 time = milliseconds(at);
         qint64 id = 0;
         if (old) {
-            c.unindex(*old);
-            c.updateEntry.addBindValue(recency);
-            c.updateEntry.addBindValue(result);
-            c.updateEntry.addBindValue(time);
-            c.updateEntry.addBindValue(old->id);
-            exec(c.updateEntry);
-            id = old->id;
+            c.update(*old, recency, result, time);
+            id = old->entry.id;
         } else {
             c.insertEntry.addBindValue(recency);
             c.insertEntry.addBindValue(direction);
@@ -500,10 +640,12 @@ qint64 Store::record(const QString &source, const QString &result, int direction
             exec(c.insertEntry);
             id = c.insertEntry.lastInsertId().toLongLong();
         }
-        c.index(recency, source, result);
         transaction.commit();
+        m_nextRecency = recency + 1;
+        m_indexPending = true;
         return id;
     });
+    written();
     emit changed();
     return id;
 }
@@ -511,20 +653,23 @@ qint64 Store::record(const QString &source, const QString &result, int direction
 std::optional<Entry> Store::find(const QString &source, int direction)
 {
     direction = normalDirection(direction);
-    return recovering([&] {
+    return recovering([&]() -> std::optional<Entry> {
         Connection &c = *m_db;
         c.find.addBindValue(sourceKey(source, direction));
         c.find.addBindValue(direction);
         c.find.addBindValue(source);
-        return c.one(c.find);
+        if (const std::optional<Connection::Row> row = c.one(c.find))
+            return row->entry;
+        return std::nullopt;
     });
 }
 
 std::optional<Entry> Store::entry(qint64 id)
 {
-    return recovering([&] {
-        m_db->byId.addBindValue(id);
-        return m_db->one(m_db->byId);
+    return recovering([&]() -> std::optional<Entry> {
+        if (const std::optional<Connection::Row> row = m_db->row(id))
+            return row->entry;
+        return std::nullopt;
     });
 }
 
@@ -532,30 +677,29 @@ void Store::touch(qint64 id, const QDateTime &at)
 {
     const bool touched = recovering([&] {
         Connection &c = *m_db;
-        Transaction transaction(c.db);
-        c.byId.addBindValue(id);
-        const std::optional<Entry> old = c.one(c.byId);
+        Transaction transaction = c.transaction();
+        const std::optional<Connection::Row> old = c.row(id);
         if (!old)
             return false;
-        const qint64 recency = c.newRecency();
-        c.unindex(*old);
-        c.updateEntry.addBindValue(recency);
-        c.updateEntry.addBindValue(old->result);
-        c.updateEntry.addBindValue(milliseconds(at));
-        c.updateEntry.addBindValue(id);
-        exec(c.updateEntry);
-        c.index(recency, old->source, old->result);
+        const qint64 recency = m_nextRecency;
+        c.update(*old, recency, old->entry.result, milliseconds(at));
         transaction.commit();
+        m_nextRecency = recency + 1;
+        m_indexPending = true;
         return true;
     });
-    if (touched)
+    if (touched) {
+        written();
         emit changed();
+    }
 }
 
 QList<Entry> Store::search(const QString &typed, bool starredOnly, int limit, qint64 beforeRecency)
 {
     const QString match = matchQuery(typed);
     return recovering([&] {
+        if (!match.isEmpty() && m_indexPending)
+            indexPending();
         QSqlQuery &query = m_db->list[!match.isEmpty()][starredOnly];
         if (!match.isEmpty())
             query.bindValue(QStringLiteral(":match"), match);
@@ -597,16 +741,16 @@ void Store::forEach(bool starredOnly, const std::function<void(const Entry &)> &
 void Store::setStarred(const QList<qint64> &ids, bool starred)
 {
     recovering([&] {
-        Transaction transaction(m_db->db);
-        QSqlQuery query(m_db->db);
-        prepare(query, QStringLiteral("UPDATE entries SET starred = ? WHERE id = ?"));
+        Connection &c = *m_db;
+        Transaction transaction = c.transaction();
         for (const qint64 id : ids) {
-            query.addBindValue(starred ? 1 : 0);
-            query.addBindValue(id);
-            exec(query);
+            c.setStar.addBindValue(starred ? 1 : 0);
+            c.setStar.addBindValue(id);
+            exec(c.setStar);
         }
         transaction.commit();
     });
+    written();
     emit changed();
 }
 
@@ -614,18 +758,19 @@ void Store::remove(const QList<qint64> &ids)
 {
     recovering([&] {
         Connection &c = *m_db;
-        Transaction transaction(c.db);
+        Transaction transaction = c.transaction();
         for (const qint64 id : ids) {
-            c.byId.addBindValue(id);
-            const std::optional<Entry> old = c.one(c.byId);
+            const std::optional<Connection::Row> old = c.row(id);
             if (!old)
                 continue;
-            c.unindex(*old);
+            if (old->indexedAs)
+                c.unindex(*old->indexedAs, old->entry.source, old->entry.result);
             c.deleteEntry.addBindValue(id);
             exec(c.deleteEntry);
         }
         transaction.commit();
     });
+    written();
     emit changed();
 }
 
@@ -634,12 +779,13 @@ void Store::clear()
     recovering([&] {
         Connection &c = *m_db;
         {
-            Transaction transaction(c.db);
+            Transaction transaction = c.transaction();
             exec(c.db, QStringLiteral("DELETE FROM entries"));
             exec(c.db,
                  QStringLiteral("INSERT INTO history_index (history_index) VALUES ('delete-all')"));
             transaction.commit();
         }
+        m_indexPending = false;
         // Nothing of the texts stays in the file or in its log.
         exec(c.db, QStringLiteral("VACUUM"));
         exec(c.db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));

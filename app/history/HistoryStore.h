@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 class QLockFile;
 
@@ -39,6 +40,12 @@ struct Entry
 // loses at most the write under way, and the file always opens afterwards. Only one store
 // opens a file at a time, across processes: a lock file beside it says who holds it, and a
 // lock left by a process that died is taken over.
+//
+// What a translation must wait for is kept short: the entry is written at once, while its
+// words go into the search index a second later, together with those of the translations
+// that follow, or before the next search, whichever comes first (an entry written just
+// before a kill is indexed at the next opening). The log is copied into the file in such a
+// pause too.
 //
 // A file that is not a database, or that proves damaged (at opening or at any later step), is
 // moved aside as "<file>.broken-<time>" and an empty history takes its place; movedAside()
@@ -107,13 +114,20 @@ signals:
 private:
     struct Connection;
     Opening openChecked(const QString &fileName);
+    void closeDatabase();
     QString moveAside();
     template <typename Body> auto recovering(Body body) -> decltype(body());
+    void written();
+    void whenIdle();
+    void indexPending();
 
     QString m_fileName;
     QString m_connectionName;
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<Connection> m_db;
+    qint64 m_nextRecency = 1;
+    bool m_indexPending = false;
+    QTimer m_idleTimer;
 };
 
 } // namespace History

@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QShortcut>
+#include <QTimer>
 
 namespace {
 
@@ -153,9 +154,18 @@ void TfrmHistory::connectHandlers()
         ui->edtSearch->setFocus();
         ui->edtSearch->selectAll();
     });
+    // Changes come in bursts (a translation, then its index) and from the main window in the
+    // middle of its work: the list reads them once, when the event loop next runs.
     if (m_store)
-        connect(m_store, &History::Store::changed, this,
-                [this] { guarded(this, [this] { storeChanged(); }); });
+        connect(m_store, &History::Store::changed, this, [this] {
+            if (m_refreshScheduled)
+                return;
+            m_refreshScheduled = true;
+            QTimer::singleShot(0, this, [this] {
+                m_refreshScheduled = false;
+                guarded(this, [this] { storeChanged(); });
+            });
+        });
 }
 
 QString TfrmHistory::msg(const char *name) const

@@ -75,5 +75,6 @@ private:
     QPointer<History::Store> m_store;
     HistoryModel *m_model = nullptr;
     bool m_keeping = true;
+    bool m_refreshScheduled = false;
     QString m_notice; // the outcome of the last export, until the next change
 };
