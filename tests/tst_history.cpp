@@ -641,10 +641,10 @@ void TestHistory::failedWriteKeepsTheFile()
 // kept; killed with SIGKILL in the middle, it may lose only the one under way.
 void TestHistory::killDuringBurstLosesNothingShown()
 {
-    const QString helper = qEnvironmentVariable("TRANZORA_BIN_DIR") + u"/historyburst"_s;
+    const QString helper = qEnvironmentVariable("TRANZORA_BIN_DIR") + u"/historytool"_s;
     QVERIFY2(QFileInfo::exists(helper), qPrintable(helper));
     QProcess burst;
-    burst.start(helper, {file()});
+    burst.start(helper, {u"burst"_s, file()});
     QVERIFY(burst.waitForStarted());
     QStringList lines;
     QByteArray pending;

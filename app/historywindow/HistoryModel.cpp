@@ -31,8 +31,9 @@ void HistoryModel::setStore(History::Store *store)
 }
 
 void HistoryModel::setTexts(const QStringList &titles, const QString &englishToVietnamese,
-                            const QString &vietnameseToEnglish)
+                            const QString &vietnameseToEnglish, const QString &notStarred)
 {
+    m_notStarred = notStarred;
     m_titles = titles;
     m_englishToVietnamese = englishToVietnamese;
     m_vietnameseToEnglish = vietnameseToEnglish;
@@ -118,7 +119,7 @@ QVariant HistoryModel::data(const QModelIndex &index, int role) const
         }
     }
     if (role == Qt::AccessibleTextRole && index.column() == StarColumn)
-        return entry.starred ? m_titles.value(StarColumn) : QString();
+        return entry.starred ? m_titles.value(StarColumn) : m_notStarred;
     if (role == Qt::TextAlignmentRole && index.column() == StarColumn)
         return Qt::AlignCenter;
     return {};

@@ -30,9 +30,10 @@ public:
 
     // No store: no entries.
     void setStore(History::Store *store);
-    // The column titles in Column order, and the two directions as the list shows them.
+    // The column titles in Column order, the two directions as the list shows them, and
+    // what a screen reader says of an entry without a star.
     void setTexts(const QStringList &titles, const QString &englishToVietnamese,
-                  const QString &vietnameseToEnglish);
+                  const QString &vietnameseToEnglish, const QString &notStarred);
     // Searches anew (see History::Store::search). Throws TzError when the store fails.
     void setFilter(const QString &typed, bool starredOnly);
     // The same search again, as far down as the list was read; after the store changed.
@@ -61,4 +62,5 @@ private:
     QStringList m_titles;
     QString m_englishToVietnamese;
     QString m_vietnameseToEnglish;
+    QString m_notStarred;
 };

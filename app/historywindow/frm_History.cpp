@@ -88,6 +88,7 @@ void TfrmHistory::createLocalizers()
                   QStringLiteral("strInfomation=Information"),
                   QStringLiteral("strTitle=History"),
                   QStringLiteral("strStarred=Starred"),
+                  QStringLiteral("strNotStarred=Not starred"),
                   QStringLiteral("strDirection=Direction"),
                   QStringLiteral("strSourceText=Source text"),
                   QStringLiteral("strTranslation=Translation"),
@@ -210,7 +211,8 @@ void TfrmHistory::ApplyLanguageFile()
     setWindowTitle(msg("strTitle"));
     m_model->setTexts({msg("strStarred"), msg("strDirection"), msg("strSourceText"),
                        msg("strTranslation"), msg("strTime")},
-                      msg("strEnglishToVietnamese"), msg("strVietnameseToEnglish"));
+                      msg("strEnglishToVietnamese"), msg("strVietnameseToEnglish"),
+                      msg("strNotStarred"));
     ui->edtSearch->setPlaceholderText(msg("strSearchHint"));
     ui->lvEntries->setAccessibleName(msg("strTitle"));
     ui->memSource->setAccessibleName(msg("strSourceText"));
