@@ -274,7 +274,7 @@ void TestHistoryWindow::shortcutOpensOneWindow()
     QVERIFY(history);
     QVERIFY(QTest::qWaitForWindowExposed(history));
     QCOMPARE(history->windowTitle(), u"History"_s);
-    QCOMPARE(in<QLineEdit>(history, "edtSearch")->hasFocus() || !history->isActiveWindow(), true);
+    QTRY_VERIFY(in<QLineEdit>(history, "edtSearch")->hasFocus()); // typing searches
     m_window->activateWindow();
     QCOMPARE(openHistory(), history);
     QCOMPARE(m_window->findChildren<TfrmHistory *>().size(), 1);
@@ -559,7 +559,7 @@ void TestHistoryWindow::unusableHistoryToldOnce()
              qPrintable(m_messages.first()));
     translate(u"Second"_s);
     translate(u"First"_s);
-    QTest::qWait(50);
+    QCoreApplication::processEvents(); // what would be told is told after the command
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_service->requests().size(), keeps ? 2 : 3);
     if (keeps) {

@@ -4,26 +4,28 @@
 """Starts the built program with --history over a history kept before, and searches it.
 
 A portable copy of the program gets a history file beside it, filled by the tests' own
-historytool, and is started with "--history" on a private X server, the way
-run_program_test.py starts it. The History window must open beside the main window. Typed
-into with real X input (xdotool), "chao" must find the entries that hold "chào" in either
-text, newest first, and show the first one's texts; Return must put that one back into the
-main window's panes, with its direction.
+historytool, and is started with "--history" on a private X server under a window manager
+(openbox), the way run_program_test.py starts it. The History window must open in front of
+the main window with the keyboard in its search box. Typed into with real X input
+(xdotool), "chao" must find the entries that hold "chào" in either text, newest first, and
+show the first one's texts; Return must put that one back into the main window's panes,
+with its direction.
 
 With --screenshot PATH the History window is captured after the search, for the README.
 
-Needs what run_program_test.py needs, and historytool built beside the program.
+Needs what run_program_test.py and run_close_test.py need, and historytool built beside the
+program.
 """
 
 import argparse
 import os
-import re
 import subprocess
 import time
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import run_program_test as harness  # noqa: E402
+from run_close_test import start_openbox  # noqa: E402
 from procs import TestFailure, run_test  # noqa: E402
 
 TEST_NAME = "program_opens_history"
@@ -84,15 +86,13 @@ def run(args, processes, work):
         "Connection": {"ServiceURL": f"http://127.0.0.1:{port}"},
     })
     fill_history(bin_dir, program_dir, env)
+    # Under a window manager, which gives the window it opens the keyboard.
     session = harness.launch_program(
         processes, work, env, [os.path.join(program_dir, "tranzora"), "--history"],
-        program_dir, service_log)
+        program_dir, service_log, window_manager=start_openbox)
     pyatspi = session.pyatspi
 
     window = harness.wait_until("the History window", lambda: history_window(session), 10)
-    window_id = harness.xdotool(env, "search", "--onlyvisible", "--pid",
-                                str(session.program.pid), "--name",
-                                f"^{re.escape(HISTORY_TITLE)}$").split()[0]
     memo = harness.wait_until(
         "the History window's source text",
         lambda: harness.find_named(pyatspi, window, ["Source text"], pyatspi.ROLE_TEXT), 5)
@@ -103,8 +103,7 @@ def run(args, processes, work):
     search = harness.find_named(pyatspi, window, ["Search :"], pyatspi.ROLE_TEXT)
     if not search:
         raise TestFailure("the History window has no search box named 'Search :'")
-    harness.xdotool(env, "windowfocus", "--sync", window_id)
-    harness.click(env, harness.centre_of(pyatspi, search))
+    # The window opens in front, with the keyboard in its search box: typing searches.
     harness.wait_until("the search box to take the focus",
                        lambda: search.getState().contains(pyatspi.STATE_FOCUSED), 5)
     harness.xdotool(env, "type", "--delay", "40", QUERY)
