@@ -60,6 +60,7 @@ private slots:
     void turningOffOffersToClear_data();
     void turningOffOffersToClear();
 
+    void windowFollowsTheSwitch();
     void unusableHistoryToldOnce_data();
     void unusableHistoryToldOnce();
     void commandLine_data();
@@ -523,6 +524,27 @@ void TestHistoryWindow::turningOffOffersToClear()
     translate(u"Keep this"_s);
     QCOMPARE(m_service->requests().size(), 3);
     QCOMPARE(store()->count(), yes ? 0 : 1);
+}
+
+// Opened while the history is off and none was kept, the window says so, and creates no
+// file; turned on, it shows the history from then on.
+void TestHistoryWindow::windowFollowsTheSwitch()
+{
+    openWindow("[History]\r\nKeep=0\r\n");
+    m_window->showHistory();
+    auto *history = m_window->findChild<TfrmHistory *>();
+    QVERIFY(history);
+    QCOMPARE(in<QLabel>(history, "labCount")->text(),
+             u"History is off: new translations are not kept."_s);
+    QVERIFY(!in<QLineEdit>(history, "edtSearch")->isEnabled());
+    QVERIFY(!QFileInfo::exists(historyFile()));
+
+    WriteIniString(SettingsFile, u"History"_s, u"Keep"_s, u"1"_s);
+    m_window->LoadSettings();
+    QVERIFY(in<QLineEdit>(history, "edtSearch")->isEnabled());
+    translate(u"Now kept"_s);
+    QTRY_COMPARE(listed(history), QStringList{u"Now kept"_s});
+    QCOMPARE(in<QLabel>(history, "labCount")->text(), u"Translations kept: 1, starred: 0."_s);
 }
 
 // ---- A history that cannot be used --------------------------------------------------------

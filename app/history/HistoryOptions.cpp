@@ -43,7 +43,10 @@ void saveOptions(const QString &settingsFile, const Options &options)
 QString historyFile(const QString &settingsFile)
 {
     const QFileInfo settings(settingsFile);
-    if (settings.absoluteDir() == QDir(AppPaths::executableFolder()))
+    // A portable copy on a medium it cannot write to reads its settings from beside itself,
+    // but a database it could not write would keep nothing.
+    if (settings.absoluteDir() == QDir(AppPaths::executableFolder()) &&
+        QFileInfo(settings.absolutePath()).isWritable())
         return settings.absoluteDir().filePath(QLatin1String(FileName));
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
         .filePath(QLatin1String(FileName));

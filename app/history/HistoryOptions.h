@@ -24,7 +24,8 @@ Options loadOptions(const QString &settingsFile);
 void saveOptions(const QString &settingsFile, const Options &options);
 
 // Where the history of a settings file lives: beside it when the settings file sits beside
-// the program (a portable copy), else in the user's data folder for the program.
+// the program (a portable copy) in a folder that can be written to, else in the user's data
+// folder for the program.
 QString historyFile(const QString &settingsFile);
 
 } // namespace History

@@ -40,8 +40,8 @@ QStringList HistoryKeeper::messages()
                        "history. This one keeps no history until it is started again."),
         QStringLiteral("strHistoryFailed=The history could not be used (%1). No history is "
                        "kept until the program is started again."),
-        QStringLiteral("strClearKeptHistory=The history is off now. Remove the %1 translations "
-                       "it holds?"),
+        QStringLiteral("strClearKeptHistory=The history is off now. Remove the translations it "
+                       "holds (%1 in all)?"),
     };
 }
 
@@ -49,8 +49,12 @@ void HistoryKeeper::loadOptions(const QString &settingsFile)
 {
     m_settingsFile = settingsFile;
     m_options = History::loadOptions(settingsFile);
-    if (m_window)
+    if (m_window) {
         m_window->setKeeping(m_options.keep);
+        // Turned on while the window shows no history: it shows the one now kept.
+        if (m_options.keep && m_availability == Availability::Unopened)
+            m_window->setStore(store());
+    }
 }
 
 History::Store *HistoryKeeper::store(bool create)
@@ -88,6 +92,8 @@ void HistoryKeeper::giveUp(const QString &why)
 {
     m_store.close();
     m_availability = Availability::Unavailable;
+    if (m_window)
+        m_window->setStore(nullptr);
     tell(m_msg("strHistoryFailed").arg(why));
 }
 

@@ -29,7 +29,7 @@ constexpr char FormatProperty[] = "exportFormat";
 TfrmHistory::TfrmHistory(History::Store *store, QWidget *parent)
     : TfrmRoot(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
-      ui(std::make_unique<Ui::frmHistory>()), m_store(store), m_model(new HistoryModel(this))
+      ui(std::make_unique<Ui::frmHistory>()), m_model(new HistoryModel(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     ui->setupUi(this);
@@ -55,7 +55,10 @@ TfrmHistory::TfrmHistory(History::Store *store, QWidget *parent)
     });
     createLocalizers();
     connectHandlers();
-    guarded(this, [this] { FormCreate(this); });
+    guarded(this, [this, store] {
+        FormCreate(this);
+        setStore(store);
+    });
 }
 
 TfrmHistory::~TfrmHistory() = default;
@@ -96,13 +99,12 @@ void TfrmHistory::createLocalizers()
                   QStringLiteral("strEnglishToVietnamese=EN → VI"),
                   QStringLiteral("strVietnameseToEnglish=VI → EN"),
                   QStringLiteral("strSearchHint=Words of either text"),
-                  QStringLiteral("strCount=%1 translations kept, %2 of them starred."),
+                  QStringLiteral("strCount=Translations kept: %1, starred: %2."),
                   QStringLiteral("strOff=History is off: new translations are not kept."),
                   QStringLiteral("strUnavailable=The history is not available in this run."),
-                  QStringLiteral(
-                      "strClearAll=Remove all %1 translations from the history? This cannot be "
-                      "undone."),
-                  QStringLiteral("strExported=%1 translations exported to %2."),
+                  QStringLiteral("strClearAll=Remove every translation from the history (%1 in "
+                                 "all)? This cannot be undone."),
+                  QStringLiteral("strExported=Translations exported to %2: %1."),
                   QStringLiteral("strCsvFiles=CSV files (*.csv)"),
                   QStringLiteral("strAnkiFiles=Text files for Anki (*.txt)"),
               });
@@ -155,6 +157,13 @@ void TfrmHistory::connectHandlers()
         ui->edtSearch->setFocus();
         ui->edtSearch->selectAll();
     });
+}
+
+void TfrmHistory::setStore(History::Store *store)
+{
+    if (m_store)
+        disconnect(m_store, nullptr, this, nullptr);
+    m_store = store;
     // Changes come in bursts (a translation, then its index) and from the main window in the
     // middle of its work: the list reads them once, when the event loop next runs.
     if (m_store)
@@ -167,6 +176,15 @@ void TfrmHistory::connectHandlers()
                 guarded(this, [this] { storeChanged(); });
             });
         });
+    m_model->setStore(available() ? m_store.data() : nullptr);
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             ui->edtSearch, ui->chkStarredOnly, ui->btnRestore, ui->btnStar, ui->btnDelete,
+             ui->btnExport, ui->btnClearHistory})
+        control->setEnabled(available());
+    m_notice.clear();
+    m_model->setFilter(ui->edtSearch->text(), ui->chkStarredOnly->isChecked());
+    selectFirst();
+    showCount();
 }
 
 QString TfrmHistory::msg(const char *name) const
@@ -191,15 +209,7 @@ void TfrmHistory::FormCreate(QObject *sender)
     header->setSectionResizeMode(HistoryModel::ResultColumn, QHeaderView::Stretch);
     ui->splHistory->setStretchFactor(0, 3);
     ui->splHistory->setStretchFactor(1, 2);
-    m_model->setStore(available() ? m_store.data() : nullptr);
-    for (QWidget *control : std::initializer_list<QWidget *>{
-             ui->edtSearch, ui->chkStarredOnly, ui->btnRestore, ui->btnStar, ui->btnDelete,
-             ui->btnExport, ui->btnClearHistory})
-        control->setEnabled(available());
     ApplyLanguageFile();
-    m_model->setFilter(QString(), false);
-    selectFirst();
-    showCount();
     ui->edtSearch->setFocus();
 }
 
@@ -246,7 +256,8 @@ void TfrmHistory::showCount()
 {
     QStringList lines;
     if (!available()) {
-        lines << msg("strUnavailable");
+        // Off with nothing kept before, or not to be had in this run.
+        lines << msg(m_keeping ? "strUnavailable" : "strOff");
     } else {
         if (!m_notice.isEmpty())
             lines << m_notice;

@@ -37,6 +37,8 @@ public:
 
     void FormCreate(QObject *sender);
     void ApplyLanguageFile();
+    // The store to show, or none; the list reads it anew.
+    void setStore(History::Store *store);
     // Whether new translations are kept; the window tells when they are not.
     void setKeeping(bool keeping);
 
