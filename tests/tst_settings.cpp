@@ -60,6 +60,10 @@ private slots:
 
     void writes_data();
     void writes();
+    void valuesReadBack_data();
+    void valuesReadBack();
+    void valuesRefused_data();
+    void valuesRefused();
     void helpersRoundTrip();
     void writeFailure_data();
     void writeFailure();
@@ -161,6 +165,12 @@ void TestSettings::readString_data()
                            << "v";
     QTest::newRow("last line without ending") << "[General]\nKey=v"_ba
                                               << "v";
+    QTest::newRow("lone CR ends lines") << "[General]\rOther=1\rKey=v\r"_ba
+                                        << "v";
+    QTest::newRow("lone CR after the last value") << "[General]\nKey=1\r"_ba
+                                                  << "1";
+    QTest::newRow("endings mixed") << "[Connection]\r\nKey=c\n[General]\rKey=v\r\n"_ba
+                                   << "v";
     QTest::newRow("UTF-8") << "[General]\nKey=Tiếng Việt\n"_ba
                            << "Tiếng Việt";
     QTest::newRow("byte order mark") << "\xEF\xBB\xBF[General]\nKey=v\n"_ba
@@ -325,10 +335,23 @@ void TestSettings::writes_data()
                                                       << "Key"
                                                       << "3"
                                                       << "[General]\nKey=3\nKey=2\n"_ba;
-    QTest::newRow("line break in a value") << false << QByteArray() << "General"
-                                           << "Key"
-                                           << "a\r\nb"
-                                           << "[General]\nKey=a  b\n"_ba;
+    QTest::newRow("lone CR lines kept") << true << "[General]\rA=1\r; note\r[Connection]\rB=2"_ba
+                                        << "General"
+                                        << "C"
+                                        << "3"
+                                        << "[General]\rA=1\rC=3\r; note\r[Connection]\rB=2"_ba;
+    QTest::newRow("replaced in a lone CR file") << true << "[General]\rKey=1\rNext=2\r"_ba
+                                                << "General"
+                                                << "Key"
+                                                << "0"
+                                                << "[General]\rKey=0\rNext=2\r"_ba;
+    // A new line ending in CR must not swallow the LF of the empty line after it.
+    QTest::newRow("new CR line before an empty LF line")
+        << true << "a\rb\rc\rd\re\r[General]\nA=1\n\n[Connection]\n"_ba
+        << "General"
+        << "B"
+        << "2"
+        << "a\rb\rc\rd\re\r[General]\nA=1\nB=2\r\n\n[Connection]\n"_ba;
 }
 
 void TestSettings::writes()
@@ -344,6 +367,93 @@ void TestSettings::writes()
         QVERIFY(writeBytes(m_file, before));
     WriteIniString(m_file, section, key, value);
     QCOMPARE(fileBytes(m_file), after);
+}
+
+// A value is written in the form the reading rules turn back into it, and only values that
+// would change on reading take the extra quotes.
+void TestSettings::valuesReadBack_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("line"); // as stored
+
+    QTest::newRow("plain") << "secret"
+                           << "Key=secret"_ba;
+    QTest::newRow("double quoted") << "\"secret\""
+                                   << "Key=\"\"secret\"\""_ba;
+    QTest::newRow("single quoted") << "'pa55'"
+                                   << "Key=\"'pa55'\""_ba;
+    QTest::newRow("padded") << "  padded  "
+                            << "Key=\"  padded  \""_ba;
+    QTest::newRow("leading tab") << "\tx"
+                                 << "Key=\"\tx\""_ba;
+    QTest::newRow("trailing blank") << "x "
+                                    << "Key=\"x \""_ba;
+    QTest::newRow("blanks only") << "   "
+                                 << "Key=\"   \""_ba;
+    QTest::newRow("two double quotes") << "\"\""
+                                       << "Key=\"\"\"\""_ba;
+    QTest::newRow("one quote") << "\""
+                               << "Key=\""_ba;
+    QTest::newRow("quotes that differ") << "'x\""
+                                        << "Key='x\""_ba;
+    QTest::newRow("quote at one end") << "\"x"
+                                      << "Key=\"x"_ba;
+    QTest::newRow("blanks and equals inside") << "a = b"
+                                              << "Key=a = b"_ba;
+    QTest::newRow("brackets") << "<x>"
+                              << "Key=<x>"_ba;
+    QTest::newRow("empty") << ""
+                           << "Key="_ba;
+    QTest::newRow("longest") << QString(2047, u'a') << "Key=" + QByteArray(2047, 'a');
+    QTest::newRow("longest, quoted")
+        << u'"' + QString(2045, u'a') + u'"' << "Key=\"\"" + QByteArray(2045, 'a') + "\"\"";
+    QTest::newRow("longest in two-byte letters")
+        << QString(1023, u'\u00e9') + u'a' << "Key=" + QString(1023, u'\u00e9').toUtf8() + 'a';
+}
+
+void TestSettings::valuesReadBack()
+{
+    QFETCH(QString, value);
+    QFETCH(QByteArray, line);
+
+    WriteIniString(m_file, u"General"_s, u"Key"_s, value);
+    QCOMPARE(fileBytes(m_file), "[General]\n" + line + '\n');
+    QCOMPARE(ReadIniString(m_file, u"General"_s, u"Key"_s), value);
+}
+
+// A value that no form can keep whole is refused, and the file stays as it was.
+void TestSettings::valuesRefused_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("reason");
+
+    const QString tooLong = u"the value of \"Key\" is longer than 2047 bytes"_s;
+    const QString lineBreak = u"the value of \"Key\" holds a line break"_s;
+    QTest::newRow("one byte too long") << QString(2048, u'a') << tooLong;
+    QTest::newRow("3,000 characters") << QString(3000, u'x') << tooLong;
+    QTest::newRow("too long in two-byte letters") << QString(1024, u'\u00e9') << tooLong;
+    QTest::newRow("LF") << u"a\nb"_s << lineBreak;
+    QTest::newRow("CR") << u"a\rb"_s << lineBreak;
+    QTest::newRow("CR LF") << u"a\r\nb"_s << lineBreak;
+    QTest::newRow("line break alone") << u"\n"_s << lineBreak;
+}
+
+void TestSettings::valuesRefused()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, reason);
+
+    const QByteArray before = "[General]\nKey=old\n"_ba;
+    QVERIFY(writeBytes(m_file, before));
+    QString message;
+    try {
+        WriteIniString(m_file, u"General"_s, u"Key"_s, value);
+    } catch (const TzError &error) {
+        message = error.message();
+    }
+    QCOMPARE(message, u"Unable to write to "_s + m_file + u": "_s + reason);
+    QCOMPARE(fileBytes(m_file), before);
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{u"Tranzora.ini"_s});
 }
 
 void TestSettings::helpersRoundTrip()
@@ -434,7 +544,7 @@ void TestSettings::failedWriteKeepsOldFile()
     QString message;
     QVERIFY(underFileSizeLimit(1024, [&] {
         try {
-            WriteIniString(m_file, u"Connection"_s, u"Password"_s, QString(8192, u'x'));
+            WriteIniString(m_file, u"Connection"_s, u"Password"_s, QString(2000, u'x'));
         } catch (const TzError &error) {
             message = error.message();
         }

@@ -4,73 +4,59 @@
 
 #include "app/core/Error.h"
 
+#include <optional>
 #include <QByteArrayView>
 #include <QFile>
 #include <QSaveFile>
-#include <vector>
 
 namespace {
 
-struct Line
-{
-    QByteArray text;   // without its line ending
-    QByteArray ending; // "\n", "\r\n", or empty on a last line that has none
-};
-
-struct Document
-{
-    QByteArray bom; // some editors start a UTF-8 file with a byte order mark; kept as found
-    std::vector<Line> lines;
-};
-
 constexpr char Utf8Bom[] = "\xEF\xBB\xBF";
 
-// Each line keeps its own ending so that a rewrite gives back every untouched line
-// byte for byte, whatever mix of LF and CR LF the file had.
-Document parse(const QByteArray &bytes)
+// Some editors start a UTF-8 file with a byte order mark; it is no part of the first line.
+qsizetype bodyStart(QByteArrayView bytes)
 {
-    Document doc;
-    qsizetype pos = 0;
-    if (bytes.startsWith(Utf8Bom)) {
-        doc.bom = bytes.first(3);
-        pos = 3;
-    }
-    while (pos < bytes.size()) {
-        const qsizetype lf = bytes.indexOf('\n', pos);
-        if (lf < 0) {
-            doc.lines.push_back({bytes.mid(pos), {}});
-            break;
-        }
-        qsizetype end = lf;
-        if (end > pos && bytes.at(end - 1) == '\r')
-            --end;
-        doc.lines.push_back({bytes.mid(pos, end - pos), bytes.mid(end, lf + 1 - end)});
-        pos = lf + 1;
-    }
-    return doc;
+    return bytes.startsWith(Utf8Bom) ? 3 : 0;
 }
 
-QByteArray join(const Document &doc)
+struct Line
 {
-    QByteArray bytes = doc.bom;
-    for (const Line &line : doc.lines)
-        bytes += line.text + line.ending;
-    return bytes;
-}
+    qsizetype start = 0;   // offset of the text in the file
+    QByteArrayView text;   // without its ending
+    QByteArrayView ending; // "\r\n", "\n", "\r", or empty on a last line that has none
+    qsizetype end() const { return start + text.size() + ending.size(); }
+};
 
-// New lines follow the file's own habit; a tie or a new file gets LF.
-QByteArray dominantEnding(const std::vector<Line> &lines)
+// The lines of a file one by one, each with its own ending, so that a rewrite can give back
+// every untouched line byte for byte, whatever mix of endings the file had.
+class Lines
 {
-    qsizetype crlf = 0;
-    qsizetype lf = 0;
-    for (const Line &line : lines) {
-        if (line.ending == "\r\n")
-            ++crlf;
-        else if (line.ending == "\n")
-            ++lf;
+public:
+    Lines(QByteArrayView bytes, qsizetype from) : m_bytes(bytes), m_pos(from) {}
+
+    bool next(Line &line)
+    {
+        if (m_pos >= m_bytes.size())
+            return false;
+        const char *const data = m_bytes.data();
+        const qsizetype size = m_bytes.size();
+        qsizetype end = m_pos;
+        while (end < size && data[end] != '\n' && data[end] != '\r')
+            ++end;
+        qsizetype after = end;
+        if (end < size)
+            after += (data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') ? 2 : 1;
+        line.start = m_pos;
+        line.text = m_bytes.sliced(m_pos, end - m_pos);
+        line.ending = m_bytes.sliced(end, after - end);
+        m_pos = after;
+        return true;
     }
-    return crlf > lf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
-}
+
+private:
+    QByteArrayView m_bytes;
+    qsizetype m_pos;
+};
 
 bool isBlank(char c)
 {
@@ -88,24 +74,35 @@ QByteArrayView trimmed(QByteArrayView text)
 
 // Only ASCII letters fold: the names are UTF-8, and folding by Latin-1 rules would
 // make bytes of different multi-byte characters compare equal.
+char foldedAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
 bool equalsIgnoringAsciiCase(QByteArrayView a, QByteArrayView b)
 {
     if (a.size() != b.size())
         return false;
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
     for (qsizetype i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i]))
+        if (foldedAscii(a[i]) != foldedAscii(b[i]))
             return false;
     }
     return true;
 }
 
+bool isQuote(char c)
+{
+    return c == '"' || c == '\'';
+}
+
+bool enclosedInQuotes(QByteArrayView value)
+{
+    return value.size() >= 2 && isQuote(value.front()) && value.back() == value.front();
+}
+
 QByteArrayView unquoted(QByteArrayView value)
 {
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front())
-        return value.sliced(1, value.size() - 2);
-    return value;
+    return enclosedInQuotes(value) ? value.sliced(1, value.size() - 2) : value;
 }
 
 enum class LineKind
@@ -122,7 +119,7 @@ struct LineParts
     QByteArrayView value;
 };
 
-LineParts partsOf(const QByteArray &text)
+LineParts partsOf(QByteArrayView text)
 {
     const QByteArrayView line = trimmed(text);
     if (line.startsWith('[')) {
@@ -140,29 +137,56 @@ LineParts partsOf(const QByteArray &text)
 
 // Where a key is, or would go. Only the first section of a name counts, and in it only
 // the first line of a key, for reading and writing alike: a hand-edited file with
-// duplicates then still reads back what was written.
+// duplicates then still reads back what was written. The whole file is passed, so the
+// endings of all its lines are counted too.
 struct Location
 {
-    qsizetype section = -1; // header line
-    qsizetype key = -1;
-    qsizetype lastKey = -1; // last key line of the section, whatever its name
-    QByteArrayView value;   // of the key line; points into the document's lines
+    std::optional<Line> section; // header line
+    std::optional<Line> key;
+    std::optional<Line> lastKey; // last key line of the section, whatever its name
+    QByteArrayView value;        // of the key line
+    std::optional<Line> last;    // last line of the file
+    qsizetype crlf = 0, lf = 0, cr = 0;
+
+    // New lines follow the file's own habit; a tie or a new file gets LF.
+    QByteArray dominantEnding() const
+    {
+        if (cr > lf && cr > crlf)
+            return QByteArrayLiteral("\r");
+        return crlf > lf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+    }
 };
 
-Location locate(const std::vector<Line> &lines, QByteArrayView section, QByteArrayView key)
+Location locate(QByteArrayView bytes, QByteArrayView section, QByteArrayView key, bool countEndings)
 {
     Location at;
-    for (qsizetype i = 0; i < qsizetype(lines.size()); ++i) {
-        const LineParts parts = partsOf(lines[i].text);
+    bool sectionDone = false;
+    Lines lines(bytes, bodyStart(bytes));
+    for (Line line; lines.next(line);) {
+        at.last = line;
+        if (countEndings) {
+            if (line.ending == "\r\n")
+                ++at.crlf;
+            else if (line.ending == "\n")
+                ++at.lf;
+            else if (line.ending == "\r")
+                ++at.cr;
+        }
+        if (sectionDone)
+            continue;
+        const LineParts parts = partsOf(line.text);
         if (parts.kind == LineKind::Section) {
-            if (at.section >= 0)
-                break;
-            if (equalsIgnoringAsciiCase(parts.name, section))
-                at.section = i;
-        } else if (parts.kind == LineKind::Key && at.section >= 0) {
-            at.lastKey = i;
-            if (at.key < 0 && equalsIgnoringAsciiCase(parts.name, key)) {
-                at.key = i;
+            if (at.section) {
+                sectionDone = true;
+                if (!countEndings)
+                    break;
+            } else if (equalsIgnoringAsciiCase(parts.name, section)) {
+                at.section = line;
+            }
+        } else if (parts.kind == LineKind::Key && at.section) {
+            at.lastKey = line;
+            if (!at.key && equalsIgnoringAsciiCase(parts.name, key)) {
+                at.key = line;
                 at.value = parts.value;
             }
         }
@@ -187,23 +211,125 @@ QByteArrayView cutToMaxLength(QByteArrayView value)
     return value.first(end);
 }
 
-// A value is one line of the file; a line break inside it would end the line early
-// and turn the rest into a line of its own.
-QByteArray singleLine(QByteArray value)
+bool holdsLineBreak(QByteArrayView text)
 {
-    return value.replace('\r', ' ').replace('\n', ' ');
+    return text.contains('\n') || text.contains('\r');
+}
+
+IniFile::ValueProblem problemWithBytes(QByteArrayView value)
+{
+    if (holdsLineBreak(value))
+        return IniFile::ValueProblem::LineBreak;
+    if (value.size() > IniFile::MaxValueLength)
+        return IniFile::ValueProblem::TooLong;
+    return IniFile::ValueProblem::None;
+}
+
+bool blankAtAnEnd(QByteArrayView text)
+{
+    return !text.isEmpty() && (isBlank(text.front()) || isBlank(text.back()));
+}
+
+// Names that the reading rules give back as themselves: no line break, no blanks around
+// them, and nothing that would end a section name or key early or turn a key line into
+// something else.
+bool sectionNameKept(QByteArrayView name)
+{
+    return !holdsLineBreak(name) && !blankAtAnEnd(name) && !name.contains(']');
+}
+
+bool keyNameKept(QByteArrayView name)
+{
+    return !holdsLineBreak(name) && !blankAtAnEnd(name) && !name.contains('=') &&
+           !name.startsWith('[') && !name.startsWith(';') && !name.startsWith('#');
+}
+
+// Why a write cannot be made so that it reads back, if it cannot.
+std::optional<QString> refusal(const QByteArray &section, const QByteArray &key,
+                               const QByteArray &value)
+{
+    if (!sectionNameKept(section))
+        return QStringLiteral("\"%1\" cannot be written as a section name")
+            .arg(QString::fromUtf8(section));
+    if (!keyNameKept(key))
+        return QStringLiteral("\"%1\" cannot be written as a key name").arg(QString::fromUtf8(key));
+    switch (problemWithBytes(value)) {
+    case IniFile::ValueProblem::None:
+        return std::nullopt;
+    case IniFile::ValueProblem::TooLong:
+        return QStringLiteral("the value of \"%1\" is longer than %2 bytes")
+            .arg(QString::fromUtf8(key))
+            .arg(IniFile::MaxValueLength);
+    case IniFile::ValueProblem::LineBreak:
+        return QStringLiteral("the value of \"%1\" holds a line break").arg(QString::fromUtf8(key));
+    }
+    return std::nullopt;
+}
+
+// The value as it goes into its line: reading trims blanks and takes off one pair of
+// enclosing quotes, so a value that either would change gets one more pair of quotes.
+QByteArray storedForm(const QByteArray &value)
+{
+    if (blankAtAnEnd(value) || enclosedInQuotes(value))
+        return '"' + value + '"';
+    return value;
+}
+
+QByteArray withValue(const QByteArray &old, const QByteArray &section, const QByteArray &key,
+                     const QByteArray &value)
+{
+    const QByteArray keyLine = key + '=' + storedForm(value);
+    const Location at = locate(old, section, key, true);
+    const QByteArray eol = at.dominantEnding();
+
+    if (at.key) {
+        const qsizetype start = at.key->start;
+        return old.first(start) + keyLine + old.sliced(start + at.key->text.size());
+    }
+    if (at.section) {
+        // After the section's last key rather than before the next header, so blank
+        // lines and comments that lead into the next section stay in front of it.
+        const Line &after = at.lastKey ? *at.lastKey : *at.section;
+        const qsizetype pos = after.end();
+        QByteArray bytes = old.first(pos);
+        if (after.ending.isEmpty())
+            bytes += eol; // the file's last line
+        // A lone CR before a line that starts with LF would join the two into one CR LF and
+        // take the next line's ending away.
+        const bool joins = eol == "\r" && pos < old.size() && old.at(pos) == '\n';
+        return bytes + keyLine + (joins ? QByteArrayLiteral("\r\n") : eol) + old.sliced(pos);
+    }
+    QByteArray bytes = old;
+    if (at.last && at.last->ending.isEmpty())
+        bytes += eol;
+    return bytes + '[' + section + ']' + eol + keyLine + eol;
 }
 
 } // namespace
 
+IniFile::ValueProblem IniFile::problemWith(const QString &value)
+{
+    return problemWithBytes(value.toUtf8());
+}
+
 QString IniFile::valueFromText(const QByteArray &fileText, const QString &section,
                                const QString &key)
 {
-    const Document doc = parse(fileText);
-    const Location at = locate(doc.lines, section.toUtf8(), key.toUtf8());
-    if (at.key < 0)
+    const Location at = locate(fileText, section.toUtf8(), key.toUtf8(), false);
+    if (!at.key)
         return {};
     return QString::fromUtf8(cutToMaxLength(at.value));
+}
+
+QByteArray IniFile::textWithValue(const QByteArray &fileText, const QString &section,
+                                  const QString &key, const QString &value)
+{
+    const QByteArray sectionName = section.toUtf8();
+    const QByteArray keyName = key.toUtf8();
+    const QByteArray bytes = value.toUtf8();
+    if (const auto reason = refusal(sectionName, keyName, bytes))
+        throw TzError(*reason);
+    return withValue(fileText, sectionName, keyName, bytes);
 }
 
 QString IniFile::readString(const QString &fileName, const QString &section, const QString &key)
@@ -214,44 +340,35 @@ QString IniFile::readString(const QString &fileName, const QString &section, con
     return valueFromText(file.readAll(), section, key);
 }
 
+bool IniFile::isUnreadable(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.exists())
+        return false;
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    file.readAll();
+    return file.error() != QFileDevice::NoError;
+}
+
 void IniFile::writeString(const QString &fileName, const QString &section, const QString &key,
                           const QString &value)
 {
-    const TzError failure(QStringLiteral("Unable to write to %1").arg(fileName));
+    const QString failure = QStringLiteral("Unable to write to %1").arg(fileName);
+    const QByteArray sectionName = section.toUtf8();
+    const QByteArray keyName = key.toUtf8();
+    const QByteArray newValue = value.toUtf8();
+    if (const auto reason = refusal(sectionName, keyName, newValue))
+        throw TzError(failure + QStringLiteral(": ") + *reason);
 
     // The old text must be read in full: a rewrite from a partial read would lose the rest.
     QByteArray old;
     if (QFile file(fileName); file.exists()) {
         if (!file.open(QIODevice::ReadOnly))
-            throw failure;
+            throw TzError(failure);
         old = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            throw failure;
-    }
-
-    Document doc = parse(old);
-    const QByteArray sectionName = section.toUtf8();
-    const QByteArray keyLine = key.toUtf8() + '=' + singleLine(value.toUtf8());
-    const QByteArray eol = dominantEnding(doc.lines);
-    const auto terminate = [&doc, &eol](qsizetype i) {
-        if (doc.lines[i].ending.isEmpty())
-            doc.lines[i].ending = eol;
-    };
-
-    const Location at = locate(doc.lines, sectionName, key.toUtf8());
-    if (at.key >= 0) {
-        doc.lines[at.key].text = keyLine;
-    } else if (at.section >= 0) {
-        // After the section's last key rather than before the next header, so blank
-        // lines and comments that lead into the next section stay in front of it.
-        const qsizetype after = at.lastKey >= 0 ? at.lastKey : at.section;
-        terminate(after);
-        doc.lines.insert(doc.lines.begin() + after + 1, Line{keyLine, eol});
-    } else {
-        if (!doc.lines.empty())
-            terminate(qsizetype(doc.lines.size()) - 1);
-        doc.lines.push_back({'[' + sectionName + ']', eol});
-        doc.lines.push_back({keyLine, eol});
+            throw TzError(failure);
     }
 
     // QSaveFile writes a temporary file beside the target and renames it over the old
@@ -259,9 +376,9 @@ void IniFile::writeString(const QString &fileName, const QString &section, const
     // otherwise, and the new one gets the old one's permissions. Unbuffered, because
     // commit() only sees errors of write() itself: a failure while flushing the buffer
     // (a full disk) would still rename the truncated file into place.
-    const QByteArray bytes = join(doc);
+    const QByteArray bytes = withValue(old, sectionName, keyName, newValue);
     QSaveFile out(fileName);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
         out.write(bytes) != bytes.size() || !out.commit())
-        throw failure;
+        throw TzError(failure);
 }
