@@ -9,6 +9,7 @@
 #include "app/base/Icons.h"
 #include "app/Loading.h"
 #include "app/core/Maker.h"
+#include "app/settings/IniFile.h"
 #include "app/settings/Settings.h"
 #include "app/base/QtTranslations.h"
 #include "app/base/Skin.h"
@@ -32,6 +33,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -169,9 +171,14 @@ void TfrmMain::createLocalizers()
     smlFormLangRes1 =
         WindowLocalizers::createForm(this, {QStringLiteral("Caption"), QStringLiteral("Hint")});
     const QStringList messages{
-        QStringLiteral("strInfomation=Information"),  QStringLiteral("strEnglish=English"),
-        QStringLiteral("strVietnamese=Vietnamese"),   QStringLiteral("strSourceText=Source text"),
+        QStringLiteral("strInfomation=Information"),
+        QStringLiteral("strEnglish=English"),
+        QStringLiteral("strVietnamese=Vietnamese"),
+        QStringLiteral("strSourceText=Source text"),
         QStringLiteral("strTranslation=Translation"),
+        QStringLiteral("strSettingsUnreadable=The settings cannot be read from %1. The program "
+                       "runs with the default settings, and changes cannot be saved until the "
+                       "file can be read."),
     };
     smlMsgLangRes1 = WindowLocalizers::createMessages(this, messages);
     smlMenuLangRes1 = WindowLocalizers::createMenu(this, pmHelp);
@@ -253,6 +260,13 @@ void TfrmMain::FormShow(QObject *)
     LoadSettings();
     ShowDirection();
     ApplyProxySettings();
+    // Said once, over the window, instead of running on the defaults in silence until the
+    // first write fails.
+    if (IniFile::isUnreadable(SettingsFile))
+        QTimer::singleShot(0, this, [this] {
+            MessageBox::critical(this, QGuiApplication::applicationDisplayName(),
+                                 msg("strSettingsUnreadable").arg(SettingsFile));
+        });
 }
 
 void TfrmMain::changeEvent(QEvent *event)

@@ -7,10 +7,13 @@
 #include "app/panes/HtmlPane.h"
 #include "app/core/Maker.h"
 #include "app/settings/Settings.h"
+#include "localization/DisplayLanguage.h"
+#include "TestFiles.h"
 
 #include <functional>
 #include <memory>
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -36,6 +39,8 @@ private slots:
     void cleanup();
 
     void startUp();
+    void unreadableSettings_data();
+    void unreadableSettings();
     void directionAtFirstShowing_data();
     void directionAtFirstShowing();
     void clickingTheOtherDirection_data();
@@ -154,6 +159,46 @@ void TestMainWindow::startUp()
     QCOMPARE(m_window->size(), QSize(528, 545));
     QCOMPARE(m_window->minimumSize(), QSize(528, 545));
     QCOMPARE(m_window->maximumSize(), QSize(528, 545));
+}
+
+void TestMainWindow::unreadableSettings_data()
+{
+    QTest::addColumn<bool>("folder"); // a folder in the file's place; else a file of mode 000
+
+    // Root reads a file of any mode; a folder cannot be read as a file by anyone.
+    QTest::newRow("folder in its place") << true;
+    QTest::newRow("no read permission") << false;
+}
+
+// The start says once that the settings cannot be read, and where they are, instead of
+// running on the defaults in silence until a write fails.
+void TestMainWindow::unreadableSettings()
+{
+    QFETCH(bool, folder);
+
+    if (folder) {
+        QVERIFY(QDir(m_dir->path()).mkdir(QLatin1String(SettingsFileName)));
+    } else {
+        QVERIFY(writeBytes(settingsPath(), "[General]\nDirection=1\n"));
+        QVERIFY(QFile::setPermissions(settingsPath(), {}));
+        if (QFile file(settingsPath()); file.open(QIODevice::ReadOnly))
+            QSKIP("this user reads files of mode 000");
+    }
+
+    QVERIFY(openWindow());
+    QTRY_VERIFY(!m_messages.isEmpty());
+    QCOMPARE(takeMessages(),
+             QStringList{QStringLiteral("The settings cannot be read from %1. The program runs "
+                                        "with the default settings, and changes cannot be saved "
+                                        "until the file can be read.")
+                             .arg(settingsPath())});
+    QCOMPARE(LanguageFile, QStringLiteral("./Languages/English.lng"));
+    QCOMPARE(Params.Direction, 0);
+
+    // Reloading the settings, as after the Options dialog, says nothing more.
+    m_window->LoadSettings();
+    QTest::qWait(0);
+    QVERIFY(takeMessages().isEmpty());
 }
 
 void TestMainWindow::directionAtFirstShowing_data()
@@ -382,8 +427,8 @@ void TestMainWindow::keyboardReachesTheCommands_data()
         << QStringLiteral("rbChnToEng") << int(Qt::Key_Return) << int(Qt::NoModifier);
     QTest::newRow("keypad Enter on the other radio button")
         << QStringLiteral("rbEngToChn") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
-    QTest::newRow("Alt+T from the source pane") << QStringLiteral("E1") << int(Qt::Key_T)
-                                                << int(Qt::AltModifier);
+    QTest::newRow("Alt+T from the source pane")
+        << QStringLiteral("E1") << int(Qt::Key_T) << int(Qt::AltModifier);
 }
 
 void TestMainWindow::keyboardReachesTheCommands()
