@@ -326,8 +326,11 @@ def read_setting(program_dir, section, key):
     return settings.get(section, key, fallback=None)
 
 
-def start_program(args, processes, work, general_settings):
-    """Starts the services and a portable copy of the program, and waits for its window."""
+def start_program(args, processes, work, general_settings, preexec_fn=None):
+    """Starts the services and a portable copy of the program, and waits for its window.
+
+    preexec_fn, if given, runs in the program's process just before it starts.
+    """
     bin_dir = os.path.abspath(args.bin_dir)
     program_dir = os.path.join(work, "portable")
     copy_program(bin_dir, program_dir)
@@ -336,7 +339,7 @@ def start_program(args, processes, work, general_settings):
     sections["Connection"] = {"ServiceURL": f"http://127.0.0.1:{port}"}
     write_settings(program_dir, sections)
     return launch_program(processes, work, env, [os.path.join(program_dir, "tranzora")],
-                          program_dir, service_log)
+                          program_dir, service_log, preexec_fn=preexec_fn)
 
 
 def start_service(processes, bin_dir, work):
@@ -351,7 +354,7 @@ def start_service(processes, bin_dir, work):
     return env, port, service_log
 
 
-def launch_program(processes, work, env, command, settings_dir, service_log):
+def launch_program(processes, work, env, command, settings_dir, service_log, preexec_fn=None):
     """Starts a private X server and buses, then the program by command from another folder.
 
     Waits for the program's window. settings_dir is the folder that holds the program's
@@ -384,6 +387,7 @@ def launch_program(processes, work, env, command, settings_dir, service_log):
         env=program_env,
         stdout=program_output,
         stderr=subprocess.STDOUT,
+        preexec_fn=preexec_fn,
     )
 
     def running_application():
