@@ -5,6 +5,7 @@
 #include "app/base/DialogSeams.h"
 #include "app/frm_Main.h"
 #include "app/panes/HtmlPane.h"
+#include "app/settings/IniFile.h"
 #include "app/core/Maker.h"
 #include "app/settings/Settings.h"
 #include "localization/DisplayLanguage.h"
@@ -39,6 +40,7 @@ private slots:
     void cleanup();
 
     void startUp();
+    void startUpReadsEachFileOnce();
     void unreadableSettings_data();
     void unreadableSettings();
     void directionAtFirstShowing_data();
@@ -159,6 +161,29 @@ void TestMainWindow::startUp()
     QCOMPARE(m_window->size(), QSize(528, 545));
     QCOMPARE(m_window->minimumSize(), QSize(528, 545));
     QCOMPARE(m_window->maximumSize(), QSize(528, 545));
+}
+
+// Each key is read from the file as it is now, but a file that has not changed is not read
+// again: a settings file of junk would otherwise be read once for every key.
+void TestMainWindow::startUpReadsEachFileOnce()
+{
+    m_dir = std::make_unique<ProgramFolder>(
+        QStringList{QStringLiteral("QuillorySys.DLL"), QStringLiteral("Languages")});
+    QVERIFY(writeBytes(settingsPath(), "[General]\r\nDirection=0\r\nDisplayLanguage=Vietnamese\r\n"
+                                       "[Connection]\r\nNoProxy=1\r\n"));
+    const QString language = path(QStringLiteral("Languages/Vietnamese.lng"));
+    // A copy is trusted only once the file's last change lies a moment back.
+    QVERIFY(waitUntilOlderThan(settingsPath(), 2 * IniFile::SettleTime));
+    QVERIFY(waitUntilOlderThan(language, 2 * IniFile::SettleTime));
+
+    bool opened = false;
+    const QList<int> opens =
+        opensDuring({settingsPath(), language}, [&] { opened = openWindow(); });
+    if (opens.isEmpty())
+        QSKIP("this system cannot count the opens of a file");
+    QVERIFY(opened);
+    QCOMPARE(LanguageFile, QStringLiteral("./Languages/Vietnamese.lng"));
+    QCOMPARE(opens, (QList<int>{1, 1}));
 }
 
 void TestMainWindow::unreadableSettings_data()

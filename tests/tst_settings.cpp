@@ -10,8 +10,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +42,39 @@ enum Obstacle
     FolderIsFile,
     PathIsFolder
 };
+
+enum Change
+{
+    RewrittenInPlaceTimeKept, // same size, modification time put back to the nanosecond
+    RewrittenTwiceAtOnce,     // the same, while the first read's copy is still fresh
+    ReplacedBySave,           // another program's atomic save: a new file renamed over it
+    Grown,
+    Removed,
+    FolderInItsPlace,
+    WrittenHere,
+};
+
+// Rewrites the file in place, keeping its size, and puts its modification time back: only
+// the status change time and the content tell the change.
+bool rewriteKeepingTime(const QString &path, const QByteArray &bytes)
+{
+#ifdef Q_OS_UNIX
+    struct stat before;
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &before) != 0)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || file.write(bytes) != bytes.size())
+        return false;
+    file.close();
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    return ::utimensat(AT_FDCWD, name.constData(), times, 0) == 0;
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(bytes);
+    return false;
+#endif
+}
 
 } // namespace
 
@@ -69,6 +108,11 @@ private slots:
     void writeFailure();
     void failedWriteKeepsOldFile();
     void permissionsKept();
+
+    void unreadable_data();
+    void unreadable();
+    void changesAreSeen_data();
+    void changesAreSeen();
 
     void settingsFileBeside_data();
     void settingsFileBeside();
@@ -568,6 +612,129 @@ void TestSettings::permissionsKept()
     WriteIniInteger(m_file, u"General"_s, u"Direction"_s, 1);
     QCOMPARE(fileBytes(m_file), "[General]\nDirection=1\n"_ba);
     QCOMPARE(QFile::permissions(m_file).toInt(), before.toInt());
+}
+
+void TestSettings::unreadable_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("unreadable");
+
+    QTest::newRow("missing") << "missing" << false;
+    QTest::newRow("folder on the way missing") << "no folder" << false;
+    QTest::newRow("folder on the way is a file") << "file folder" << false;
+    QTest::newRow("dangling link") << "dangling" << false;
+    QTest::newRow("readable") << "file" << false;
+    QTest::newRow("folder in its place") << "folder" << true;
+    QTest::newRow("FIFO in its place") << "fifo" << true;
+    QTest::newRow("no read permission") << "mode 000" << true;
+}
+
+// An unreadable file is told from a missing one, which simply reads as empty.
+void TestSettings::unreadable()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, unreadable);
+
+    QString path = m_file;
+    if (kind == u"no folder"_s) {
+        path = m_dir->filePath(u"none/Tranzora.ini"_s);
+    } else if (kind == u"file folder"_s) {
+        QVERIFY(writeBytes(m_dir->filePath(u"file"_s), "x"_ba));
+        path = m_dir->filePath(u"file/Tranzora.ini"_s);
+    } else if (kind == u"dangling"_s) {
+        QVERIFY(QFile::link(m_dir->filePath(u"gone"_s), m_file));
+    } else if (kind == u"folder"_s) {
+        QVERIFY(QDir(m_dir->path()).mkdir(u"Tranzora.ini"_s));
+    } else if (kind == u"fifo"_s) {
+#ifdef Q_OS_UNIX
+        // Opened for reading, a FIFO would wait for a writer that never comes.
+        QVERIFY(::mkfifo(QFile::encodeName(m_file).constData(), 0600) == 0);
+#else
+        QSKIP("no FIFOs here");
+#endif
+    } else if (kind != u"missing"_s) {
+        QVERIFY(writeBytes(m_file, "[General]\nKey=v\n"_ba));
+    }
+    if (kind == u"mode 000"_s) {
+        QVERIFY(QFile::setPermissions(m_file, {}));
+        if (QFile file(m_file); file.open(QIODevice::ReadOnly))
+            QSKIP("this user reads files of mode 000");
+    }
+
+    QCOMPARE(IniFile::isUnreadable(path), unreadable);
+    QCOMPARE(ReadIniString(path, u"General"_s, u"Key"_s), kind == u"file"_s ? u"v"_s : QString());
+    if (!unreadable)
+        return;
+    // Nothing is put in the place of what could not be read.
+    const QStringList entries = entriesOf(m_dir->path());
+    QString message;
+    try {
+        WriteIniString(path, u"General"_s, u"Key"_s, u"w"_s);
+    } catch (const TzError &error) {
+        message = error.message();
+    }
+    QCOMPARE(message, u"Unable to write to "_s + path);
+    QCOMPARE(entriesOf(m_dir->path()), entries);
+}
+
+// A parsed copy of the file is kept between reads, but every read sees the file as it is now,
+// however it was changed.
+void TestSettings::changesAreSeen_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("rewritten in place, time kept") << int(RewrittenInPlaceTimeKept) << "2";
+    QTest::newRow("rewritten twice at once") << int(RewrittenTwiceAtOnce) << "2";
+    QTest::newRow("replaced by another save") << int(ReplacedBySave) << "2";
+    QTest::newRow("grown") << int(Grown) << "22";
+    QTest::newRow("removed") << int(Removed) << "";
+    QTest::newRow("folder in its place") << int(FolderInItsPlace) << "";
+    QTest::newRow("written here") << int(WrittenHere) << "2";
+}
+
+void TestSettings::changesAreSeen()
+{
+    QFETCH(int, change);
+    QFETCH(QString, after);
+
+    const QString general = u"General"_s;
+    const QString key = u"Key"_s;
+    QVERIFY(writeBytes(m_file, "[General]\nKey=1\n"_ba));
+    // Settled: the copy read next is trusted as long as the file's stamp stays the same.
+    if (change != RewrittenTwiceAtOnce)
+        QVERIFY(waitUntilOlderThan(m_file, 2 * IniFile::SettleTime));
+    QCOMPARE(ReadIniString(m_file, general, key), u"1"_s);
+    QCOMPARE(ReadIniString(m_file, general, key), u"1"_s);
+
+    switch (Change(change)) {
+    case RewrittenInPlaceTimeKept:
+    case RewrittenTwiceAtOnce:
+        if (!rewriteKeepingTime(m_file, "[General]\nKey=2\n"_ba))
+            QSKIP("cannot put a file's time back here");
+        break;
+    case ReplacedBySave: {
+        QSaveFile file(m_file);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nKey=2\n");
+        QVERIFY(file.commit());
+        break;
+    }
+    case Grown:
+        QVERIFY(writeBytes(m_file, "[General]\nKey=22\n"_ba));
+        break;
+    case Removed:
+        QVERIFY(QFile::remove(m_file));
+        break;
+    case FolderInItsPlace:
+        QVERIFY(QFile::remove(m_file));
+        QVERIFY(QDir(m_dir->path()).mkdir(u"Tranzora.ini"_s));
+        break;
+    case WrittenHere:
+        WriteIniString(m_file, general, key, u"2"_s);
+        break;
+    }
+    QCOMPARE(ReadIniString(m_file, general, key), after);
 }
 
 void TestSettings::settingsFileBeside_data()

@@ -4,10 +4,22 @@
 
 #include "app/core/Error.h"
 
+#include <algorithm>
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <QByteArrayView>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QSaveFile>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -305,6 +317,250 @@ QByteArray withValue(const QByteArray &old, const QByteArray &section, const QBy
     return bytes + '[' + section + ']' + eol + keyLine + eol;
 }
 
+// ---- Parsed copies -------------------------------------------------------------------------
+//
+// Each key is read from the file as it is now, but the file is parsed only when it has
+// changed: a copy is kept with the file's stamp (device, inode, size, modification and status
+// change times), which one stat() per read compares. A write of ours drops the copy at once.
+// Time stamps come from a clock that ticks in steps of a few milliseconds, so a file changed
+// twice within one step, keeping its size and inode, would keep its stamp: a copy read while
+// the file's last change is not yet SettleTime old serves that one read only.
+
+using Nanoseconds = std::chrono::nanoseconds;
+
+// Linux stamps files from a clock that ticks every 1 to 10 ms. File systems that keep whole
+// seconds (FAT keeps two) change their stamps more coarsely.
+constexpr Nanoseconds CoarseSettleTime = std::chrono::seconds(3);
+// Settings file, a language file or two, and the Options dialog's; more are read again.
+constexpr std::size_t MaxCopies = 8;
+
+struct Stamp
+{
+    qint64 device = 0;
+    qint64 inode = 0;
+    qint64 size = 0;
+    Nanoseconds modified{0};
+    Nanoseconds changed{0}; // status change (ctime): set by every write, rename, chmod, utime
+    bool operator==(const Stamp &) const = default;
+};
+
+enum class Presence
+{
+    Missing,
+    Present, // a regular file
+    // Something that is no text to read: a folder, a device or FIFO (which could block a
+    // read, or never end it), or a path the system will not look into.
+    Unreadable
+};
+
+Presence stampOf(const QString &fileName, Stamp *stamp)
+{
+    if (fileName.isEmpty() || fileName.contains(QChar(u'\0')))
+        return Presence::Missing;
+#ifdef Q_OS_UNIX
+    struct stat info;
+    if (::stat(QFile::encodeName(fileName).constData(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? Presence::Missing : Presence::Unreadable;
+    if (!S_ISREG(info.st_mode))
+        return Presence::Unreadable;
+    const auto ns = [](const timespec &t) {
+        return std::chrono::seconds(t.tv_sec) + Nanoseconds(t.tv_nsec);
+    };
+    *stamp = {qint64(info.st_dev), qint64(info.st_ino), qint64(info.st_size), ns(info.st_mtim),
+              ns(info.st_ctim)};
+#else
+    QFileInfo info(fileName);
+    info.setCaching(false);
+    if (!info.exists())
+        return Presence::Missing;
+    if (!info.isFile())
+        return Presence::Unreadable;
+    const auto ms = [](const QDateTime &t) {
+        return Nanoseconds(std::chrono::milliseconds(t.toMSecsSinceEpoch()));
+    };
+    *stamp = {0, 0, info.size(), ms(info.lastModified()), ms(info.metadataChangeTime())};
+#endif
+    return Presence::Present;
+}
+
+Nanoseconds now()
+{
+    return std::chrono::duration_cast<Nanoseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+}
+
+// A name as the file spells it, matched without regard to ASCII letter case.
+struct FoldedName
+{
+    QByteArrayView name;
+    bool operator==(const FoldedName &other) const
+    {
+        return equalsIgnoringAsciiCase(name, other.name);
+    }
+};
+
+size_t qHash(const FoldedName &key, size_t seed)
+{
+    // FNV-1a over the folded bytes, started from Qt's per-process seed and mixed at the end:
+    // cheap enough for files of a million keys.
+    quint64 hash = 0xcbf29ce484222325ull ^ quint64(seed);
+    for (const char c : key.name) {
+        hash ^= uchar(foldedAscii(c));
+        hash *= 0x100000001b3ull;
+    }
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdull;
+    hash ^= hash >> 33;
+    return size_t(hash);
+}
+
+// One parse of a file's text. Sections are found at once, in one pass; a section's keys are
+// indexed when a key of it is first asked for, so junk in sections nobody reads costs one
+// pass over it and nothing more. Everything points into bytes, which never changes.
+class ParsedText
+{
+public:
+    explicit ParsedText(QByteArray text) : m_bytes(std::move(text))
+    {
+        std::optional<FoldedName> open; // the section whose lines are being passed
+        Lines lines(m_bytes, bodyStart(m_bytes));
+        for (Line line; lines.next(line);) {
+            const QByteArrayView text = trimmed(line.text);
+            if (!text.startsWith('['))
+                continue;
+            if (open)
+                m_sections[*open].end = line.start;
+            const FoldedName name{partsOf(text).name};
+            // Only the first section of a name counts; the lines of a later one are nobody's.
+            if (m_sections.contains(name)) {
+                open.reset();
+                continue;
+            }
+            m_sections.insert(name, Section{line.end(), m_bytes.size(), {}});
+            open = name;
+        }
+    }
+
+    // The value of the first line of key in the first section of its name, if there is one.
+    std::optional<QByteArrayView> value(QByteArrayView section, QByteArrayView key)
+    {
+        const auto found = m_sections.find(FoldedName{section});
+        if (found == m_sections.end())
+            return std::nullopt;
+        Section &at = *found;
+        if (!at.keys) {
+            at.keys.emplace();
+            Lines lines(m_bytes, at.begin);
+            for (Line line; lines.next(line) && line.start < at.end;) {
+                const LineParts parts = partsOf(line.text);
+                if (parts.kind != LineKind::Key)
+                    continue;
+                // The first line of a key stays. A value read from the file is never a null
+                // view (it points into the text), so a null one is a slot just made.
+                QByteArrayView &slot = (*at.keys)[FoldedName{parts.name}];
+                if (slot.isNull())
+                    slot = parts.value;
+            }
+        }
+        const auto value = at.keys->constFind(FoldedName{key});
+        if (value == at.keys->cend())
+            return std::nullopt;
+        return *value;
+    }
+
+private:
+    struct Section
+    {
+        qsizetype begin; // first line after the header
+        qsizetype end;   // the next header, or the end of the file
+        std::optional<QHash<FoldedName, QByteArrayView>> keys;
+    };
+
+    const QByteArray m_bytes;
+    QHash<FoldedName, Section> m_sections;
+};
+
+struct Copy
+{
+    QString fileName;
+    Stamp stamp;
+    bool settled = false;
+    std::unique_ptr<ParsedText> text;
+};
+
+// Most recently used first.
+std::vector<Copy> &copies()
+{
+    static std::vector<Copy> kept;
+    return kept;
+}
+
+QMutex &copiesLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+std::vector<Copy>::iterator copyOf(const QString &fileName)
+{
+    auto &kept = copies();
+    return std::find_if(kept.begin(), kept.end(),
+                        [&fileName](const Copy &copy) { return copy.fileName == fileName; });
+}
+
+void forget(const QString &fileName)
+{
+    if (const auto found = copyOf(fileName); found != copies().end())
+        copies().erase(found);
+}
+
+// The file's text as it is now, parsed; nullptr when there is none or it cannot be read.
+// The caller holds copiesLock().
+ParsedText *currentText(const QString &fileName, Presence *presence = nullptr)
+{
+    const Nanoseconds readAt = now();
+    Stamp stamp;
+    const Presence state = stampOf(fileName, &stamp);
+    if (presence)
+        *presence = state;
+    auto &kept = copies();
+    auto found = copyOf(fileName);
+    if (state == Presence::Present && found != kept.end() && found->settled &&
+        found->stamp == stamp) {
+        std::rotate(kept.begin(), found, found + 1);
+        return kept.front().text.get();
+    }
+    if (found != kept.end())
+        kept.erase(found);
+    if (state != Presence::Present)
+        return nullptr;
+
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return nullptr;
+
+    const Nanoseconds second = std::chrono::seconds(1);
+    const bool coarse =
+        stamp.modified % second == Nanoseconds(0) && stamp.changed % second == Nanoseconds(0);
+    const Nanoseconds lastChange = std::max(stamp.modified, stamp.changed);
+    const Nanoseconds settleTime = coarse ? CoarseSettleTime : Nanoseconds(IniFile::SettleTime);
+    const bool settled = lastChange + settleTime < readAt;
+    kept.insert(kept.begin(),
+                Copy{fileName, stamp, settled, std::make_unique<ParsedText>(std::move(bytes))});
+    if (kept.size() > MaxCopies)
+        kept.pop_back();
+    return kept.front().text.get();
+}
+
+QString valueIn(ParsedText &text, const QString &section, const QString &key)
+{
+    const std::optional<QByteArrayView> value = text.value(section.toUtf8(), key.toUtf8());
+    return value ? QString::fromUtf8(cutToMaxLength(*value)) : QString();
+}
+
 } // namespace
 
 IniFile::ValueProblem IniFile::problemWith(const QString &value)
@@ -315,10 +571,8 @@ IniFile::ValueProblem IniFile::problemWith(const QString &value)
 QString IniFile::valueFromText(const QByteArray &fileText, const QString &section,
                                const QString &key)
 {
-    const Location at = locate(fileText, section.toUtf8(), key.toUtf8(), false);
-    if (!at.key)
-        return {};
-    return QString::fromUtf8(cutToMaxLength(at.value));
+    ParsedText text(fileText);
+    return valueIn(text, section, key);
 }
 
 QByteArray IniFile::textWithValue(const QByteArray &fileText, const QString &section,
@@ -334,21 +588,23 @@ QByteArray IniFile::textWithValue(const QByteArray &fileText, const QString &sec
 
 QString IniFile::readString(const QString &fileName, const QString &section, const QString &key)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return valueFromText(file.readAll(), section, key);
+    const QMutexLocker lock(&copiesLock());
+    ParsedText *text = currentText(fileName);
+    return text ? valueIn(*text, section, key) : QString();
 }
 
 bool IniFile::isUnreadable(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.exists())
-        return false;
-    if (!file.open(QIODevice::ReadOnly))
-        return true;
-    file.readAll();
-    return file.error() != QFileDevice::NoError;
+    const QMutexLocker lock(&copiesLock());
+    Presence presence = Presence::Missing;
+    const ParsedText *text = currentText(fileName, &presence);
+    return presence == Presence::Unreadable || (presence == Presence::Present && !text);
+}
+
+void IniFile::forgetParsedCopies()
+{
+    const QMutexLocker lock(&copiesLock());
+    copies().clear();
 }
 
 void IniFile::writeString(const QString &fileName, const QString &section, const QString &key,
@@ -362,7 +618,11 @@ void IniFile::writeString(const QString &fileName, const QString &section, const
         throw TzError(failure + QStringLiteral(": ") + *reason);
 
     // The old text must be read in full: a rewrite from a partial read would lose the rest.
+    // Only a regular file is read; a FIFO or device there could block or never end.
     QByteArray old;
+    Stamp stamp;
+    if (stampOf(fileName, &stamp) == Presence::Unreadable)
+        throw TzError(failure);
     if (QFile file(fileName); file.exists()) {
         if (!file.open(QIODevice::ReadOnly))
             throw TzError(failure);
@@ -378,7 +638,13 @@ void IniFile::writeString(const QString &fileName, const QString &section, const
     // (a full disk) would still rename the truncated file into place.
     const QByteArray bytes = withValue(old, sectionName, keyName, newValue);
     QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        out.write(bytes) != bytes.size() || !out.commit())
+    const bool written = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+                         out.write(bytes) == bytes.size() && out.commit();
+    // Whatever the stamps say: the next read must see what this write left.
+    {
+        const QMutexLocker lock(&copiesLock());
+        forget(fileName);
+    }
+    if (!written)
         throw TzError(failure);
 }

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <chrono>
 #include <QString>
 
 // A small private-profile layer: one value read or written per call, the file opened and
@@ -44,6 +45,16 @@ ValueProblem problemWith(const QString &value);
 QString readString(const QString &fileName, const QString &section, const QString &key);
 void writeString(const QString &fileName, const QString &section, const QString &key,
                  const QString &value);
+
+// Reads go to the file as it is now, but a file is parsed again only when it has changed: a
+// parsed copy of each recently read file is kept and checked against the file's stamp
+// (size, times, inode) before every read; a write through this layer drops it at once. A copy
+// read while the file's last change is less than SettleTime old (three seconds on file
+// systems with whole-second times) serves that one read only: a change within the same tick
+// of the file system's clock would leave the stamp as it was.
+inline constexpr std::chrono::milliseconds SettleTime{100};
+// Forgets every copy, as a new start of the program would have none (benchmarks).
+void forgetParsedCopies();
 
 // Whether something is at fileName whose text cannot be read (no permission, a folder, an
 // I/O error). A missing file is not unreadable: it reads as empty.
