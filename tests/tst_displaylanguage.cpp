@@ -190,7 +190,9 @@ void TestDisplayLanguage::list()
     ProgramFolder folder{QStringList()};
     QCOMPARE(DisplayLanguage::list(), QStringList());
 
-    for (const char *name : {"English.lng", "Tiếng Việt.lng", "notes.txt", "a.b.lng"})
+    // Names that no display language may have are left out: "..", a backslash.
+    for (const char *name :
+         {"English.lng", "Tiếng Việt.lng", "notes.txt", "a.b.lng", "...lng", "x\\y.lng"})
         touch(folder.filePath(QStringLiteral("Languages/") + QString::fromUtf8(name)));
     QDir().mkpath(folder.filePath(QStringLiteral("Languages/Folder.lng")));
 
