@@ -685,7 +685,7 @@ void TestOptions::textsThatCannotBeKept()
     else if (how == QLatin1String("close"))
         m_options->close();
     else
-        QTest::keyClicks(child<QComboBox>("cmbLang"), QStringLiteral("V"));
+        QTest::keyClicks(child<QComboBox>("cmbLang"), QStringLiteral("T"));
 
     QCOMPARE(takeMessages(), QStringList{message});
     QVERIFY(m_options->isVisible());

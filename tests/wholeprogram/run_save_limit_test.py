@@ -62,7 +62,7 @@ def program_running(session):
 
 
 def tool_buttons(session, hint):
-    """The tool buttons named by their hint, top to bottom."""
+    """The tool buttons with this accessible name, top to bottom."""
     pyatspi = session.pyatspi
     found = pyatspi.findAllDescendants(
         session.window, lambda node: node is not None
@@ -133,7 +133,7 @@ def run(args, processes, work):
     log(f"opened {size} bytes, the pane holds {shown} characters")
 
     # The upper Save button saves the source pane.
-    answer_file_dialog(session, tool_buttons(session, "Save")[0], target)
+    answer_file_dialog(session, tool_buttons(session, "Save source text")[0], target)
     texts = wait_until("the save's error message",
                        lambda: program_running(session) and error_message(session), 10)
     if not any(REASON in text for text in texts):
