@@ -172,6 +172,7 @@ void TfrmMain::createLocalizers()
         QStringLiteral("strInfomation=Information"),  QStringLiteral("strEnglish=English"),
         QStringLiteral("strVietnamese=Vietnamese"),   QStringLiteral("strSourceText=Source text"),
         QStringLiteral("strTranslation=Translation"),
+        QStringLiteral("strNothingSelected=No text is selected."),
     };
     smlMsgLangRes1 = WindowLocalizers::createMessages(this, messages);
     smlMenuLangRes1 = WindowLocalizers::createMenu(this, pmHelp);
@@ -507,4 +508,24 @@ void TfrmMain::Translate()
 void TfrmMain::FixEscapedEntities()
 {
     fixEscapedEntities(*ui->e2);
+}
+
+void TfrmMain::ChooseDirection(int direction)
+{
+    // Checking a button runs rbEngToChnClick, as a click does; the checked one stays as it is.
+    (direction == 0 ? ui->rbEngToChn : ui->rbChnToEng)->setChecked(true);
+}
+
+void TfrmMain::TranslateGivenText(const QString &text)
+{
+    if (trimControls(text).isEmpty()) {
+        // Until the user edits the source pane or a text is given again.
+        ui->Bar->showMessage(msg("strNothingSelected"));
+        connect(ui->E1, &QTextEdit::textChanged, ui->Bar, &QStatusBar::clearMessage,
+                Qt::UniqueConnection);
+        return;
+    }
+    ui->Bar->clearMessage();
+    ui->E1->SetText(text);
+    run(ui->btnTranslate, &TfrmMain::btnTranslateClick);
 }
