@@ -15,6 +15,12 @@ packages=(
     # whole-program tests: a real X server, input, screenshots, accessibility, proxy
     xvfb xauth xdotool x11-utils imagemagick tinyproxy at-spi2-core dbus-x11
     python3-pyatspi gnome-keyring
+    # the selection set from outside, a window manager that activates windows
+    xclip openbox
+    # installing: the manual page's roff check
+    groff-base
+    # the command line's start-up benchmark: curl beside it, instruction counts
+    curl valgrind
     # installing: desktop entry and metainfo checks, the Debian package's dependencies
     desktop-file-utils appstream dpkg-dev
 )
