@@ -3,6 +3,7 @@
 #include "app/WindowRequests.h"
 
 #include "app/frm_Main.h"
+#include "app/X11Activation.h"
 #include "translation/HttpClient.h"
 
 #include <QApplication>
@@ -42,7 +43,8 @@ void WindowRequests::bringForward(const Launch::WindowRequest &request)
     m_window.setWindowState(m_window.windowState() & ~Qt::WindowMinimized);
     m_window.show();
     m_window.raise();
-    m_window.activateWindow();
+    if (!activateForStartup(m_window, request.startupId.toUtf8()))
+        m_window.activateWindow();
     // An open dialog stays in front of the window it belongs to.
     if (QWidget *modal = QApplication::activeModalWidget()) {
         modal->raise();

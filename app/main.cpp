@@ -56,12 +56,18 @@ int runWithoutWindow(const Launch::Options &options)
     }
 }
 
+// What the launcher gave this start to bring a window forward; read before QApplication,
+// which takes them out of the environment.
+const QString ActivationToken = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
+const QString StartupId = qEnvironmentVariable("DESKTOP_STARTUP_ID");
+
 Launch::WindowRequest requestOf(const Launch::Options &options)
 {
     Launch::WindowRequest request;
     request.selection = options.mode == Launch::Mode::Selection;
     request.to = options.to;
-    request.activationToken = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
+    request.activationToken = ActivationToken;
+    request.startupId = StartupId;
     return request;
 }
 

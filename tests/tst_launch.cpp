@@ -188,12 +188,17 @@ void TestLaunch::requestsRoundTrip_data()
     QTest::addColumn<WindowRequest>("request");
     QTest::addColumn<QByteArray>("line");
     QTest::newRow("show") << WindowRequest{} << QByteArray("{\"show\":true}\n");
-    QTest::newRow("selection") << WindowRequest{true, QString(), QString()}
+    QTest::newRow("selection") << WindowRequest{true, QString(), QString(), QString()}
                                << QByteArray("{\"selection\":true}\n");
-    QTest::newRow("selection to vi") << WindowRequest{true, QStringLiteral("vi"), QString()}
-                                     << QByteArray("{\"selection\":true,\"to\":\"vi\"}\n");
-    QTest::newRow("with a token") << WindowRequest{false, QString(), QStringLiteral("tok\"en")}
+    QTest::newRow("selection to vi")
+        << WindowRequest{true, QStringLiteral("vi"), QString(), QString()}
+        << QByteArray("{\"selection\":true,\"to\":\"vi\"}\n");
+    QTest::newRow("with a token") << WindowRequest{false, QString(), QStringLiteral("tok\"en"),
+                                                   QString()}
                                   << QByteArray("{\"show\":true,\"token\":\"tok\\\"en\"}\n");
+    QTest::newRow("with a startup id")
+        << WindowRequest{true, QStringLiteral("en"), QString(), QStringLiteral("kwin-1-h_TIME42")}
+        << QByteArray("{\"selection\":true,\"startup\":\"kwin-1-h_TIME42\",\"to\":\"en\"}\n");
 }
 
 void TestLaunch::requestsRoundTrip()
@@ -254,7 +259,7 @@ void TestLaunch::requestReachesTheRunningProgram()
     QCOMPARE(server.listen(path), Launch::InstanceServer::Listen::Listening);
     QSignalSpy received(&server, &Launch::InstanceServer::requestReceived);
 
-    const WindowRequest selection{true, QStringLiteral("en"), QString()};
+    const WindowRequest selection{true, QStringLiteral("en"), QString(), QString()};
     QVERIFY(handOverInThread(path, selection));
     QTRY_COMPARE(received.size(), 1);
     QVERIFY(received.at(0).at(0).value<WindowRequest>() == selection);

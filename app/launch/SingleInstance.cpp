@@ -60,6 +60,8 @@ QByteArray encodeRequest(const WindowRequest &request)
         object.insert(QStringLiteral("to"), request.to);
     if (!request.activationToken.isEmpty())
         object.insert(QStringLiteral("token"), request.activationToken);
+    if (!request.startupId.isEmpty())
+        object.insert(QStringLiteral("startup"), request.startupId);
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
@@ -79,6 +81,7 @@ std::optional<WindowRequest> decodeRequest(const QByteArray &line)
         request.to != QLatin1String("vi"))
         return std::nullopt;
     request.activationToken = object.value(QStringLiteral("token")).toString();
+    request.startupId = object.value(QStringLiteral("startup")).toString();
     return request;
 }
 

@@ -28,6 +28,9 @@ struct WindowRequest
     // The token a Wayland launcher gives the start (XDG_ACTIVATION_TOKEN): the running
     // window needs it to be allowed to come forward.
     QString activationToken;
+    // The id an X11 launcher gives the start (DESKTOP_STARTUP_ID): the running program ends
+    // that startup notification, and comes forward with the time the id carries.
+    QString startupId;
 
     bool operator==(const WindowRequest &) const = default;
 };

@@ -13,17 +13,19 @@ the window manager. Then, with the primary selection set from outside by xclip:
 - an empty selection is said in the status bar and nothing is sent;
 - a second portable copy, with a settings file of its own, runs beside the first, and a
   start of the first copy without arguments ends at once and brings the first window to
-  the front (it becomes the active window);
+  the front (it becomes the active window), and ends the startup notification that the
+  launcher began for that start (its messages to the root window, seen by xev);
 - after the first program is killed (SIGKILL), leaving its socket behind, a new start with
   --selection comes up as the program and translates; the start after it hands over to it.
 
 Panes, buttons and the status bar are read through AT-SPI. Needs what run_program_test.py
-needs, openbox and xclip.
+needs, openbox, xclip and xev (x11-utils).
 """
 
 import argparse
 import glob
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -149,6 +151,14 @@ class Window:
         return texts
 
 
+def startup_ended_by(xev_log, window_id):
+    """Whether a startup notification message from the window reached the root window."""
+    with open(xev_log, encoding="utf-8", errors="replace") as handle:
+        text = handle.read()
+    return re.search(rf"ClientMessage event, .*window {hex(int(window_id))},\n\s+message_type "
+                     r"0x[0-9a-f]+ \(_NET_STARTUP_INFO_BEGIN\)", text) is not None
+
+
 def sent_texts(service_log):
     return [decoded for _, decoded in harness.requested_texts(service_log)]
 
@@ -216,10 +226,19 @@ def run(args, processes, work):
     wait_until("two windows", lambda: len(visible_windows(session.env)) == 2, SHOW_SECONDS)
     other_id = next(w for w in visible_windows(session.env) if w != session.window_id)
     xdotool(session.env, "windowactivate", "--sync", other_id)
-    # A start of the first copy without arguments brings its window forward.
-    hand_over(processes, "show", [first], program_env, work)
+    # A start of the first copy without arguments brings its window forward. Begun by a
+    # launcher with startup notification, it leaves the running window to end that startup.
+    xev_log = os.path.join(work, "root-messages.log")
+    processes.start("xev", ["stdbuf", "-oL", "xev", "-root", "-event", "property"],
+                    env=session.env, stdout=processes.output("root-messages.log"),
+                    stderr=subprocess.DEVNULL)
+    time.sleep(0.5)  # xev selects the root window's events once it has started
+    hand_over(processes, "show", [first],
+              dict(program_env, DESKTOP_STARTUP_ID="test-launcher-1-tranzora-0_TIME1"), work)
     wait_until("the first window to become the active one",
                lambda: active_window(session.env) == session.window_id, SHOW_SECONDS)
+    wait_until("the running window to end the startup notification",
+               lambda: startup_ended_by(xev_log, session.window_id), 5)
     if other.poll() is not None:
         raise TestFailure("the other copy ended")
 
