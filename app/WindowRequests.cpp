@@ -11,7 +11,11 @@
 
 namespace {
 // How often a waiting request looks whether the window is free.
-constexpr int RetryMs = 100;
+constexpr int RetryMs = 25;
+// How long a selection waits for the window to become active first. The activation runs
+// the automatic paste, which must not replace the selection afterwards; and a Wayland
+// compositor hands the selection only to the active window.
+constexpr int ActivationWaitMs = 500;
 } // namespace
 
 WindowRequests::WindowRequests(TfrmMain &window) : QObject(&window), m_window(window)
@@ -58,6 +62,7 @@ void WindowRequests::handle(const Launch::WindowRequest &request)
     if (!request.selection)
         return;
     m_pending.append(request);
+    m_since.start();
     // Never from inside the socket's signal: the translation runs an event loop of its own.
     QTimer::singleShot(0, this, &WindowRequests::runPending);
 }
@@ -68,7 +73,7 @@ void WindowRequests::runPending()
         m_retry.stop();
         return;
     }
-    if (windowBusy()) {
+    if (windowBusy() || (!m_window.isActiveWindow() && m_since.elapsed() < ActivationWaitMs)) {
         m_retry.start();
         return;
     }

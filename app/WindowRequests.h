@@ -4,6 +4,7 @@
 
 #include "app/launch/SingleInstance.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QTimer>
@@ -13,7 +14,8 @@ class TfrmMain;
 // Carries out in the main window what a start of the program asked (its own, or a later
 // one's handed over): the window comes forward and, with --selection, translates the
 // selected text. A request that comes while a translation runs or a dialog is open waits
-// until the window is free again.
+// until the window is free again; a selection waits (briefly) for the window to become
+// active.
 class WindowRequests final : public QObject
 {
     Q_OBJECT
@@ -33,4 +35,5 @@ private:
     TfrmMain &m_window;
     QList<Launch::WindowRequest> m_pending;
     QTimer m_retry;
+    QElapsedTimer m_since; // since the latest selection came
 };

@@ -25,6 +25,7 @@
 #include "ui_frm_Main.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -55,27 +56,30 @@ QString trimControls(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-QString appendedDiv(HtmlPane *pane, const QString &text)
+QString appendedDiv(HtmlPane *pane, const QString &html)
 {
     pane->SetSource(QLatin1String(PaneMetaHeader));
-    return pane->GetSourceHTML() + QStringLiteral("<div>") + text + QStringLiteral("</div>");
+    return pane->GetSourceHTML() + QStringLiteral("<div>") + html + QStringLiteral("</div>");
 }
 
-// A text as the body of a pane's document: characters, never markup, with each of its line
-// breaks (CR LF, LF or CR) shown as one.
-QString textAsHtml(const QString &text)
+QString directForm(const QString &html)
 {
-    QString html = text.toHtmlEscaped();
-    html.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
-    html.replace(QLatin1Char('\n'), QLatin1String("<br>"));
-    html.replace(QLatin1Char('\r'), QLatin1String("<br>"));
-    return html;
-}
-
-QString directForm(const QString &text)
-{
-    return QLatin1String(PaneMetaHeader) + QStringLiteral("<div>") + text +
+    return QLatin1String(PaneMetaHeader) + QStringLiteral("<div>") + html +
            QStringLiteral("</div>");
+}
+
+// Text as the clipboard holds it: Qt's clipboard separates lines by LF on every platform
+// (and converts where a platform wants CR LF), while the panes give CR LF.
+QString clipboardForm(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+QString clipboardText()
+{
+    return clipboardForm(QGuiApplication::clipboard()->text());
 }
 
 // Set here rather than in the form, whose icons would be read with the image format
@@ -226,6 +230,8 @@ void TfrmMain::connectHandlers()
 void TfrmMain::FormCreate(QObject *)
 {
     SkinH_AttachEx("aero.she", "");
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            [this] { followClipboard(); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive)
             run(this, &TfrmMain::FormActivate);
@@ -412,26 +418,60 @@ void TfrmMain::btnClearClick(QObject *sender)
 void TfrmMain::btnCopyClick(QObject *sender)
 {
     if (HtmlPane *pane = paneByTag(sender))
-        FCopyBuffer = pane->GetText();
+        putOnClipboard(pane->GetText());
 }
 
 void TfrmMain::btnPasteClick(QObject *sender)
 {
     switch (tagOf(sender)) {
     case 0:
-        // The button always pastes; the automatic paste only a new, non-empty buffer.
-        if (sender == ui->btnPaste || (!FCopyBuffer.isEmpty() && FCopyBuffer != FResultText))
+        if (sender == ui->btnPaste) {
+            FCopyBuffer = clipboardText(); // the button always pastes, an empty text too
             ui->E1->SetText(FCopyBuffer);
+        } else {
+            autoPaste();
+        }
         break;
     case 1:
-        if (!FCopyBuffer.isEmpty()) {
-            ui->e2->SetText(FCopyBuffer);
-            FResultText = FCopyBuffer;
+        if (const QString text = clipboardText(); !text.isEmpty()) {
+            FCopyBuffer = text;
+            ui->e2->SetText(text);
+            FResultText = text;
         }
         break;
     default:
         break;
     }
+}
+
+// Pastes only what the user copied elsewhere since the window last had the clipboard:
+// coming back without copying anything keeps what was typed, and the last result does not
+// come back into the source pane. A translation under way keeps its source pane as it is.
+void TfrmMain::autoPaste()
+{
+    if (HTTP->isBusy())
+        return;
+    const QString text = clipboardText();
+    if (text.isEmpty() || text == FResultText || text == FCopyBuffer)
+        return;
+    FCopyBuffer = text;
+    ui->E1->SetText(text);
+}
+
+void TfrmMain::putOnClipboard(const QString &text)
+{
+    FCopyBuffer = clipboardForm(text);
+    QGuiApplication::clipboard()->setText(FCopyBuffer);
+}
+
+// A text that the program itself put on the clipboard (Copy or Cut in a pane or a dialog's
+// field, as well as the buttons) is no text copied elsewhere: the automatic paste must not
+// bring it back. The platform tells who owns the clipboard; whether our window is still
+// active is no guide, since X11 reports leaving a window only some time after the fact.
+void TfrmMain::followClipboard()
+{
+    if (QGuiApplication::clipboard()->ownsClipboard())
+        FCopyBuffer = clipboardText();
 }
 
 void TfrmMain::btnSaveClick(QObject *sender)
@@ -454,8 +494,8 @@ void TfrmMain::btnSwapClick(QObject *)
 {
     const QString source = ui->E1->GetText();
     const QString result = ui->e2->GetText();
-    ui->e2->SetSource(directForm(source));
-    ui->E1->SetSource(directForm(result));
+    ui->e2->SetSource(directForm(textAsHtml(source)));
+    ui->E1->SetSource(directForm(textAsHtml(result)));
 }
 
 void TfrmMain::btnPrintClick(QObject *)
@@ -500,8 +540,11 @@ void TfrmMain::Translate()
         }
     }
     if (Params.AutoCopy) {
-        FResultText = outcome.result;
-        FCopyBuffer = outcome.result;
+        // The result as shown, the escapes fixed up. A failure or an empty result leaves
+        // the clipboard as it was: the user's text there is worth more than nothing.
+        FResultText = outcome.error.isEmpty() ? clipboardForm(ui->e2->GetText()) : QString();
+        if (!FResultText.isEmpty())
+            putOnClipboard(FResultText);
     }
 }
 

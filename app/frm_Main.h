@@ -84,8 +84,9 @@ public:
     TsmlMenuLangRes *smlMenuLangRes1 = nullptr;
     OpenFileDialog dgOpen;
 
-    // The source text of the last translation, the text last placed into the result pane,
-    // and the window's own copy buffer (never the system clipboard).
+    // The source text of the last translation; the text last placed into the result pane;
+    // and the text that the window last put on the system clipboard or took from it, with
+    // LF line breaks as the clipboard holds them.
     QString FSourceText;
     QString FResultText;
     QString FCopyBuffer;
@@ -101,6 +102,9 @@ private:
     void createLocalizers();
     void connectHandlers();
     HtmlPane *paneByTag(QObject *sender) const;
+    void autoPaste();
+    void putOnClipboard(const QString &text);
+    void followClipboard();
     QString msg(const char *name) const;
     void run(QObject *sender, void (TfrmMain::*handler)(QObject *));
 

@@ -15,7 +15,8 @@ packages=(
     # whole-program tests: a real X server, input, screenshots, accessibility, proxy
     xvfb xauth xdotool x11-utils imagemagick tinyproxy at-spi2-core dbus-x11
     python3-pyatspi gnome-keyring
-    # the selection set from outside, a window manager that activates windows
+    # a real clipboard set and read from outside the program, a window manager to switch
+    # windows with
     xclip openbox
     # installing: the manual page's roff check
     groff-base

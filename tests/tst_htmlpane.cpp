@@ -46,6 +46,20 @@ QString systemText(int error)
 
 const QString header = QString::fromLatin1(PaneMetaHeader);
 
+// True when nothing in the document is an element: no image, no link, no bold, no colour.
+bool onlyPlainText(const QTextDocument &document)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isImageFormat() || format.isAnchor() ||
+                format.fontWeight() > QFont::Normal ||
+                format.hasProperty(QTextFormat::ForegroundBrush))
+                return false;
+        }
+    return true;
+}
+
 enum class Form
 {
     Direct,
@@ -157,6 +171,8 @@ void TestHtmlPane::setText_data()
     QTest::newRow("LF lines") << u"a\nb"_s << u"a\r\nb"_s;
     QTest::newRow("trailing line break") << u"last\r\n"_s << u"last\r\n"_s;
     QTest::newRow("blank and tab kept") << u"\u00a0x\t"_s << u"\u00a0x\t"_s;
+    QTest::newRow("CR lines") << u"a\rb"_s << u"a\r\nb"_s;
+    QTest::newRow("markup stays text") << u"<b>x</b> &amp;"_s << u"<b>x</b> &amp;"_s;
 }
 
 void TestHtmlPane::setText()
@@ -182,31 +198,44 @@ void TestHtmlPane::setTextKeepsFormattingOfSameText()
 void TestHtmlPane::paneDocument_data()
 {
     QTest::addColumn<Form>("form");
-    QTest::addColumn<QString>("content");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QString>("shown");
 
-    QTest::newRow("appended: line break markup")
-        << Form::Appended << u"Xin chào<br>bạn"_s << u"Xin chào\r\nbạn"_s << false;
-    QTest::newRow("appended: entity") << Form::Appended << u"a &lt; b"_s << u"a < b"_s << false;
-    QTest::newRow("appended: empty") << Form::Appended << QString() << QString() << false;
-    QTest::newRow("appended: bold") << Form::Appended << u"<b>x</b>"_s << u"x"_s << true;
+    const QString tag = u"<img src=\"http://127.0.0.1:9/x\">"_s;
+    QTest::newRow("appended: CR LF")
+        << Form::Appended << u"Xin chào\r\nbạn"_s << u"Xin chào\r\nbạn"_s;
+    QTest::newRow("appended: LF") << Form::Appended << u"a\nb"_s << u"a\r\nb"_s;
+    QTest::newRow("appended: CR") << Form::Appended << u"a\rb"_s << u"a\r\nb"_s;
+    QTest::newRow("appended: empty line kept")
+        << Form::Appended << u"a\n\nb\r\n\r\nc"_s << u"a\r\n\r\nb\r\n\r\nc"_s;
+    QTest::newRow("appended: blanks and tabs kept")
+        << Form::Appended << u"  a   b\t\tc "_s << u"  a   b\t\tc "_s;
+    QTest::newRow("appended: less-than") << Form::Appended << u"if a<b then"_s << u"if a<b then"_s;
+    QTest::newRow("appended: script tag")
+        << Form::Appended << u"use <script> tag"_s << u"use <script> tag"_s;
+    QTest::newRow("appended: entity stays as typed")
+        << Form::Appended << u"a &lt; b &amp;"_s << u"a &lt; b &amp;"_s;
+    QTest::newRow("appended: bold tag") << Form::Appended << u"<b>x</b>"_s << u"<b>x</b>"_s;
+    QTest::newRow("appended: image tag") << Form::Appended << tag << tag;
+    QTest::newRow("appended: link and style")
+        << Form::Appended << u"<a href=\"http://x\" style=\"color:red\">y</a>"_s
+        << u"<a href=\"http://x\" style=\"color:red\">y</a>"_s;
+    QTest::newRow("appended: empty") << Form::Appended << QString() << QString();
     QTest::newRow("appended: error text")
         << Form::Appended << u"ERROR: Failed to parse translation results."_s
-        << u"ERROR: Failed to parse translation results."_s << false;
-    QTest::newRow("direct: bold") << Form::Direct << u"<b>x</b>"_s << u"x"_s << true;
-    QTest::newRow("direct: lines flow") << Form::Direct << u"a\r\nb"_s << u"a b"_s << false;
-    QTest::newRow("direct: empty") << Form::Direct << QString() << QString() << false;
+        << u"ERROR: Failed to parse translation results."_s;
+    QTest::newRow("direct: bold tag") << Form::Direct << u"<b>x</b>"_s << u"<b>x</b>"_s;
+    QTest::newRow("direct: lines kept") << Form::Direct << u"a\r\nb\nc"_s << u"a\r\nb\r\nc"_s;
+    QTest::newRow("direct: empty") << Form::Direct << QString() << QString();
 }
 
 void TestHtmlPane::paneDocument()
 {
     QFETCH(Form, form);
-    QFETCH(QString, content);
     QFETCH(QString, text);
-    QFETCH(bool, bold);
+    QFETCH(QString, shown);
 
-    const QString div = u"<div>"_s + content + u"</div>"_s;
+    const QString div = u"<div>"_s + textAsHtml(text) + u"</div>"_s;
     if (form == Form::Appended) {
         m_pane->SetSource(QString());
         m_pane->SetSource(header);
@@ -216,12 +245,8 @@ void TestHtmlPane::paneDocument()
         m_pane->SetSource(header + div);
     }
 
-    QCOMPARE(m_pane->GetText(), text);
-    if (bold) {
-        QTextCursor cursor(m_pane->document());
-        cursor.setPosition(1);
-        QCOMPARE(cursor.charFormat().fontWeight(), int(QFont::Bold));
-    }
+    QCOMPARE(m_pane->GetText(), shown);
+    QVERIFY(onlyPlainText(*m_pane->document()));
 }
 
 // The open command sets the loaded document's source with the header after its end.
@@ -541,6 +566,8 @@ void TestHtmlPane::fixEscapes_data()
     QTest::newRow("equals") << u"x \\u003d 1"_s << u"x = 1"_s;
     QTest::newRow("apostrophe") << u"it\\u0026#39;s"_s << u"it's"_s;
     QTest::newRow("upper case") << u"\\U0026LT;b\\U0026GT;"_s << u"<b>"_s;
+    QTest::newRow("a tag made of escapes stays text")
+        << u"\\u0026lt;b\\u0026gt;x\\u0026lt;/b\\u0026gt;"_s << u"<b>x</b>"_s;
     QTest::newRow("no new match from a replacement") << u"\\u0026amp;lt;"_s << u"&lt;"_s;
     QTest::newRow("several rows") << u"a\\u0026lt;b\\u0026gt;c\\u003dd"_s << u"a<b>c=d"_s;
     QTest::newRow("back to back") << u"\\u0026lt;\\u0026lt;\\u0026lt;"_s << u"<<<"_s;
@@ -558,6 +585,7 @@ void TestHtmlPane::fixEscapes()
     m_pane->SetText(text);
     fixEscapedEntities(*m_pane);
     QCOMPARE(m_pane->GetText(), fixed);
+    QVERIFY(onlyPlainText(*m_pane->document()));
     QCOMPARE(m_pane->document()->availableUndoSteps(), 0);
     QVERIFY(m_pane->document()->isUndoRedoEnabled());
     QVERIFY(m_pane->viewport()->updatesEnabled());

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <QAction>
+#include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -56,7 +57,7 @@ private slots:
     void otherTagDoesNothing();
     void copyAndPaste_data();
     void copyAndPaste();
-    void activationRunsTheAutomaticPaste();
+    void activationPastesOnlyWhatWasCopiedElsewhere();
     void saveWithoutTextOpensNoDialog_data();
     void saveWithoutTextOpensNoDialog();
     void saveWritesTheAddressedPane_data();
@@ -67,7 +68,7 @@ private slots:
     void openWithoutLoading();
     void swap_data();
     void swap();
-    void swapReadsTypedMarkupAsMarkup();
+    void swapShowsTypedMarkupAsText();
     void printPrintsTheResultPane_data();
     void printPrintsTheResultPane();
 
@@ -102,6 +103,7 @@ void TestMainWindow::init()
     QVERIFY(m_dir->isValid());
     m_messages.clear();
     MessageBox::setRecorder([this](const QString &, const QString &text) { m_messages << text; });
+    QGuiApplication::clipboard()->clear();
 }
 
 void TestMainWindow::cleanup()
@@ -423,33 +425,34 @@ void TestMainWindow::clearAndCopyByTag_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("result");
-    QTest::addColumn<QString>("buffer");
+    QTest::addColumn<QString>("clipboard"); // what the clipboard and FCopyBuffer hold after
 
-    const QString s = QStringLiteral("source text");
+    const QString s = QStringLiteral("source\r\ntext");
     const QString r = QStringLiteral("result text");
-    const QString b = QStringLiteral("buffer");
+    const QString b = QStringLiteral("on the clipboard");
     QTest::newRow("btnClear") << QStringLiteral("btnClear") << QString() << r << b;
     QTest::newRow("btnClear2") << QStringLiteral("btnClear2") << s << QString() << b;
-    QTest::newRow("btnCopy") << QStringLiteral("btnCopy") << s << r << s;
+    // The clipboard separates lines by LF, as every program there expects.
+    QTest::newRow("btnCopy") << QStringLiteral("btnCopy") << s << r
+                             << QStringLiteral("source\ntext");
     QTest::newRow("btnCopy2") << QStringLiteral("btnCopy2") << s << r << r;
 }
 
 void TestMainWindow::clearAndCopyByTag()
 {
     QFETCH(QString, button);
-    QFETCH(QString, source);
-    QFETCH(QString, result);
-    QFETCH(QString, buffer);
 
     QVERIFY(openWindow());
-    E1()->SetText(QStringLiteral("source text"));
+    E1()->SetText(QStringLiteral("source\r\ntext"));
     e2()->SetText(QStringLiteral("result text"));
-    m_window->FCopyBuffer = QStringLiteral("buffer");
+    QGuiApplication::clipboard()->setText(QStringLiteral("on the clipboard"));
+    m_window->FCopyBuffer = QStringLiteral("on the clipboard");
     m_window->findChild<QToolButton *>(button)->click();
 
-    QCOMPARE(E1()->GetText(), source);
-    QCOMPARE(e2()->GetText(), result);
-    QCOMPARE(m_window->FCopyBuffer, buffer);
+    QTEST(E1()->GetText(), "source");
+    QTEST(e2()->GetText(), "result");
+    QTEST(QGuiApplication::clipboard()->text(), "clipboard");
+    QTEST(m_window->FCopyBuffer, "clipboard");
 }
 
 void TestMainWindow::otherTagDoesNothing()
@@ -457,6 +460,7 @@ void TestMainWindow::otherTagDoesNothing()
     QVERIFY(openWindow());
     E1()->SetText(QStringLiteral("source text"));
     e2()->SetText(QStringLiteral("result text"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("clipboard"));
     m_window->FCopyBuffer = QStringLiteral("buffer");
     const QString unusedName = path(QStringLiteral("unused.html"));
     FileDialog::setNextFileName(unusedName);
@@ -470,6 +474,7 @@ void TestMainWindow::otherTagDoesNothing()
 
     QCOMPARE(E1()->GetText(), QStringLiteral("source text"));
     QCOMPARE(e2()->GetText(), QStringLiteral("result text"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("clipboard"));
     QCOMPARE(m_window->FCopyBuffer, QStringLiteral("buffer"));
     QCOMPARE(m_window->FResultText, QString());
     // No save dialog took the prepared answer.
@@ -478,12 +483,14 @@ void TestMainWindow::otherTagDoesNothing()
 
 void TestMainWindow::copyAndPaste_data()
 {
-    QTest::addColumn<QString>("buffer");
+    QTest::addColumn<QString>("clipboard"); // copied by another program before the steps
+    QTest::addColumn<QString>("buffer");    // FCopyBuffer before the steps
     QTest::addColumn<QString>("resultText");
     QTest::addColumn<bool>("autoPaste");
     QTest::addColumn<QStringList>("steps"); // button names; "activate" runs FormActivate
     QTest::addColumn<QString>("source");    // expected afterwards, likewise the rest
     QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("clipboardAfter");
     QTest::addColumn<QString>("bufferAfter");
     QTest::addColumn<QString>("resultTextAfter");
 
@@ -491,7 +498,8 @@ void TestMainWindow::copyAndPaste_data()
     const QString r = QStringLiteral("result");
     const QString old = QStringLiteral("old");
     const QString fresh = QStringLiteral("fresh");
-    const QString activate = QStringLiteral("activate");
+    const QString had = QStringLiteral("had");
+    const QStringList activate{QStringLiteral("activate")};
     const auto steps = [](std::initializer_list<const char *> names) {
         QStringList list;
         for (const char *name : names)
@@ -500,30 +508,57 @@ void TestMainWindow::copyAndPaste_data()
     };
 
     QTest::newRow("copy empty pane, paste into result: nothing changes")
-        << fresh << old << false << steps({"btnClear", "btnCopy", "btnPaste2"}) << QString() << r
-        << QString() << old;
+        << fresh << had << old << false << steps({"btnClear", "btnCopy", "btnPaste2"}) << QString()
+        << r << QString() << QString() << old;
     QTest::newRow("copy empty pane, paste into source: source emptied")
-        << fresh << old << false << steps({"btnClear2", "btnCopy2", "btnPaste"}) << QString()
-        << QString() << QString() << old;
-    QTest::newRow("paste into result sets FResultText")
-        << fresh << old << false << steps({"btnPaste2"}) << s << fresh << fresh << fresh;
-    QTest::newRow("auto paste skips the text last pasted into the result")
-        << fresh << old << true << steps({"btnPaste2", "activate"}) << s << fresh << fresh << fresh;
-    QTest::newRow("auto paste with an empty buffer")
-        << QString() << old << true << QStringList{activate} << s << r << QString() << old;
-    QTest::newRow("auto paste of a new buffer")
-        << fresh << old << true << QStringList{activate} << fresh << r << fresh << old;
-    QTest::newRow("auto paste compares letter case")
-        << QStringLiteral("Old") << old << true << QStringList{activate} << QStringLiteral("Old")
-        << r << QStringLiteral("Old") << old;
-    QTest::newRow("auto paste off")
-        << fresh << old << false << QStringList{activate} << s << r << fresh << old;
+        << fresh << had << old << false << steps({"btnClear2", "btnCopy2", "btnPaste"}) << QString()
+        << QString() << QString() << QString() << old;
+    QTest::newRow("paste button takes the clipboard")
+        << fresh << had << old << false << steps({"btnPaste"}) << fresh << r << fresh << fresh
+        << old;
+    QTest::newRow("paste button keeps the lines")
+        << QStringLiteral("a\nb\rc") << had << old << false << steps({"btnPaste"})
+        << QStringLiteral("a\r\nb\r\nc") << r << QStringLiteral("a\nb\rc")
+        << QStringLiteral("a\nb\nc") << old;
     QTest::newRow("paste button pastes the last result too")
-        << old << old << false << steps({"btnPaste"}) << old << r << old << old;
+        << old << had << old << false << steps({"btnPaste"}) << old << r << old << old << old;
+    QTest::newRow("paste button with nothing on the clipboard empties the source")
+        << QString() << had << old << false << steps({"btnPaste"}) << QString() << r << QString()
+        << QString() << old;
+    QTest::newRow("paste into result sets FResultText")
+        << fresh << had << old << false << steps({"btnPaste2"}) << s << fresh << fresh << fresh
+        << fresh;
+    QTest::newRow("paste into result with nothing on the clipboard")
+        << QString() << had << old << false << steps({"btnPaste2"}) << s << r << QString() << had
+        << old;
+
+    QTest::newRow("auto paste of a text copied elsewhere")
+        << fresh << had << old << true << activate << fresh << r << fresh << fresh << old;
+    QTest::newRow("auto paste skips what the window last had")
+        << had << had << old << true << activate << s << r << had << had << old;
+    QTest::newRow("auto paste skips the last result")
+        << old << had << old << true << activate << s << r << old << had << old;
+    QTest::newRow("auto paste skips the text last pasted into the result")
+        << fresh << had << old << true << steps({"btnPaste2", "activate"}) << s << fresh << fresh
+        << fresh << fresh;
+    QTest::newRow("auto paste skips a text copied in the window")
+        << fresh << had << old << true << steps({"btnCopy2", "activate"}) << s << r << r << r
+        << old;
+    QTest::newRow("auto paste with nothing on the clipboard")
+        << QString() << had << old << true << activate << s << r << QString() << had << old;
+    QTest::newRow("auto paste compares letter case")
+        << QStringLiteral("Old") << had << old << true << activate << QStringLiteral("Old") << r
+        << QStringLiteral("Old") << QStringLiteral("Old") << old;
+    QTest::newRow("auto paste compares lines as the clipboard holds them")
+        << QStringLiteral("a\r\nb") << QStringLiteral("a\nb") << old << true << activate << s << r
+        << QStringLiteral("a\r\nb") << QStringLiteral("a\nb") << old;
+    QTest::newRow("auto paste off")
+        << fresh << had << old << false << activate << s << r << fresh << had << old;
 }
 
 void TestMainWindow::copyAndPaste()
 {
+    QFETCH(QString, clipboard);
     QFETCH(QString, buffer);
     QFETCH(QString, resultText);
     QFETCH(bool, autoPaste);
@@ -532,6 +567,7 @@ void TestMainWindow::copyAndPaste()
     QVERIFY(openWindow());
     E1()->SetText(QStringLiteral("source"));
     e2()->SetText(QStringLiteral("result"));
+    QGuiApplication::clipboard()->setText(clipboard);
     m_window->FCopyBuffer = buffer;
     m_window->FResultText = resultText;
     Params.AutoPaste = autoPaste;
@@ -544,23 +580,52 @@ void TestMainWindow::copyAndPaste()
 
     QTEST(E1()->GetText(), "source");
     QTEST(e2()->GetText(), "result");
+    QTEST(QGuiApplication::clipboard()->text(), "clipboardAfter");
     QTEST(m_window->FCopyBuffer, "bufferAfter");
     QTEST(m_window->FResultText, "resultTextAfter");
 }
 
-void TestMainWindow::activationRunsTheAutomaticPaste()
+// Another window of the test stands for another program. (Copy in a pane with the keyboard
+// is told apart from a copy elsewhere by the clipboard's owner, which only a real window
+// system knows: the whole-program test checks it.)
+void TestMainWindow::activationPastesOnlyWhatWasCopiedElsewhere()
 {
     QVERIFY(openWindow());
     QWidget other;
     other.show();
-    other.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&other));
-
+    const auto switchAway = [&other] {
+        other.activateWindow();
+        return QTest::qWaitForWindowActive(&other);
+    };
+    const auto comeBack = [this] {
+        m_window->activateWindow();
+        return QTest::qWaitForWindowActive(m_window.get());
+    };
     Params.AutoPaste = true;
-    m_window->FCopyBuffer = QStringLiteral("from elsewhere");
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QClipboard *clipboard = QGuiApplication::clipboard();
+
+    QVERIFY(switchAway());
+    clipboard->setText(QStringLiteral("from elsewhere"));
+    QVERIFY(comeBack());
     QTRY_COMPARE(E1()->GetText(), QStringLiteral("from elsewhere"));
+
+    // The user types, goes away and comes back without copying anything.
+    E1()->SetText(QStringLiteral("typed"));
+    QVERIFY(switchAway());
+    QVERIFY(comeBack());
+    QCOMPARE(E1()->GetText(), QStringLiteral("typed"));
+
+    // Copied with a button, then typed on.
+    click("btnCopy");
+    E1()->SetText(QStringLiteral("typed on"));
+    QVERIFY(switchAway());
+    QVERIFY(comeBack());
+    QCOMPARE(E1()->GetText(), QStringLiteral("typed on"));
+
+    QVERIFY(switchAway());
+    clipboard->setText(QStringLiteral("copied again\nin two lines"));
+    QVERIFY(comeBack());
+    QTRY_COMPARE(E1()->GetText(), QStringLiteral("copied again\r\nin two lines"));
 }
 
 void TestMainWindow::saveWithoutTextOpensNoDialog_data()
@@ -707,11 +772,16 @@ void TestMainWindow::swap_data()
 
     QTest::newRow("texts change places") << QStringLiteral("Hello") << QStringLiteral("Xin chào")
                                          << QStringLiteral("Xin chào") << QStringLiteral("Hello");
-    QTest::newRow("lines flow into one paragraph")
-        << QStringLiteral("one\r\ntwo\r\nthree") << QStringLiteral("bốn\r\nnăm")
-        << QStringLiteral("bốn năm") << QStringLiteral("one two three");
-    QTest::newRow("entities are read")
-        << QStringLiteral("a &amp; b") << QString() << QString() << QStringLiteral("a & b");
+    QTest::newRow("lines are kept")
+        << QStringLiteral("one\r\ntwo\r\n\r\nthree") << QStringLiteral("bốn\r\nnăm")
+        << QStringLiteral("bốn\r\nnăm") << QStringLiteral("one\r\ntwo\r\n\r\nthree");
+    QTest::newRow("tags are text")
+        << QStringLiteral("<b>x</b>") << QStringLiteral("<img src=\"x.png\">")
+        << QStringLiteral("<img src=\"x.png\">") << QStringLiteral("<b>x</b>");
+    QTest::newRow("entities are text")
+        << QStringLiteral("a &amp; b") << QString() << QString() << QStringLiteral("a &amp; b");
+    QTest::newRow("blanks are kept") << QStringLiteral("  indented   text") << QString()
+                                     << QString() << QStringLiteral("  indented   text");
     QTest::newRow("both empty") << QString() << QString() << QString() << QString();
 }
 
@@ -734,19 +804,22 @@ void TestMainWindow::swap()
     QCOMPARE(m_window->FResultText, QStringLiteral("last result"));
     QCOMPARE(Params.Direction, 0);
     QVERIFY(child<QRadioButton>("rbEngToChn")->isChecked());
+    // Each pane holds a document of the charset header and the text.
+    QVERIFY(E1()->GetSourceHTML().contains(QLatin1String("charset"), Qt::CaseInsensitive));
+    QVERIFY(e2()->GetSourceHTML().contains(QLatin1String("charset"), Qt::CaseInsensitive));
 }
 
-void TestMainWindow::swapReadsTypedMarkupAsMarkup()
+void TestMainWindow::swapShowsTypedMarkupAsText()
 {
     QVERIFY(openWindow());
     E1()->SetText(QStringLiteral("<b>x</b>"));
 
     click("btnSwap");
 
-    QCOMPARE(e2()->GetText(), QStringLiteral("x"));
+    QCOMPARE(e2()->GetText(), QStringLiteral("<b>x</b>"));
     const QTextCursor x = e2()->document()->find(QStringLiteral("x"));
     QVERIFY(!x.isNull());
-    QVERIFY(x.charFormat().fontWeight() >= QFont::Bold);
+    QCOMPARE(x.charFormat().fontWeight(), int(QFont::Normal));
 }
 
 void TestMainWindow::printPrintsTheResultPane_data()

@@ -10,6 +10,7 @@
 #include "app/frm_Main.h"
 #include "translation/Decode.h"
 
+#include <QClipboard>
 #include <QLabel>
 #include <QMovie>
 #include <QPushButton>
@@ -34,6 +35,7 @@ private slots:
     void outcomeInResultPane();
     void autoCopy_data();
     void autoCopy();
+    void automaticPasteWaitsForTheTranslation();
     void animationRunsOnlyDuringTheRequest();
     void missingResourceLibrary();
     void closingAbandonsTheRequest();
@@ -60,6 +62,7 @@ void TestTranslate::init()
     QVERIFY(m_service->listen());
     m_messages.clear();
     MessageBox::setRecorder([this](const QString &, const QString &text) { m_messages << text; });
+    QGuiApplication::clipboard()->clear();
 
     m_window = std::make_unique<TfrmMain>();
     WriteIniString(SettingsFile, QStringLiteral("Connection"), QStringLiteral("ServiceURL"),
@@ -145,6 +148,27 @@ void TestTranslate::outcomeInResultPane_data()
     QTest::newRow("markup in a result is text")
         << Response::json(R"({"sentences":[{"trans":"<b>bold</b> &amp; plain"}]})")
         << QStringLiteral("<b>bold</b> &amp; plain");
+    QTest::newRow("less-than is a character")
+        << Response::translation({QStringLiteral("if a<b then")}) << QStringLiteral("if a<b then");
+    QTest::newRow("script tag is text")
+        << Response::translation({QStringLiteral("use <script> tag")})
+        << QStringLiteral("use <script> tag");
+    // PORT is the fake service's own: an image that loaded would ask it for /x.
+    QTest::newRow("image tag is text")
+        << Response::translation({QStringLiteral("<img src=\"http://127.0.0.1:PORT/x\">")})
+        << QStringLiteral("<img src=\"http://127.0.0.1:PORT/x\">");
+    QTest::newRow("a tag made of escapes is text")
+        << Response::json(
+               R"({"sentences":[{"trans":"\\u0026lt;b\\u0026gt;x\\u0026lt;/b\\u0026gt;"}]})")
+        << QStringLiteral("<b>x</b>");
+    QTest::newRow("LF and CR line breaks")
+        << Response::json(R"({"sentences":[{"trans":"one\ntwo\rthree"}]})")
+        << QStringLiteral("one\r\ntwo\r\nthree");
+    QTest::newRow("escaped backslash before r")
+        << Response::json(R"({"sentences":[{"trans":"C:\\r\nD"}]})")
+        << QStringLiteral("C:\\r\r\nD");
+    QTest::newRow("blanks kept") << Response::translation({QStringLiteral("a  b\n  c")})
+                                 << QStringLiteral("a  b\r\n  c");
     QTest::newRow("decomposed answer shown composed")
         << Response::translation({QStringLiteral("Vie\u0323\u0302t Nam")})
         << QStringLiteral("Việt Nam");
@@ -170,6 +194,9 @@ void TestTranslate::outcomeInResultPane()
     QFETCH(Response, response);
     QFETCH(QString, shown);
 
+    const QByteArray port = QByteArray::number(m_service->port());
+    response.body.replace("PORT", port);
+    shown.replace(QLatin1String("PORT"), QString::fromLatin1(port));
     m_service->setResponse(response);
     translate(QStringLiteral("Hello"));
 
@@ -177,37 +204,78 @@ void TestTranslate::outcomeInResultPane()
     // Every outcome is a document of the charset header and one div.
     QVERIFY(e2()->GetSourceHTML().contains(QLatin1String("charset"), Qt::CaseInsensitive));
     QVERIFY(m_messages.isEmpty());
+    // Nothing in the answer became an element that could fetch anything.
+    QVERIFY(!e2()->GetSourceHTML().contains(QLatin1String("<img")));
+    e2()->grab(); // paints and lays out the pane
+    for (const auto &request : m_service->requests())
+        QVERIFY2(request.target.startsWith("/translate_a/"), request.target.constData());
 }
 
 void TestTranslate::autoCopy_data()
 {
     QTest::addColumn<bool>("autoCopy");
     QTest::addColumn<Response>("response");
-    QTest::addColumn<QString>("buffer");
+    QTest::addColumn<QString>("resultText");
+    QTest::addColumn<QString>("clipboard"); // the clipboard and FCopyBuffer afterwards
 
+    const QString before = QStringLiteral("before");
     const Response ok = Response::translation({QStringLiteral("Xin chào")});
-    QTest::newRow("on, success") << true << ok << QStringLiteral("Xin chào");
+    QTest::newRow("on, success") << true << ok << QStringLiteral("Xin chào")
+                                 << QStringLiteral("Xin chào");
     QTest::newRow("on, the result as shown")
         << true << Response::translation({QStringLiteral("Xin\u200B cha\u0300o")})
-        << QStringLiteral("Xin chào");
-    QTest::newRow("on, failure empties both") << true << Response::text(503, "Busy") << QString();
-    QTest::newRow("off leaves both") << false << ok << QStringLiteral("before");
+        << QStringLiteral("Xin chào") << QStringLiteral("Xin chào");
+    QTest::newRow("on, escapes fixed up")
+        << true << Response::translation({QStringLiteral("x \\u003d 1 \\u0026lt; 2")})
+        << QStringLiteral("x = 1 < 2") << QStringLiteral("x = 1 < 2");
+    QTest::newRow("on, lines as the clipboard holds them")
+        << true << Response::translation({QStringLiteral("one\r\ntwo\rthree")})
+        << QStringLiteral("one\ntwo\nthree") << QStringLiteral("one\ntwo\nthree");
+    // The user's clipboard is not traded for nothing.
+    QTest::newRow("on, failure keeps the clipboard")
+        << true << Response::text(503, "Busy") << QString() << before;
+    QTest::newRow("on, empty result keeps the clipboard")
+        << true << Response::json(R"({"sentences":[]})") << QString() << before;
+    QTest::newRow("off leaves all") << false << ok << before << before;
 }
 
 void TestTranslate::autoCopy()
 {
     QFETCH(bool, autoCopy);
     QFETCH(Response, response);
-    QFETCH(QString, buffer);
 
     Params.AutoCopy = autoCopy;
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     m_window->FCopyBuffer = QStringLiteral("before");
     m_window->FResultText = QStringLiteral("before");
     m_service->setResponse(response);
     translate(QStringLiteral("Hello"));
 
-    QCOMPARE(m_window->FCopyBuffer, buffer);
-    QCOMPARE(m_window->FResultText, buffer);
+    QTEST(m_window->FResultText, "resultText");
+    QTEST(QGuiApplication::clipboard()->text(), "clipboard");
+    QTEST(m_window->FCopyBuffer, "clipboard");
+}
+
+// The window may be activated while it waits for the answer; the source pane of the
+// translation under way stays as it is, and the text waits for the next activation.
+void TestTranslate::automaticPasteWaitsForTheTranslation()
+{
+    Params.AutoPaste = true;
+    QGuiApplication::clipboard()->setText(QStringLiteral("copied elsewhere"));
+    m_window->FCopyBuffer.clear();
+    QString duringRequest;
+    m_service->setHandler([&](const FakeService::Request &) {
+        m_window->FormActivate(m_window.get());
+        duringRequest = E1()->GetText();
+        return Response::translation({QStringLiteral("Xin chào")});
+    });
+    translate(QStringLiteral("Hello"));
+
+    QCOMPARE(duringRequest, QStringLiteral("Hello"));
+    QCOMPARE(E1()->GetText(), QStringLiteral("Hello"));
+    QCOMPARE(e2()->GetText(), QStringLiteral("Xin chào"));
+    m_window->FormActivate(m_window.get());
+    QCOMPARE(E1()->GetText(), QStringLiteral("copied elsewhere"));
 }
 
 void TestTranslate::animationRunsOnlyDuringTheRequest()

@@ -110,7 +110,7 @@ void TestWindowRequests::requestWaitsForAnOpenDialog()
 
     QGuiApplication::clipboard()->setText(QStringLiteral("Good night"));
     m_requests->handle({true, QString(), QString(), QString()});
-    QTest::qWait(300); // the request looks every 100 ms whether the window is free
+    QTest::qWait(800); // past the wait for the activation, too
     QCOMPARE(m_service->requests().size(), 0);
 
     dialog.close();

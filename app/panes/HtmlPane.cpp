@@ -428,3 +428,16 @@ void fixEscapedEntities(HtmlPane &pane)
     pane.EndUpdate();
     document->setUndoRedoEnabled(undo);
 }
+
+QString textAsHtml(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    QString html = text.toHtmlEscaped();
+    html.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
+    html.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    html.replace(QLatin1Char('\r'), QLatin1String("<br>"));
+    // HTML would fold blanks into one and drop them at the start of a line.
+    return QStringLiteral("<span style=\"white-space: pre-wrap\">") + html +
+           QStringLiteral("</span>");
+}

@@ -85,3 +85,9 @@ void fixEscapedEntities(HtmlPane &pane);
 // The charset declaration that starts every document the program writes into a pane.
 inline constexpr char PaneMetaHeader[] =
     R"(<meta content="text/html; charset=UTF-8" http-equiv="content-type" />)";
+
+// A text as HTML for the body of a pane's document: what the pane then shows is the text,
+// character for character. "<", ">" and "&" are characters, never markup, so no element,
+// link, image or style of the text reaches the pane; each line break (CR LF, LF or CR)
+// shows as one, and runs of blanks and tabs stay as they are.
+QString textAsHtml(const QString &text);
