@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/frm_Main.h"
 
+#include "app/Accessibility.h"
 #include "app/settings/AppPaths.h"
 #include "app/base/DialogSeams.h"
 #include "app/base/ErrorReport.h"
@@ -33,6 +34,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QToolButton>
 #include <QUrl>
 
@@ -119,6 +121,8 @@ TfrmMain::TfrmMain(QWidget *parent)
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       HTTP(new HttpClient(this)), ui(std::make_unique<Ui::frmMain>())
 {
+    // A QDialog underneath, but the program's main window to anyone who asks.
+    announceAsWindow(staticMetaObject.className());
     ui->setupUi(this);
     setButtonIcons(*ui);
     setFixedSize(528, 545); // the border is fixed: the user cannot resize the window
@@ -138,6 +142,7 @@ TfrmMain::TfrmMain(QWidget *parent)
     });
     createLocalizers();
     connectHandlers();
+    createShortcuts();
     guarded(this, [this] { FormCreate(this); });
 }
 
@@ -155,12 +160,12 @@ void TfrmMain::createHelpMenu()
     const auto separator = [this](const char *name) {
         pmHelp->addSeparator()->setObjectName(QString::fromLatin1(name));
     };
-    item("miOptions", "Options", "options");
+    item("miOptions", "&Options", "options");
     separator("N2");
-    item("miWebSite", "Visit Home", "home");
-    item("miContactUs", "Contact Us", "mail");
+    item("miWebSite", "Visit &Home", "home");
+    item("miContactUs", "&Contact Us", "mail");
     separator("N1");
-    item("miAbout", "About", "about");
+    item("miAbout", "&About", "about");
 }
 
 // The localizers with the settings the window is designed with; each starts its first pass
@@ -173,9 +178,23 @@ void TfrmMain::createLocalizers()
     smlFormLangRes1 =
         WindowLocalizers::createForm(this, {QStringLiteral("Caption"), QStringLiteral("Hint")});
     const QStringList messages{
-        QStringLiteral("strInfomation=Information"),  QStringLiteral("strEnglish=English"),
-        QStringLiteral("strVietnamese=Vietnamese"),   QStringLiteral("strSourceText=Source text"),
+        QStringLiteral("strInfomation=Information"),
+        QStringLiteral("strEnglish=English"),
+        QStringLiteral("strVietnamese=Vietnamese"),
+        QStringLiteral("strSourceText=Source text"),
         QStringLiteral("strTranslation=Translation"),
+        QStringLiteral("strTitle=") + QString::fromLatin1(Maker::ProductLabel),
+        QStringLiteral("strClearSource=Clear source text"),
+        QStringLiteral("strClearTranslation=Clear translation"),
+        QStringLiteral("strSaveSource=Save source text"),
+        QStringLiteral("strSaveTranslation=Save translation"),
+        QStringLiteral("strCopySource=Copy source text"),
+        QStringLiteral("strCopyTranslation=Copy translation"),
+        QStringLiteral("strPasteSource=Paste into source text"),
+        QStringLiteral("strPasteTranslation=Paste into translation"),
+        QStringLiteral("strLoading=Translating"),
+        QStringLiteral("strNoBrowser=No web browser could be started to show %1."),
+        QStringLiteral("strNoMailProgram=No mail program could be started. Write to %1."),
         QStringLiteral("strNothingSelected=No text is selected."),
     };
     smlMsgLangRes1 = WindowLocalizers::createMessages(this, messages);
@@ -223,6 +242,44 @@ void TfrmMain::connectHandlers()
     onTrigger("miWebSite", &TfrmMain::miWebSiteClick);
     onTrigger("miContactUs", &TfrmMain::miContactUsClick);
     onTrigger("miAbout", &TfrmMain::miAboutClick);
+}
+
+// The keys of the commands. Each presses its button, so it runs exactly as a click does
+// and does nothing while the button is disabled.
+void TfrmMain::createShortcuts()
+{
+    const auto key = [this](const QKeySequence &sequence, QAbstractButton *button) {
+        auto *shortcut = new QShortcut(sequence, this);
+        connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
+    };
+    // Enter of the keypad arrives as Key_Enter, that of the main keyboard as Key_Return.
+    key(QKeySequence(Qt::CTRL | Qt::Key_Return), ui->btnTranslate);
+    key(QKeySequence(Qt::CTRL | Qt::Key_Enter), ui->btnTranslate);
+    key(QKeySequence(Qt::CTRL | Qt::Key_O), ui->btnOpen);
+    key(QKeySequence(Qt::CTRL | Qt::Key_S), ui->btnSave);
+    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), ui->btnSave2);
+    key(QKeySequence(Qt::CTRL | Qt::Key_P), ui->btnPrint);
+    key(QKeySequence(Qt::Key_F1), ui->btnHelp);
+    auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
+}
+
+// Screen readers tell the buttons of the two columns apart by the pane they act on; the
+// others are named by their hint.
+void TfrmMain::nameButtonsForScreenReaders()
+{
+    for (QToolButton *button : findChildren<QToolButton *>())
+        button->setAccessibleName(button->toolTip());
+    const std::pair<QAbstractButton *, const char *> names[] = {
+        {ui->btnClear, "strClearSource"}, {ui->btnClear2, "strClearTranslation"},
+        {ui->btnSave, "strSaveSource"},   {ui->btnSave2, "strSaveTranslation"},
+        {ui->btnCopy, "strCopySource"},   {ui->btnCopy2, "strCopyTranslation"},
+        {ui->btnPaste, "strPasteSource"}, {ui->btnPaste2, "strPasteTranslation"},
+    };
+    for (const auto &[button, message] : names)
+        button->setAccessibleName(msg(message));
+    // The animation is there to be seen only while a translation runs.
+    setLoadingName(ui->ImgLoad, msg("strLoading"));
 }
 
 // ---- Start-up and window ------------------------------------------------------------------
@@ -326,8 +383,8 @@ void TfrmMain::ApplyLanguageFile()
     // language too.
     ui->E1->setAccessibleName(msg("strSourceText"));
     ui->e2->setAccessibleName(msg("strTranslation"));
-    for (QToolButton *button : findChildren<QToolButton *>())
-        button->setAccessibleName(button->toolTip());
+    nameButtonsForScreenReaders();
+    setWindowTitle(msg("strTitle"));
     ArrangeLanguageLabels();
 }
 
@@ -385,14 +442,17 @@ void TfrmMain::miAboutClick(QObject *)
 
 void TfrmMain::miWebSiteClick(QObject *)
 {
-    QDesktopServices::openUrl(QUrl(QString::fromLatin1(Maker::HomePage)));
+    const QString page = QString::fromLatin1(Maker::HomePage);
+    if (!DesktopServices::openUrl(QUrl(page)))
+        MessageBox::information(this, windowTitle(), msg("strNoBrowser").arg(page));
 }
 
 void TfrmMain::miContactUsClick(QObject *)
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") +
-                                   QString::fromLatin1(Maker::SupportMail) +
-                                   QString::fromLatin1(Maker::ContactSubject)));
+    const QString address = QString::fromLatin1(Maker::SupportMail);
+    if (!DesktopServices::openUrl(
+            QUrl(QStringLiteral("mailto:") + address + QString::fromLatin1(Maker::ContactSubject))))
+        MessageBox::information(this, windowTitle(), msg("strNoMailProgram").arg(address));
 }
 
 // ---- Pane commands ------------------------------------------------------------------------
@@ -496,6 +556,14 @@ void TfrmMain::btnSwapClick(QObject *)
     const QString result = ui->e2->GetText();
     ui->e2->SetSource(directForm(textAsHtml(source)));
     ui->E1->SetSource(directForm(textAsHtml(result)));
+    exchangeDirection();
+}
+
+// The swapped source is in the other language now: the other direction is checked as a
+// click on its radio button checks it, which writes it to the settings.
+void TfrmMain::exchangeDirection()
+{
+    (ui->rbEngToChn->isChecked() ? ui->rbChnToEng : ui->rbEngToChn)->click();
 }
 
 void TfrmMain::btnPrintClick(QObject *)

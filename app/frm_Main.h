@@ -4,9 +4,8 @@
 
 #include "app/base/frm_Root.h"
 
-#include <QString>
-
 #include <memory>
+#include <QString>
 
 class HttpClient;
 class HtmlPane;
@@ -24,7 +23,7 @@ class frmMain;
 struct OpenFileDialog
 {
     QString DefaultExt = QStringLiteral("txt");
-    QString Filter = QStringLiteral("Text Documents(*.txt)");
+    QString Filter = QStringLiteral("Text Documents (*.txt)");
     QString FileName;
     // Asks for a file; false when the user cancels.
     bool Execute(QWidget *parent);
@@ -101,6 +100,9 @@ private:
     void createHelpMenu();
     void createLocalizers();
     void connectHandlers();
+    void createShortcuts();
+    void nameButtonsForScreenReaders();
+    void exchangeDirection();
     HtmlPane *paneByTag(QObject *sender) const;
     void autoPaste();
     void putOnClipboard(const QString &text);

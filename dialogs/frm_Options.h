@@ -61,6 +61,12 @@ protected:
 private:
     void createLocalizers();
     void connectHandlers();
+    void fillLanguageList();
+    QString chosenLanguage() const;
+    void checkPortWhileTyping();
+    bool portIsValid() const;
+    void showPortState();
+    QString portToSave() const;
     void run(QObject *sender, void (TfrmOptions::*handler)(QObject *));
     void setProxyEdits(bool readOnly, QPalette::ColorRole background);
     void fitLabels();

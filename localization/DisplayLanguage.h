@@ -2,16 +2,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
 #include <QString>
 #include <QStringList>
-
-#include <functional>
 
 // The active language file, relative to the executable's folder: "./Languages/<name>.lng".
 extern QString LanguageFile;
 
 // The locale items the program asks for.
-enum class LocaleItem {
+enum class LocaleItem
+{
     AbbreviatedLanguageName, // three letters: "CHS", "CHT", "ENU", "VIT", ...
 };
 
@@ -34,5 +34,20 @@ QStringList list();
 
 // "./Languages/<name>.lng"
 QString relativeFileFor(const QString &name);
+
+// A language as the user picks it: its own name, and the name of its file, which the
+// settings keep.
+struct Choice
+{
+    QString file;   // "Vietnamese"
+    QString native; // "Tiếng Việt"
+};
+
+// The name a language file gives its language in its own words ("Name" in section
+// "Language"), or the file's name when it gives none.
+QString nativeName(const QString &file);
+
+// The languages of list(), each by its own name, sorted by that name.
+QList<Choice> choices();
 
 } // namespace DisplayLanguage

@@ -2,12 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeService.h"
 
+#include <memory>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
-
-#include <memory>
+#include <QTimer>
 
 QByteArray FakeService::Request::header(const QByteArray &name) const
 {
@@ -131,14 +131,22 @@ void FakeService::onConnection()
             m_requests.append(request);
             const Response response = m_handler(request);
             emit requestReceived();
-            if (response.silent)
+            if (response.silent) {
+                // An answer, not a hang-up, which a client would take as a cue to send again.
+                QTimer::singleShot(SilentLimitMs, socket, [this, socket] {
+                    m_heldTooLong = true;
+                    socket->write("HTTP/1.1 504 Held Too Long\r\nContent-Length: 0\r\n"
+                                  "Connection: close\r\n\r\n");
+                    socket->disconnectFromHost();
+                });
                 return;
+            }
             if (response.hangUp) {
                 socket->abort();
                 return;
             }
-            QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
-                             response.reason + "\r\n";
+            QByteArray out =
+                "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + response.reason + "\r\n";
             for (const auto &[name, value] : response.headers)
                 out += name + ": " + value + "\r\n";
             out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";

@@ -2,14 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPair>
 #include <QString>
 #include <QTcpServer>
-
-#include <functional>
 
 // A translation service on 127.0.0.1 for tests: it records every request byte for byte and
 // answers as the test says (a JSON body, an error status, a redirect, raw bytes, a hang-up
@@ -34,8 +33,8 @@ public:
         QByteArray reason = "OK";
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray body;
-        bool hangUp = false;  // close the connection without answering
-        bool silent = false;  // never answer, keep the connection open
+        bool hangUp = false; // close the connection without answering
+        bool silent = false; // no answer: the connection stays open until the client gives up
 
         static Response json(const QByteArray &body);
         static Response text(int status, const QByteArray &reason, const QByteArray &body = {});
@@ -60,6 +59,12 @@ public:
     const QList<Request> &requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
 
+    // A silent answer is held this long at most: then the service answers 504, so that a
+    // client that was meant to give up but did not ends its wait instead of hanging the test.
+    static constexpr int SilentLimitMs = 10000;
+    // Whether the service had to end a silent answer: nothing gave up waiting for it.
+    bool heldTooLong() const { return m_heldTooLong; }
+
 signals:
     void requestReceived();
 
@@ -69,6 +74,7 @@ private:
     QTcpServer m_server;
     std::function<Response(const Request &)> m_handler;
     QList<Request> m_requests;
+    bool m_heldTooLong = false;
 };
 
 Q_DECLARE_METATYPE(FakeService::Response)

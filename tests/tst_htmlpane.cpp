@@ -3,13 +3,17 @@
 #include "app/base/DialogSeams.h"
 #include "app/core/Error.h"
 #include "app/panes/HtmlPane.h"
+#include "ModalDialogs.h"
 #include "TestFiles.h"
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QPrinter>
 #include <QStringConverter>
 #include <QTemporaryDir>
@@ -93,6 +97,8 @@ private slots:
     void writeSource();
     void saveAs_data();
     void saveAs();
+    void saveAsPlainText_data();
+    void saveAsPlainText();
     void saveAsCancelled();
     void saveAsUnwritable_data();
     void saveAsUnwritable();
@@ -108,6 +114,8 @@ private slots:
     void fixEscapes();
     void fixEscapesAsTranslateDoes();
     void print();
+    void pasteTakesPlainText_data();
+    void pasteTakesPlainText();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -115,10 +123,12 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<HtmlPane> m_pane;
+    std::unique_ptr<ModalWatchdog> m_watchdog;
 };
 
 void TestHtmlPane::init()
 {
+    m_watchdog = std::make_unique<ModalWatchdog>();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_pane = std::make_unique<HtmlPane>();
@@ -129,6 +139,9 @@ void TestHtmlPane::cleanup()
     PrintPreview::setInterceptor({});
     m_pane.reset();
     m_dir.reset();
+    const QStringList unanswered = m_watchdog->unanswered();
+    m_watchdog.reset();
+    QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered.join(u'\n')));
 }
 
 QString TestHtmlPane::textAt(int position) const
@@ -359,6 +372,36 @@ void TestHtmlPane::saveAs()
     } else {
         QCOMPARE(bytes, source.toLatin1());
     }
+}
+
+void TestHtmlPane::saveAsPlainText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("plain");
+
+    QTest::newRow(".txt") << u"notes.txt"_s << true;
+    QTest::newRow(".TXT") << u"NOTES.TXT"_s << true;
+    QTest::newRow(".htm stays HTML") << u"notes.htm"_s << false;
+    QTest::newRow("txt in the stem stays HTML") << u"notes.txt.html"_s << false;
+}
+
+// A text file gets what the pane shows, in UTF-8 without a byte-order mark, one line break
+// per line; an HTML file the document's source.
+void TestHtmlPane::saveAsPlainText()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, plain);
+
+    m_pane->SetSource(header + u"<div><b>Xin</b> chào</div><div>thế &amp; giới</div>"_s);
+    const QString file = path(name);
+    FileDialog::setNextFileName(file);
+    QCOMPARE(m_pane->SaveAs(QString(), "windows-1252"), file);
+
+    const QByteArray bytes = fileBytes(file);
+    if (plain)
+        QCOMPARE(bytes, u"Xin chào\nthế & giới"_s.toUtf8());
+    else
+        QVERIFY2(bytes.startsWith("\xff\xfe"), bytes.left(20).toHex().constData());
 }
 
 void TestHtmlPane::saveAsCancelled()
@@ -627,6 +670,55 @@ void TestHtmlPane::print()
 
     PrintPreview::setInterceptor([](const std::function<void(QPrinter *)> &) { return false; });
     QVERIFY(!m_pane->Print());
+}
+
+void TestHtmlPane::pasteTakesPlainText_data()
+{
+    QTest::addColumn<QString>("html"); // empty: none offered
+    QTest::addColumn<QString>("text"); // empty: none offered
+    QTest::addColumn<QString>("pasted");
+
+    const QString page = u"<a href=\"https://example.org/\" style=\"color:red\">"
+                         u"<span style=\"font-family:Courier; font-size:30pt\">Xin</span></a> "
+                         u"<b>chào</b>"_s;
+    QTest::newRow("a web page with its text") << page << u"Xin chào"_s << u"Xin chào"_s;
+    QTest::newRow("HTML alone is read for its text") << page << QString() << u"Xin chào"_s;
+    QTest::newRow("text with CR LF lines")
+        << QString() << u"one\r\ntwo\rthree"_s << u"one\r\ntwo\r\nthree"_s;
+}
+
+// What a web page puts on the clipboard arrives as plain text in the pane's own format.
+void TestHtmlPane::pasteTakesPlainText()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, text);
+    QFETCH(QString, pasted);
+
+    m_pane->SetText(u"[]"_s);
+    QTextCursor cursor(m_pane->document());
+    cursor.setPosition(1);
+    m_pane->setTextCursor(cursor);
+    const QTextCharFormat before = cursor.charFormat();
+    auto *data = new QMimeData;
+    if (!html.isEmpty())
+        data->setHtml(html);
+    if (!text.isEmpty())
+        data->setText(text);
+    QGuiApplication::clipboard()->setMimeData(data);
+    QVERIFY(m_pane->canPaste());
+
+    m_pane->paste();
+
+    QCOMPARE(m_pane->GetText(), u"["_s + pasted + u"]"_s);
+    for (QTextBlock block = m_pane->document()->begin(); block.isValid(); block = block.next())
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextCharFormat format = fragment.fragment().charFormat();
+            QVERIFY(!format.isAnchor());
+            QCOMPARE(format.fontFamilies(), before.fontFamilies());
+            QCOMPARE(format.fontPointSize(), before.fontPointSize());
+            QCOMPARE(format.fontWeight(), before.fontWeight());
+            QCOMPARE(format.foreground(), before.foreground());
+        }
 }
 
 QTEST_MAIN(TestHtmlPane)

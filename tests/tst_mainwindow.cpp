@@ -1,20 +1,28 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ProgramFolder.h"
-
 #include "app/base/DialogSeams.h"
+#include "app/core/Maker.h"
 #include "app/frm_Main.h"
 #include "app/panes/HtmlPane.h"
-#include "app/core/Maker.h"
 #include "app/settings/Settings.h"
+#include "LayoutChecks.h"
+#include "ModalDialogs.h"
+#include "ProgramFolder.h"
+#include "dialogs/frm_About.h"
 
 #include <functional>
 #include <memory>
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
+#include <QTimer>
 #include <QToolButton>
 #include <utility>
 
@@ -51,6 +60,17 @@ private slots:
     void keyboardReachesTheCommands_data();
     void keyboardReachesTheCommands();
     void tabOrder();
+    void shortcuts_data();
+    void shortcuts();
+    void menuItemsHaveAccessLetters_data();
+    void menuItemsHaveAccessLetters();
+    void mainWindowIsAnnouncedAsAWindow();
+    void buttonsNamedByTheirPane_data();
+    void buttonsNamedByTheirPane();
+    void titleFollowsTheLanguage_data();
+    void titleFollowsTheLanguage();
+    void visitHomeAndContactUs_data();
+    void visitHomeAndContactUs();
 
     void clearAndCopyByTag_data();
     void clearAndCopyByTag();
@@ -69,6 +89,11 @@ private slots:
     void swap_data();
     void swap();
     void swapShowsTypedMarkupAsText();
+    void swapExchangesTheDirection_data();
+    void swapExchangesTheDirection();
+    void dialogsStartAtHomeThenInTheLastFolder();
+    void openDialogRefusesAMissingFile();
+    void saveDialogOffersPlainText();
     void printPrintsTheResultPane_data();
     void printPrintsTheResultPane();
 
@@ -92,17 +117,31 @@ private:
     HtmlPane *e2() const { return child<HtmlPane>("e2"); }
     QLabel *label(const char *name) const { return child<QLabel>(name); }
 
+    // The main window in a display language, with the shipped language files.
+    bool openWindowIn(const QString &language);
+    QString languageText(const QString &language, const char *key) const;
+    // Runs body on the next modal dialog of type T once it is up.
+    template <typename T> void whenModal(QTimer &poll, std::function<void(T *)> body);
+
     std::unique_ptr<ProgramFolder> m_dir;
     std::unique_ptr<TfrmMain> m_window;
+    std::unique_ptr<ModalWatchdog> m_watchdog;
     QStringList m_messages;
+    QStringList m_titles;
 };
 
 void TestMainWindow::init()
 {
+    m_watchdog = std::make_unique<ModalWatchdog>();
     m_dir = std::make_unique<ProgramFolder>();
     QVERIFY(m_dir->isValid());
     m_messages.clear();
-    MessageBox::setRecorder([this](const QString &, const QString &text) { m_messages << text; });
+    m_titles.clear();
+    MessageBox::setRecorder([this](const QString &title, const QString &text) {
+        m_titles << title;
+        m_messages << text;
+    });
+    FileDialog::forgetFolderForTesting();
     QGuiApplication::clipboard()->clear();
 }
 
@@ -111,6 +150,10 @@ void TestMainWindow::cleanup()
     m_window.reset();
     MessageBox::setRecorder(nullptr);
     PrintPreview::setInterceptor(nullptr);
+    const QStringList unanswered = m_watchdog->unanswered();
+    m_watchdog.reset();
+    QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered.join(u'\n')));
+    DesktopServices::setOpenerForTesting(nullptr);
     // A handler that failed where no test expected it shows here.
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
 }
@@ -121,6 +164,35 @@ bool TestMainWindow::openWindow()
     m_window->show();
     // The first activation must be over before a test arms the automatic paste.
     return QTest::qWaitForWindowActive(m_window.get());
+}
+
+bool TestMainWindow::openWindowIn(const QString &language)
+{
+    m_dir = std::make_unique<ProgramFolder>(
+        QStringList{QStringLiteral("QuillorySys.DLL"), QStringLiteral("Languages")});
+    WriteIniString(settingsPath(), QStringLiteral("General"), QStringLiteral("DisplayLanguage"),
+                   language);
+    return openWindow();
+}
+
+QString TestMainWindow::languageText(const QString &language, const char *key) const
+{
+    return ReadIniString(
+        m_dir->filePath(QStringLiteral("Languages/") + language + QStringLiteral(".lng")),
+        QStringLiteral("TfrmMain"), QString::fromLatin1(key));
+}
+
+template <typename T> void TestMainWindow::whenModal(QTimer &poll, std::function<void(T *)> body)
+{
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&poll, body = std::move(body)] {
+        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        body(dialog);
+    });
+    poll.start();
 }
 
 QString TestMainWindow::blockedPath(const QString &name) const
@@ -239,7 +311,9 @@ void TestMainWindow::clickingTheOtherDirection()
     QCOMPARE(label("labFromLang")->text(), fromLang);
     QCOMPARE(label("labToLang")->text(), toLang);
     // The labels were placed again for their new texts.
-    QCOMPARE(label("labFromLang")->width(), label("labFromLang")->sizeHint().width());
+    for (const char *name : {"labFromLang", "labToLang"})
+        QVERIFY2(LayoutChecks::textProblem(label(name)).isEmpty(),
+                 qPrintable(LayoutChecks::textProblem(label(name))));
     QCOMPARE(label("ImgLoad")->x(), label("labToLang")->x() + label("labToLang")->width() + 20);
 }
 
@@ -302,9 +376,11 @@ void TestMainWindow::arrangeLanguageLabels()
         labTo->setText(toText);
     m_window->ArrangeLanguageLabels();
 
-    // Each label stays 4 pixels behind the text that precedes it, however long that is.
-    QCOMPARE(labFrom->width(), labFrom->sizeHint().width());
-    QCOMPARE(labTo->width(), labTo->sizeHint().width());
+    // Each label stays 4 pixels behind the text that precedes it, however long that is, and
+    // shows all of its own.
+    for (const QLabel *text : {labFrom, labTo, labFromLang, labToLang})
+        QVERIFY2(LayoutChecks::textProblem(text).isEmpty(),
+                 qPrintable(LayoutChecks::textProblem(text)));
     QCOMPARE(labFromLang->x(), labFrom->x() + labFrom->width() + 4);
     QCOMPARE(labToLang->x(), labTo->x() + labTo->width() + 4);
     QCOMPARE(imgLoad->x(), labToLang->x() + labToLang->width() + 20);
@@ -345,8 +421,8 @@ void TestMainWindow::helpMenu()
     QCOMPARE(names, (QStringList{QStringLiteral("miOptions"), QStringLiteral("N2"),
                                  QStringLiteral("miWebSite"), QStringLiteral("miContactUs"),
                                  QStringLiteral("N1"), QStringLiteral("miAbout")}));
-    QCOMPARE(captions, (QStringList{QStringLiteral("Options"), QStringLiteral("Visit Home"),
-                                    QStringLiteral("Contact Us"), QStringLiteral("About")}));
+    QCOMPARE(captions, (QStringList{QStringLiteral("&Options"), QStringLiteral("Visit &Home"),
+                                    QStringLiteral("&Contact Us"), QStringLiteral("&About")}));
 }
 
 void TestMainWindow::escapeKeepsTheWindowOpen_data()
@@ -384,8 +460,8 @@ void TestMainWindow::keyboardReachesTheCommands_data()
         << QStringLiteral("rbChnToEng") << int(Qt::Key_Return) << int(Qt::NoModifier);
     QTest::newRow("keypad Enter on the other radio button")
         << QStringLiteral("rbEngToChn") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
-    QTest::newRow("Alt+T from the source pane") << QStringLiteral("E1") << int(Qt::Key_T)
-                                                << int(Qt::AltModifier);
+    QTest::newRow("Alt+T from the source pane")
+        << QStringLiteral("E1") << int(Qt::Key_T) << int(Qt::AltModifier);
 }
 
 void TestMainWindow::keyboardReachesTheCommands()
@@ -416,6 +492,241 @@ void TestMainWindow::tabOrder()
     QCOMPARE(order, (QStringList{QStringLiteral("E1"), QStringLiteral("e2"),
                                  QStringLiteral("rbEngToChn"), QStringLiteral("rbChnToEng"),
                                  QStringLiteral("btnHelp"), QStringLiteral("btnTranslate")}));
+}
+
+// With an empty source pane the Translate command only moves the focus to the result pane.
+void TestMainWindow::shortcuts_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("effect");
+
+    const int ctrl = int(Qt::ControlModifier);
+    const QString translate = QStringLiteral("translate");
+    QTest::newRow("Ctrl+Enter in the source pane")
+        << QStringLiteral("E1") << int(Qt::Key_Return) << ctrl << translate;
+    QTest::newRow("Ctrl+keypad Enter in the source pane")
+        << QStringLiteral("E1") << int(Qt::Key_Enter) << (ctrl | int(Qt::KeypadModifier))
+        << translate;
+    QTest::newRow("Ctrl+Enter on the Help button")
+        << QStringLiteral("btnHelp") << int(Qt::Key_Return) << ctrl << translate;
+    QTest::newRow("Ctrl+O") << QStringLiteral("e2") << int(Qt::Key_O) << ctrl
+                            << QStringLiteral("open");
+    QTest::newRow("Ctrl+S saves the source, wherever the focus")
+        << QStringLiteral("e2") << int(Qt::Key_S) << ctrl << QStringLiteral("save source");
+    QTest::newRow("Ctrl+Shift+S saves the result")
+        << QStringLiteral("E1") << int(Qt::Key_S) << (ctrl | int(Qt::ShiftModifier))
+        << QStringLiteral("save result");
+    QTest::newRow("Ctrl+P") << QStringLiteral("E1") << int(Qt::Key_P) << ctrl
+                            << QStringLiteral("print");
+    QTest::newRow("Ctrl+Q") << QStringLiteral("E1") << int(Qt::Key_Q) << ctrl
+                            << QStringLiteral("quit");
+    QTest::newRow("F1") << QStringLiteral("E1") << int(Qt::Key_F1) << int(Qt::NoModifier)
+                        << QStringLiteral("help");
+}
+
+void TestMainWindow::shortcuts()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, effect);
+
+    bool printed = false;
+    PrintPreview::setInterceptor([&printed](const std::function<void(QPrinter *)> &) {
+        printed = true;
+        return true;
+    });
+    QVERIFY(openWindow());
+    if (effect != QLatin1String("translate")) {
+        E1()->SetText(QStringLiteral("Source words"));
+        e2()->SetText(QStringLiteral("Result words"));
+    }
+    const QString file = path(QStringLiteral("file.html"));
+    if (effect == QLatin1String("open")) {
+        QFile text(path(QStringLiteral("in.txt")));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("Opened words");
+        text.close();
+        FileDialog::setNextFileName(text.fileName());
+    } else if (effect.startsWith(QLatin1String("save"))) {
+        FileDialog::setNextFileName(file);
+    }
+    auto *widget = m_window->findChild<QWidget *>(focus);
+    widget->setFocus();
+    QTRY_VERIFY(widget->hasFocus());
+
+    QTest::keyClick(widget, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    if (effect == QLatin1String("translate")) {
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("e2"));
+    } else if (effect == QLatin1String("open")) {
+        QCOMPARE(E1()->GetText(), QStringLiteral("Opened words"));
+    } else if (effect.startsWith(QLatin1String("save"))) {
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray bytes = saved.readAll();
+        const bool source = effect == QLatin1String("save source");
+        QVERIFY2(bytes.contains(source ? "Source words" : "Result words"), bytes.constData());
+        QVERIFY(!bytes.contains(source ? "Result words" : "Source words"));
+    } else if (effect == QLatin1String("print")) {
+        QVERIFY(printed);
+    } else if (effect == QLatin1String("quit")) {
+        QTRY_VERIFY(!m_window->isVisible());
+    } else if (effect == QLatin1String("help")) {
+        QTRY_VERIFY(m_window->pmHelp->isVisible());
+        const auto *help = child<QPushButton>("btnHelp");
+        QCOMPARE(m_window->pmHelp->x(), help->mapToGlobal(QPoint(0, 0)).x());
+        m_window->pmHelp->close();
+    }
+}
+
+void TestMainWindow::menuItemsHaveAccessLetters_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const char *language : {"English", "Vietnamese", "Chinese-Simp", "Chinese-Trad"})
+        QTest::newRow(language) << QString::fromLatin1(language);
+}
+
+// Each item of the Help menu has one access letter, none used twice, in every language.
+void TestMainWindow::menuItemsHaveAccessLetters()
+{
+    QFETCH(QString, language);
+
+    QVERIFY(openWindowIn(language));
+    QStringList letters;
+    for (const QAction *action : m_window->pmHelp->actions()) {
+        if (action->isSeparator())
+            continue;
+        const QKeySequence letter = QKeySequence::mnemonic(action->text());
+        QVERIFY2(!letter.isEmpty(), qPrintable(action->text()));
+        QVERIFY2(!letters.contains(letter.toString()), qPrintable(action->text()));
+        letters << letter.toString();
+    }
+    QCOMPARE(letters.size(), 4);
+}
+
+void TestMainWindow::mainWindowIsAnnouncedAsAWindow()
+{
+    m_window = std::make_unique<TfrmMain>();
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(m_window.get());
+    QVERIFY(window);
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), m_window->windowTitle());
+    QVERIFY(window->childCount() > 0);
+    // The dialogs stay dialogs.
+    TfrmAbout about;
+    QCOMPARE(QAccessible::queryAccessibleInterface(&about)->role(), QAccessible::Dialog);
+}
+
+void TestMainWindow::buttonsNamedByTheirPane_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const char *language : {"English", "Vietnamese", "Chinese-Simp", "Chinese-Trad"})
+        QTest::newRow(language) << QString::fromLatin1(language);
+}
+
+void TestMainWindow::buttonsNamedByTheirPane()
+{
+    QFETCH(QString, language);
+
+    QVERIFY(openWindowIn(language));
+    const std::pair<const char *, const char *> buttons[] = {
+        {"btnClear", "strClearSource"}, {"btnClear2", "strClearTranslation"},
+        {"btnSave", "strSaveSource"},   {"btnSave2", "strSaveTranslation"},
+        {"btnCopy", "strCopySource"},   {"btnCopy2", "strCopyTranslation"},
+        {"btnPaste", "strPasteSource"}, {"btnPaste2", "strPasteTranslation"},
+    };
+    QStringList names;
+    for (const auto &[button, message] : buttons) {
+        const QString name = child<QToolButton>(button)->accessibleName();
+        QCOMPARE(name, languageText(language, message));
+        QVERIFY2(!names.contains(name), button);
+        names << name;
+        // The hint stays the shared one.
+        QCOMPARE(child<QToolButton>(button)->toolTip(),
+                 languageText(language, (QByteArray(button) + "_Hint").constData()));
+    }
+    if (language == QLatin1String("English")) {
+        QCOMPARE(names.first(), QStringLiteral("Clear source text"));
+        QCOMPARE(names.at(5), QStringLiteral("Copy translation"));
+    }
+    // The others are named by their hint; the resting animation has no name.
+    QCOMPARE(child<QToolButton>("btnSwap")->accessibleName(),
+             child<QToolButton>("btnSwap")->toolTip());
+    QCOMPARE(label("ImgLoad")->accessibleName(), QString());
+}
+
+void TestMainWindow::titleFollowsTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("English") << QStringLiteral("English")
+                             << QString::fromLatin1(Maker::ProductLabel);
+    QTest::newRow("Vietnamese") << QStringLiteral("Vietnamese")
+                                << QStringLiteral("Trình dịch Tranzora MIỄN PHÍ");
+    QTest::newRow("Chinese-Simp") << QStringLiteral("Chinese-Simp")
+                                  << QStringLiteral("免费 Tranzora 翻译器");
+}
+
+void TestMainWindow::titleFollowsTheLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, title);
+
+    QVERIFY(openWindowIn(language));
+    QCOMPARE(m_window->windowTitle(), title);
+    // An error's message box carries the window's title too.
+    SettingsFile = blockedPath(QStringLiteral("Tranzora.ini"));
+    QTest::mouseClick(child<QRadioButton>("rbChnToEng"), Qt::LeftButton);
+    QCOMPARE(m_titles, QStringList{title});
+    QCOMPARE(takeMessages().size(), 1);
+}
+
+void TestMainWindow::visitHomeAndContactUs_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("starts"); // whether a browser or mail program starts
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("mentioned"); // in the message when nothing starts
+
+    const QString home = QString::fromLatin1(Maker::HomePage);
+    const QString mail = QStringLiteral("mailto:") + QString::fromLatin1(Maker::SupportMail);
+    QTest::newRow("home page opens") << QStringLiteral("miWebSite") << true << home << QString();
+    QTest::newRow("no browser") << QStringLiteral("miWebSite") << false << home << home;
+    QTest::newRow("mail program opens")
+        << QStringLiteral("miContactUs") << true << mail << QString();
+    QTest::newRow("no mail program") << QStringLiteral("miContactUs") << false << mail
+                                     << QString::fromLatin1(Maker::SupportMail);
+}
+
+void TestMainWindow::visitHomeAndContactUs()
+{
+    QFETCH(QString, item);
+    QFETCH(bool, starts);
+    QFETCH(QString, url);
+    QFETCH(QString, mentioned);
+
+    QList<QUrl> asked;
+    DesktopServices::setOpenerForTesting([&](const QUrl &address) {
+        asked << address;
+        return starts;
+    });
+    QVERIFY(openWindow());
+    m_window->findChild<QAction *>(item)->trigger();
+
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked.first().toString().startsWith(url), qPrintable(asked.first().toString()));
+    const QStringList messages = takeMessages();
+    if (starts) {
+        QVERIFY(messages.isEmpty());
+        return;
+    }
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(mentioned), qPrintable(messages.first()));
+    QCOMPARE(m_titles, QStringList{m_window->windowTitle()});
 }
 
 // ---- Pane commands ------------------------------------------------------------------------
@@ -802,8 +1113,6 @@ void TestMainWindow::swap()
     QTEST(e2()->GetText(), "resultAfter");
     QCOMPARE(m_window->FCopyBuffer, QStringLiteral("buffer"));
     QCOMPARE(m_window->FResultText, QStringLiteral("last result"));
-    QCOMPARE(Params.Direction, 0);
-    QVERIFY(child<QRadioButton>("rbEngToChn")->isChecked());
     // Each pane holds a document of the charset header and the text.
     QVERIFY(E1()->GetSourceHTML().contains(QLatin1String("charset"), Qt::CaseInsensitive));
     QVERIFY(e2()->GetSourceHTML().contains(QLatin1String("charset"), Qt::CaseInsensitive));
@@ -820,6 +1129,141 @@ void TestMainWindow::swapShowsTypedMarkupAsText()
     const QTextCursor x = e2()->document()->find(QStringLiteral("x"));
     QVERIFY(!x.isNull());
     QCOMPARE(x.charFormat().fontWeight(), int(QFont::Normal));
+}
+
+void TestMainWindow::swapExchangesTheDirection_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<QString>("checked");
+    QTest::addColumn<QString>("fromLang");
+
+    QTest::newRow("English-Vietnamese becomes Vietnamese-English")
+        << 0 << QStringLiteral("rbChnToEng") << QStringLiteral("Vietnamese");
+    QTest::newRow("Vietnamese-English becomes English-Vietnamese")
+        << 1 << QStringLiteral("rbEngToChn") << QStringLiteral("English");
+}
+
+// The swapped source is in the other language: the direction follows, written at once as a
+// click on its radio button writes it.
+void TestMainWindow::swapExchangesTheDirection()
+{
+    QFETCH(int, before);
+    QFETCH(QString, checked);
+    QFETCH(QString, fromLang);
+
+    WriteIniInteger(settingsPath(), QStringLiteral("General"), QStringLiteral("Direction"), before);
+    QVERIFY(openWindow());
+    E1()->SetText(QStringLiteral("Hello"));
+
+    click("btnSwap");
+
+    QCOMPARE(Params.Direction, 1 - before);
+    QVERIFY(m_window->findChild<QRadioButton *>(checked)->isChecked());
+    QCOMPARE(ReadIniInteger(settingsPath(), QStringLiteral("General"), QStringLiteral("Direction")),
+             1 - before);
+    QCOMPARE(label("labFromLang")->text(), fromLang);
+    QCOMPARE(label("ImgLoad")->x(), label("labToLang")->x() + label("labToLang")->width() + 20);
+    QCOMPARE(e2()->GetText(), QStringLiteral("Hello"));
+}
+
+void TestMainWindow::dialogsStartAtHomeThenInTheLastFolder()
+{
+    QVERIFY(openWindow());
+    E1()->SetText(QStringLiteral("words"));
+    const auto startOfNext = [this](const char *button) {
+        FileDialog::setNextFileName(QString()); // the user cancels
+        click(button);
+        return FileDialog::lastRequest().dir;
+    };
+    QCOMPARE(startOfNext("btnOpen"), QDir::homePath());
+    QCOMPARE(FileDialog::lastRequest().filter, QStringLiteral("Text Documents (*.txt)"));
+    QCOMPARE(startOfNext("btnSave"), QDir::homePath());
+
+    const QString folder = path(QStringLiteral("texts"));
+    QVERIFY(QDir().mkpath(folder));
+    QFile text(folder + QStringLiteral("/in.txt"));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("opened"); // a pane with text, which the save command saves
+    text.close();
+    FileDialog::setNextFileName(text.fileName());
+    click("btnOpen");
+    // The save dialog starts where the open dialog ended, and so does the next run.
+    QCOMPARE(startOfNext("btnSave"), folder);
+    QCOMPARE(ReadIniString(settingsPath(), QStringLiteral("General"), QStringLiteral("LastFolder")),
+             folder);
+    FileDialog::forgetFolderForTesting();
+    QCOMPARE(startOfNext("btnOpen"), folder);
+    // A folder that has gone since: the home folder again.
+    QVERIFY(QDir(folder).removeRecursively());
+    FileDialog::forgetFolderForTesting();
+    QCOMPARE(startOfNext("btnOpen"), QDir::homePath());
+}
+
+// Qt's own dialog, as the user meets it: a typed name of a missing file gets the dialog's
+// message, the dialog stays open, and the pane keeps its text.
+void TestMainWindow::openDialogRefusesAMissingFile()
+{
+    QVERIFY(openWindow());
+    E1()->SetText(QStringLiteral("kept"));
+    const QString missing = path(QStringLiteral("missing.txt"));
+    QStringList filters;
+    QString start;
+    QString warning;
+    bool stillOpen = false;
+    QTimer dialogPoll;
+    QTimer warningPoll;
+    whenModal<QFileDialog>(dialogPoll, [&](QFileDialog *dialog) {
+        filters = dialog->nameFilters();
+        start = dialog->directory().absolutePath();
+        whenModal<QMessageBox>(warningPoll, [&](QMessageBox *box) {
+            warning = box->text();
+            box->accept();
+        });
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(missing);
+        static_cast<QDialog *>(dialog)->accept(); // the warning runs its own loop in here
+        stillOpen = dialog->isVisible();
+        dialog->reject();
+    });
+
+    click("btnOpen");
+
+    QCOMPARE(filters, QStringList{QStringLiteral("Text Documents (*.txt)")});
+    QCOMPARE(start, QDir::homePath());
+    QVERIFY2(warning.contains(QLatin1String("missing.txt")) &&
+                 warning.contains(QLatin1String("File not found")),
+             qPrintable(warning));
+    QVERIFY(stillOpen);
+    QCOMPARE(E1()->GetText(), QStringLiteral("kept"));
+}
+
+// Picking the text filter in Qt's own dialog saves the pane's plain text.
+void TestMainWindow::saveDialogOffersPlainText()
+{
+    QVERIFY(openWindow());
+    E1()->SetSource(QStringLiteral("<div><b>Xin</b> chào</div><div>thế giới</div>"));
+    QStringList filters;
+    QString suffix;
+    QTimer dialogPoll;
+    whenModal<QFileDialog>(dialogPoll, [&](QFileDialog *dialog) {
+        filters = dialog->nameFilters();
+        dialog->setDirectory(m_dir->path());
+        auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        types->setFocus();
+        QTest::keyClick(types, Qt::Key_Down);
+        suffix = dialog->defaultSuffix();
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))
+            ->setText(QStringLiteral("notes"));
+        static_cast<QDialog *>(dialog)->accept();
+    });
+
+    click("btnSave");
+
+    QCOMPARE(filters, (QStringList{QStringLiteral("HTML files (*.html *.htm)"),
+                                   QStringLiteral("Text files (*.txt)")}));
+    QCOMPARE(suffix, QStringLiteral("txt"));
+    QFile saved(path(QStringLiteral("notes.txt")));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(saved.readAll()), QStringLiteral("Xin chào\nthế giới"));
 }
 
 void TestMainWindow::printPrintsTheResultPane_data()

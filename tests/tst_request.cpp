@@ -275,6 +275,7 @@ void TestRequest::abortEndsAWaitingRequest()
     connect(m_service, &FakeService::requestReceived, &http, [&http] { http.abort(); });
     const QString answer =
         RequestTranslation(http, Params.ServiceURL, QStringLiteral("x"), QStringLiteral("en"), QStringLiteral("vi"));
+    QVERIFY2(!m_service->heldTooLong(), "abort() did not end the wait");
     QVERIFY(!answer.isEmpty());
     QVERIFY(!http.isBusy());
     // Nothing more is sent once the client was told to stop.

@@ -252,8 +252,13 @@ private:
 void TestSecretsKeyring::initTestCase()
 {
     const QString reason = qEnvironmentVariable("TRANZORA_TEST_KEYRING_SKIP");
-    if (!reason.isEmpty())
-        QSKIP(qPrintable(u"No private keyring could be started: "_s + reason));
+    if (reason.isEmpty())
+        return;
+    // CI installs everything the keyring needs: there a keyring that does not start is a
+    // fault to see, not a reason to test less.
+    if (qEnvironmentVariable("CI") == u"true"_s)
+        QFAIL(qPrintable(u"CI=true, and the private keyring could not be started: "_s + reason));
+    QSKIP(qPrintable(u"No private keyring could be started: "_s + reason));
 }
 
 void TestSecretsKeyring::init()

@@ -1,13 +1,13 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FakeService.h"
-#include "ProgramFolder.h"
-
 #include "app/base/DialogSeams.h"
-#include "app/panes/HtmlPane.h"
-#include "app/Loading.h"
-#include "app/settings/Settings.h"
 #include "app/frm_Main.h"
+#include "app/Loading.h"
+#include "app/panes/HtmlPane.h"
+#include "app/settings/Settings.h"
+#include "FakeService.h"
+#include "ModalDialogs.h"
+#include "ProgramFolder.h"
 #include "translation/Decode.h"
 
 #include <QClipboard>
@@ -51,11 +51,13 @@ private:
     std::unique_ptr<ProgramFolder> m_dir;
     std::unique_ptr<FakeService> m_service;
     std::unique_ptr<TfrmMain> m_window;
+    std::unique_ptr<ModalWatchdog> m_watchdog;
     QStringList m_messages;
 };
 
 void TestTranslate::init()
 {
+    m_watchdog = std::make_unique<ModalWatchdog>();
     m_dir = std::make_unique<ProgramFolder>();
     QVERIFY(m_dir->isValid());
     m_service = std::make_unique<FakeService>();
@@ -77,6 +79,9 @@ void TestTranslate::cleanup()
     m_window.reset();
     MessageBox::setRecorder(nullptr);
     m_dir.reset();
+    const QStringList unanswered = m_watchdog->unanswered();
+    m_watchdog.reset();
+    QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered.join(u'\n')));
 }
 
 void TestTranslate::translate(const QString &source)
@@ -282,13 +287,19 @@ void TestTranslate::animationRunsOnlyDuringTheRequest()
 {
     auto *image = m_window->findChild<QLabel *>(QStringLiteral("ImgLoad"));
     bool playing = false;
+    QString nameWhilePlaying;
     m_service->setHandler([&](const FakeService::Request &) {
         playing = image->movie() && image->movie()->state() == QMovie::Running;
+        nameWhilePlaying = image->accessibleName();
         return Response::translation({QStringLiteral("x")});
     });
+    // Screen readers hear of the animation only while it runs.
+    QCOMPARE(image->accessibleName(), QString());
     translate(QStringLiteral("Hello"));
     QVERIFY(playing);
+    QCOMPARE(nameWhilePlaying, QStringLiteral("Translating"));
     QVERIFY(!image->movie());
+    QCOMPARE(image->accessibleName(), QString());
 }
 
 void TestTranslate::missingResourceLibrary()
@@ -308,6 +319,7 @@ void TestTranslate::closingAbandonsTheRequest()
     connect(m_service.get(), &FakeService::requestReceived, m_window.get(),
             [this] { m_window->close(); });
     translate(QStringLiteral("Hello"));
+    QVERIFY2(!m_service->heldTooLong(), "closing the window did not abandon the request");
     // The click returned although the service never answers, and the window is gone.
     QVERIFY(!m_window->isVisible());
     QCOMPARE(m_service->requests().size(), 1);
@@ -355,6 +367,7 @@ void TestTranslate::closingDuringAPieceShowsNoHalf()
     Params.AutoCopy = true;
     translate(QStringLiteral("Một câu tiếng Việt. ").repeated(600));
 
+    QVERIFY2(!m_service->heldTooLong(), "closing the window did not abandon the request");
     QVERIFY(!m_window->isVisible());
     QCOMPARE(m_service->requests().size(), 2);
     QCOMPARE(e2()->GetText(), QString::fromLatin1(Translation::ParseFailedText));

@@ -10,11 +10,13 @@
 #include <optional>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QStringConverter>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <QUrl>
 #include <utility>
@@ -156,6 +158,29 @@ private:
 
 HtmlPane::HtmlPane(QWidget *parent) : QTextEdit(parent) {}
 
+bool HtmlPane::canInsertFromMimeData(const QMimeData *source) const
+{
+    return source->hasText() || source->hasHtml();
+}
+
+void HtmlPane::insertFromMimeData(const QMimeData *source)
+{
+    if (isReadOnly())
+        return;
+    // Rich text offers its plain text beside it; HTML alone is read for its text.
+    QString text = source->hasText()
+                       ? source->text()
+                       : QTextDocumentFragment::fromHtml(source->html()).toPlainText();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    if (text.isEmpty())
+        return;
+    QTextCursor cursor = textCursor();
+    cursor.insertText(text);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
 QString HtmlPane::GetText() const
 {
     return renderedText(document()->toRawText());
@@ -226,12 +251,27 @@ bool HtmlPane::LoadFromFile(const QString &fileName)
 QString HtmlPane::SaveAs(const QString &initialDir, const char *codePage)
 {
     const QString fileName = FileDialog::getSaveFileName(
-        this, QString(), initialDir, tr("HTML files (*.html *.htm)"), QStringLiteral("html"));
+        this, QString(), initialDir,
+        QStringLiteral("HTML files (*.html *.htm);;Text files (*.txt)"), QStringLiteral("html"));
     if (fileName.isEmpty())
         return {};
     m_fileName = fileName;
-    writeSource(fileName, GetSourceHTML(), codePage);
+    if (QFileInfo(fileName).suffix().compare(u"txt", Qt::CaseInsensitive) == 0)
+        writePlainText(fileName, GetText());
+    else
+        writeSource(fileName, GetSourceHTML(), codePage);
     return m_fileName;
+}
+
+void HtmlPane::writePlainText(const QString &fileName, const QString &text)
+{
+    // The pane's CR LF line breaks become the platform's own.
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+#ifdef Q_OS_WIN
+    lines.replace(u'\n', QStringLiteral("\r\n"));
+#endif
+    writeBytes(fileName, lines.toUtf8());
 }
 
 void HtmlPane::writeSource(const QString &fileName, const QString &source, const char *codePage)
@@ -243,7 +283,11 @@ void HtmlPane::writeSource(const QString &fileName, const QString &source, const
         QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
         bytes = utf16(source);
     }
+    writeBytes(fileName, bytes);
+}
 
+void HtmlPane::writeBytes(const QString &fileName, const QByteArray &bytes)
+{
     // QSaveFile takes a short write (a full disk, a file size limit) for success and would
     // commit the truncated file. So the bytes go out unbuffered until all are written; the
     // write after a short one fails and carries the system's reason.
