@@ -13,6 +13,8 @@
 #include "app/settings/Settings.h"
 #include "app/base/QtTranslations.h"
 #include "app/base/Skin.h"
+#include "app/BusyInput.h"
+#include "app/FailureMessages.h"
 #include "dialogs/frm_About.h"
 #include "dialogs/frm_Options.h"
 #include "localization/DisplayLanguage.h"
@@ -177,7 +179,7 @@ void TfrmMain::createLocalizers()
 
     smlFormLangRes1 =
         WindowLocalizers::createForm(this, {QStringLiteral("Caption"), QStringLiteral("Hint")});
-    const QStringList messages{
+    const QStringList messages = QStringList{
         QStringLiteral("strInfomation=Information"),
         QStringLiteral("strEnglish=English"),
         QStringLiteral("strVietnamese=Vietnamese"),
@@ -196,7 +198,7 @@ void TfrmMain::createLocalizers()
         QStringLiteral("strNoBrowser=No web browser could be started to show %1."),
         QStringLiteral("strNoMailProgram=No mail program could be started. Write to %1."),
         QStringLiteral("strNothingSelected=No text is selected."),
-    };
+    } + FailureMessages::defaults();
     smlMsgLangRes1 = WindowLocalizers::createMessages(this, messages);
     smlMenuLangRes1 = WindowLocalizers::createMenu(this, pmHelp);
 }
@@ -328,6 +330,9 @@ void TfrmMain::changeEvent(QEvent *event)
 
 void TfrmMain::FormActivate(QObject *)
 {
+    // The source pane is the text being translated: nothing rewrites it meanwhile.
+    if (isTranslating())
+        return;
     if (Params.AutoPaste)
         btnPasteClick(this);
 }
@@ -591,16 +596,21 @@ void TfrmMain::Translate()
     const auto hide = qScopeGuard([this] { HideLoading(ui->ImgLoad); });
 
     const bool english = Params.Direction == 0;
-    TranslationOutcome outcome =
-        TranslateText(*HTTP, Params.ServiceURL, FSourceText, english ? QStringLiteral("en") : QStringLiteral("vi"),
-                      english ? QStringLiteral("vi") : QStringLiteral("en"));
+    TranslationOutcome outcome;
+    {
+        beginBusy();
+        const auto idle = qScopeGuard([this] { endBusy(); });
+        outcome = TranslateText(*HTTP, Params.ServiceURL, FSourceText,
+                                english ? QStringLiteral("en") : QStringLiteral("vi"),
+                                english ? QStringLiteral("vi") : QStringLiteral("en"));
+    }
     outcome.result = Translation::cleanResult(outcome.result);
 
     ui->e2->BeginUpdate();
     {
         const auto endUpdate = qScopeGuard([this] { ui->e2->EndUpdate(); });
         if (!outcome.error.isEmpty()) {
-            ui->e2->SetSource(appendedDiv(ui->e2, textAsHtml(outcome.error)));
+            ui->e2->SetSource(appendedDiv(ui->e2, textAsHtml(failureText(outcome))));
         } else {
             ui->e2->ExecFontName(QStringLiteral("Tahoma"));
             ui->e2->SetSource(appendedDiv(ui->e2, textAsHtml(outcome.result)));
@@ -614,6 +624,35 @@ void TfrmMain::Translate()
         if (!FResultText.isEmpty())
             putOnClipboard(FResultText);
     }
+}
+
+// The window while the request runs: a wait cursor, Translate off, the panes read-only,
+// all input dropped but Escape, which cancels the request, and the close, which abandons it.
+void TfrmMain::beginBusy()
+{
+    m_focusBeforeBusy = QApplication::focusWidget();
+    m_busy = std::make_unique<BusyInput>([this] { HTTP->cancel(); });
+    ui->btnTranslate->setEnabled(false);
+    ui->E1->setReadOnly(true);
+    ui->e2->setReadOnly(true);
+}
+
+void TfrmMain::endBusy()
+{
+    ui->E1->setReadOnly(false);
+    ui->e2->setReadOnly(false);
+    ui->btnTranslate->setEnabled(true);
+    m_busy.reset();
+    // Turning Translate off moved the focus on when it had it.
+    if (m_focusBeforeBusy && isVisible())
+        m_focusBeforeBusy->setFocus();
+    m_focusBeforeBusy = nullptr;
+}
+
+QString TfrmMain::failureText(const TranslationOutcome &outcome) const
+{
+    return FailureMessages::paneText(
+        outcome, smlMsgLangRes1->GetMsg(FailureMessages::nameOf(outcome.failure)));
 }
 
 void TfrmMain::FixEscapedEntities()

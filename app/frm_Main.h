@@ -4,9 +4,14 @@
 
 #include "app/base/frm_Root.h"
 
+#include <QPointer>
+#include <QString>
+
 #include <memory>
 #include <QString>
 
+class BusyInput;
+struct TranslationOutcome;
 class HttpClient;
 class HtmlPane;
 class TsmlFormLangRes;
@@ -67,6 +72,9 @@ public:
     void btnTranslateClick(QObject *sender);
     void Translate();
     void FixEscapedEntities();
+    // Whether a translation is under way: the window then takes no input but Escape, which
+    // cancels it, and its close.
+    bool isTranslating() const { return m_busy != nullptr; }
 
     // Asked from outside the window, by a start of the program with --selection:
     // the direction set as a click on its radio button sets it (0: English to Vietnamese,
@@ -109,7 +117,12 @@ private:
     void followClipboard();
     QString msg(const char *name) const;
     void run(QObject *sender, void (TfrmMain::*handler)(QObject *));
+    void beginBusy();
+    void endBusy();
+    QString failureText(const TranslationOutcome &outcome) const;
 
     std::unique_ptr<Ui::frmMain> ui;
     bool m_shown = false;
+    std::unique_ptr<BusyInput> m_busy;
+    QPointer<QWidget> m_focusBeforeBusy;
 };

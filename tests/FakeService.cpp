@@ -57,6 +57,13 @@ FakeService::Response FakeService::Response::never()
     return r;
 }
 
+FakeService::Response FakeService::Response::late(int delayMs, const Response &response)
+{
+    Response r = response;
+    r.delayMs = delayMs;
+    return r;
+}
+
 FakeService::Response FakeService::Response::translation(const QStringList &trans)
 {
     QJsonArray sentences;
@@ -141,19 +148,74 @@ void FakeService::onConnection()
                 });
                 return;
             }
-            if (response.hangUp) {
-                socket->abort();
-                return;
-            }
-            QByteArray out =
-                "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + response.reason + "\r\n";
-            for (const auto &[name, value] : response.headers)
-                out += name + ": " + value + "\r\n";
-            out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-            out += "Connection: close\r\n\r\n";
-            out += response.body;
-            socket->write(out);
-            socket->disconnectFromHost();
+            if (response.delayMs > 0)
+                QTimer::singleShot(response.delayMs, socket,
+                                   [socket, response] { answer(socket, response); });
+            else
+                answer(socket, response);
         });
     }
+}
+
+void FakeService::answer(QTcpSocket *socket, const Response &response)
+{
+    if (response.hangUp) {
+        socket->abort();
+        return;
+    }
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + response.reason + "\r\n";
+    for (const auto &[name, value] : response.headers)
+        head += name + ": " + value + "\r\n";
+    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    if (response.cutShort) {
+        socket->write(head + response.body.left(response.body.size() / 2));
+        socket->disconnectFromHost();
+        return;
+    }
+    if (response.bodyPauseMs <= 0) {
+        socket->write(head + response.body);
+        socket->disconnectFromHost();
+        return;
+    }
+    socket->write(head);
+    const qsizetype piece =
+        (response.body.size() + Response::BodyPieces - 1) / Response::BodyPieces;
+    for (int i = 1; i <= Response::BodyPieces; ++i)
+        QTimer::singleShot(i * response.bodyPauseMs, socket, [socket, response, piece, i] {
+            socket->write(response.body.mid((i - 1) * piece, piece));
+            if (i == Response::BodyPieces)
+                socket->disconnectFromHost();
+        });
+}
+
+StalledPort::StalledPort(QObject *parent) : QObject(parent)
+{
+    m_server.setListenBacklogSize(0);
+    if (!m_server.listen(QHostAddress::LocalHost, 0))
+        return;
+    m_server.pauseAccepting();
+    // The queue takes a connection or two; the first attempt that is not answered shows
+    // that it is full.
+    for (int i = 0; i < 8 && !m_full; ++i) {
+        auto *filler = new QTcpSocket(this);
+        filler->connectToHost(QHostAddress::LocalHost, m_server.serverPort());
+        if (!filler->waitForConnected(300)) {
+            filler->abort();
+            m_full = true;
+        }
+    }
+}
+
+QString StalledPort::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+}
+
+QString unknownHost()
+{
+    const QString label(60, u'x');
+    return QStringLiteral("http://") + QStringList(5, label).join(u'.') +
+           QStringLiteral(".invalid");
 }

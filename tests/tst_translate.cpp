@@ -8,8 +8,11 @@
 #include "FakeService.h"
 #include "ModalDialogs.h"
 #include "ProgramFolder.h"
+#include "localization/SMLMsgLangRes.h"
 #include "translation/Decode.h"
+#include "translation/HttpClient.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QMovie>
@@ -17,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using Response = FakeService::Response;
 
@@ -42,9 +46,20 @@ private slots:
     void sourceSentAsTyped();
     void longTextTranslatedWhole();
     void closingDuringAPieceShowsNoHalf();
+    void failureExplained_data();
+    void failureExplained();
+    void failureExplainedInTheDisplayLanguage();
+    void escapeCancels();
+    void busyWindowDropsInput();
+    void noAutomaticPasteWhileTranslating();
 
 private:
     void translate(const QString &source);
+    void openWindow(const QStringList &programFiles, const QString &displayLanguage);
+    QString msg(const char *name) const
+    {
+        return m_window->smlMsgLangRes1->GetMsg(QString::fromLatin1(name));
+    }
     HtmlPane *E1() const { return m_window->findChild<HtmlPane *>(QStringLiteral("E1")); }
     HtmlPane *e2() const { return m_window->findChild<HtmlPane *>(QStringLiteral("e2")); }
 
@@ -58,17 +73,30 @@ private:
 void TestTranslate::init()
 {
     m_watchdog = std::make_unique<ModalWatchdog>();
-    m_dir = std::make_unique<ProgramFolder>();
-    QVERIFY(m_dir->isValid());
     m_service = std::make_unique<FakeService>();
     QVERIFY(m_service->listen());
     m_messages.clear();
     MessageBox::setRecorder([this](const QString &, const QString &text) { m_messages << text; });
     QGuiApplication::clipboard()->clear();
+    openWindow({QStringLiteral("QuillorySys.DLL")}, QString());
+}
 
-    m_window = std::make_unique<TfrmMain>();
-    WriteIniString(SettingsFile, QStringLiteral("Connection"), QStringLiteral("ServiceURL"),
+// A fresh program folder with these files of the build and a window on it, set to the fake
+// service and, when given, the display language.
+void TestTranslate::openWindow(const QStringList &programFiles, const QString &displayLanguage)
+{
+    m_window.reset();
+    m_dir.reset();
+    m_dir = std::make_unique<ProgramFolder>(programFiles);
+    QVERIFY(m_dir->isValid());
+    const QString settings = m_dir->filePath(QLatin1String(SettingsFileName));
+    WriteIniString(settings, QStringLiteral("Connection"), QStringLiteral("ServiceURL"),
                    m_service->baseUrl());
+    if (!displayLanguage.isEmpty())
+        WriteIniString(settings, QStringLiteral("General"), QStringLiteral("DisplayLanguage"),
+                       displayLanguage);
+    m_window = std::make_unique<TfrmMain>();
+    QCOMPARE(SettingsFile, settings);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QCOMPARE(Params.ServiceURL, m_service->baseUrl());
@@ -205,7 +233,13 @@ void TestTranslate::outcomeInResultPane()
     m_service->setResponse(response);
     translate(QStringLiteral("Hello"));
 
-    QCOMPARE(e2()->GetText(), shown);
+    // A failure's text is the first of its two lines; the second explains it.
+    const bool failed = shown == QLatin1String(Translation::ParseFailedText) ||
+                        shown == QLatin1String(Translation::ConnectionClosedText);
+    const QString text = e2()->GetText();
+    QCOMPARE(failed ? text.section(QStringLiteral("\r\n"), 0, 0) : text, shown);
+    if (failed)
+        QCOMPARE(text.count(QStringLiteral("\r\n")), 1);
     // Every outcome is a document of the charset header and one div.
     QVERIFY(e2()->GetSourceHTML().contains(QLatin1String("charset"), Qt::CaseInsensitive));
     QVERIFY(m_messages.isEmpty());
@@ -370,8 +404,153 @@ void TestTranslate::closingDuringAPieceShowsNoHalf()
     QVERIFY2(!m_service->heldTooLong(), "closing the window did not abandon the request");
     QVERIFY(!m_window->isVisible());
     QCOMPARE(m_service->requests().size(), 2);
-    QCOMPARE(e2()->GetText(), QString::fromLatin1(Translation::ParseFailedText));
+    QCOMPARE(e2()->GetText(), msg("strCancelled"));
     QCOMPARE(m_window->FResultText, QString());
+}
+
+void TestTranslate::failureExplained_data()
+{
+    QTest::addColumn<QString>("where"); // "service", or another address
+    QTest::addColumn<Response>("response");
+    QTest::addColumn<int>("timeoutMs"); // 0: the client's own
+    QTest::addColumn<QString>("firstLine");
+    QTest::addColumn<QString>("explanation"); // the message's name
+
+    const QString service = QStringLiteral("service");
+    const QString parseFailed = QString::fromLatin1(Translation::ParseFailedText);
+    const Response ok = Response::translation({QStringLiteral("ok")});
+    Response proxy = Response::text(407, "Proxy Authentication Required");
+    proxy.headers.append(qMakePair(QByteArray("Proxy-Authenticate"), QByteArray("Basic")));
+    Response sorry = Response::redirect("http://127.0.0.1:1/sorry/index");
+    sorry.status = 302;
+
+    QTest::newRow("refused") << QStringLiteral("http://127.0.0.1:1") << ok << 0 << parseFailed
+                             << QStringLiteral("strNoConnection");
+    QTest::newRow("host not found")
+        << unknownHost() << ok << 0 << parseFailed << QStringLiteral("strNoConnection");
+    QTest::newRow("407") << service << proxy << 0 << parseFailed
+                         << QStringLiteral("strProxyRefused");
+    QTest::newRow("429") << service << Response::text(429, "Too Many Requests") << 0 << parseFailed
+                         << QStringLiteral("strServiceLimits");
+    QTest::newRow("503") << service << Response::text(503, "Service Unavailable") << 0
+                         << parseFailed << QStringLiteral("strServiceLimits");
+    QTest::newRow("redirect") << service << sorry << 0 << parseFailed
+                              << QStringLiteral("strServiceLimits");
+    QTest::newRow("time-out") << service << Response::never() << 300 << parseFailed
+                              << QStringLiteral("strTimedOut");
+    QTest::newRow("404") << service << Response::text(404, "Not Found") << 0 << parseFailed
+                         << QStringLiteral("strServiceError");
+    QTest::newRow("not a translation") << service << Response::text(200, "OK", "<html>x</html>")
+                                       << 0 << parseFailed << QStringLiteral("strNotATranslation");
+    QTest::newRow("hang-up") << service << Response::closeWithoutAnswer() << 0
+                             << QString::fromLatin1(Translation::ConnectionClosedText)
+                             << QStringLiteral("strConnectionClosed");
+    QTest::newRow("unusable address") << QStringLiteral("ftp://127.0.0.1") << ok << 0 << parseFailed
+                                      << QStringLiteral("strBadServiceAddress");
+}
+
+void TestTranslate::failureExplained()
+{
+    QFETCH(QString, where);
+    QFETCH(Response, response);
+    QFETCH(int, timeoutMs);
+    QFETCH(QString, firstLine);
+    QFETCH(QString, explanation);
+
+    m_service->setResponse(response);
+    if (where != QLatin1String("service"))
+        Params.ServiceURL = where;
+    if (timeoutMs > 0)
+        m_window->HTTP->setTimeout(std::chrono::milliseconds(timeoutMs));
+    translate(QStringLiteral("Hello"));
+
+    const QString wording = m_window->smlMsgLangRes1->GetMsg(explanation);
+    QVERIFY(!wording.isEmpty());
+    QCOMPARE(e2()->GetText(), firstLine + QStringLiteral("\r\n") + wording);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestTranslate::failureExplainedInTheDisplayLanguage()
+{
+    openWindow({QStringLiteral("QuillorySys.DLL"), QStringLiteral("Languages")},
+               QStringLiteral("Vietnamese"));
+    m_service->setResponse(Response::text(429, "Too Many Requests"));
+    translate(QStringLiteral("Hello"));
+    QCOMPARE(e2()->GetText(),
+             QString::fromLatin1(Translation::ParseFailedText) +
+                 QStringLiteral("\r\nDịch vụ đang giới hạn yêu cầu từ máy tính này; hãy thử "
+                                "lại sau vài phút."));
+}
+
+void TestTranslate::escapeCancels()
+{
+    m_service->setResponse(Response::never());
+    connect(m_service.get(), &FakeService::requestReceived, m_window.get(),
+            [this] { QTest::keyClick(E1(), Qt::Key_Escape); });
+    translate(QStringLiteral("Hello"));
+
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(e2()->GetText(), QStringLiteral("The translation was cancelled."));
+    QCOMPARE(e2()->GetText(), msg("strCancelled"));
+    QCOMPARE(m_service->requests().size(), 1);
+
+    // The window translates again as usual afterwards.
+    m_service->disconnect(m_window.get());
+    m_service->setResponse(Response::translation({QStringLiteral("Xin chào")}));
+    translate(QStringLiteral("Hello"));
+    QCOMPARE(e2()->GetText(), QStringLiteral("Xin chào"));
+}
+
+void TestTranslate::busyWindowDropsInput()
+{
+    auto *button = m_window->findChild<QPushButton *>(QStringLiteral("btnTranslate"));
+    auto *clear = m_window->findChild<QToolButton *>(QStringLiteral("btnClear"));
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    button->setFocus();
+    QTRY_VERIFY(button->hasFocus());
+
+    bool busyShown = false;
+    connect(m_service.get(), &FakeService::requestReceived, m_window.get(), [&] {
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        busyShown = m_window->isTranslating() && cursor && cursor->shape() == Qt::WaitCursor &&
+                    !button->isEnabled() && E1()->isReadOnly() && e2()->isReadOnly();
+        // Typing, a click on a command, Translate's shortcut and the Enter of the default
+        // button, all while the answer is awaited.
+        QTest::keyClicks(E1(), QStringLiteral("typed"));
+        QTest::mouseClick(clear, Qt::LeftButton);
+        QTest::keyClick(m_window.get(), Qt::Key_T, Qt::AltModifier);
+        QTest::keyClick(E1(), Qt::Key_Return);
+    });
+    translate(QStringLiteral("Hello"));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    QVERIFY(busyShown);
+    QCOMPARE(E1()->GetText(), QStringLiteral("Hello"));
+    QCOMPARE(e2()->GetText(), QStringLiteral("ok"));
+    QCOMPARE(m_service->requests().size(), 1);
+    // And the window is itself again.
+    QVERIFY(!m_window->isTranslating());
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QVERIFY(button->isEnabled());
+    QVERIFY(!E1()->isReadOnly());
+    QVERIFY(!e2()->isReadOnly());
+    QVERIFY(button->hasFocus());
+}
+
+void TestTranslate::noAutomaticPasteWhileTranslating()
+{
+    Params.AutoPaste = true;
+    connect(m_service.get(), &FakeService::requestReceived, m_window.get(), [this] {
+        // Copied in another program meanwhile, then the window comes back.
+        QGuiApplication::clipboard()->setText(QStringLiteral("from elsewhere"));
+        m_window->FCopyBuffer = QStringLiteral("from elsewhere");
+        m_window->FormActivate(m_window.get());
+    });
+    translate(QStringLiteral("Hello"));
+    QCOMPARE(E1()->GetText(), QStringLiteral("Hello"));
+    QCOMPARE(m_service->requests().size(), 1);
 }
 
 QTEST_MAIN(TestTranslate)

@@ -31,11 +31,20 @@ QString asText(const nlohmann::json &value)
 
 } // namespace
 
+TranslationOutcome FailedTranslation(Translation::Failure failure)
+{
+    const bool closed = failure == Translation::Failure::ConnectionClosed;
+    return {QString(),
+            QString::fromLatin1(closed ? Translation::ConnectionClosedText
+                                       : Translation::ParseFailedText),
+            failure};
+}
+
 TranslationOutcome DecodeTranslation(const QString &answer)
 {
-    const TranslationOutcome failed{QString(), QString::fromLatin1(Translation::ParseFailedText)};
+    const TranslationOutcome failed = FailedTranslation(Translation::Failure::NotATranslation);
     if (answer == QLatin1String(HttpClient::ClosedGracefully))
-        return {QString(), QString::fromLatin1(Translation::ConnectionClosedText)};
+        return FailedTranslation(Translation::Failure::ConnectionClosed);
 
     nlohmann::json document;
     if (!parseFirstValue(answer, &document) || !document.is_object())

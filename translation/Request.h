@@ -81,7 +81,9 @@ QString RequestTranslation(HttpClient &http, const QString &serviceUrl, const QS
 // sends), else piece by piece in POSTs on the same client, each answer decoded by
 // DecodeTranslation and the results joined in order. The first piece that fails makes the
 // outcome that piece's error, with no result; the pieces after it are not sent. The text
-// ends at its first U+0000, as in encodeQueryValue.
+// ends at its first U+0000, as in encodeQueryValue. A failed outcome says what failed
+// (TranslationOutcome::failure): the client's failure, the service's status, or an answer
+// that is no translation.
 TranslationOutcome TranslateText(HttpClient &http, const QString &serviceUrl, const QString &text,
                                  const QString &sl, const QString &tl);
 

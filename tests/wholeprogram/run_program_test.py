@@ -170,10 +170,10 @@ def clean_environment(work):
     return env
 
 
-def start_fake_service(processes, bin_dir, log_file, env):
+def start_fake_service(processes, bin_dir, log_file, env, extra_args=()):
     service = processes.start(
         "fake service",
-        [os.path.join(bin_dir, "fakeservice"), log_file],
+        [os.path.join(bin_dir, "fakeservice"), log_file, *extra_args],
         stdout=subprocess.PIPE,
         env=env,
     )
@@ -336,33 +336,38 @@ def read_setting(program_dir, section, key):
     return settings.get(section, key, fallback=None)
 
 
-def start_program(args, processes, work, general_settings, title=WINDOW_TITLE):
-    """Starts the services and a portable copy of the program, and waits for its window."""
+def start_program(args, processes, work, general_settings, service_args=(),
+                  window_manager=None, title=WINDOW_TITLE):
+    """Starts the services and a portable copy of the program, and waits for its window.
+
+    service_args go to the fake service; window_manager, if given, is called with the
+    processes and the environment once the X server runs, to start one there.
+    """
     bin_dir = os.path.abspath(args.bin_dir)
     program_dir = os.path.join(work, "portable")
     copy_program(bin_dir, program_dir)
-    env, port, service_log = start_service(processes, bin_dir, work)
+    env, port, service_log = start_service(processes, bin_dir, work, service_args)
     sections = {"General": general_settings} if general_settings else {}
     sections["Connection"] = {"ServiceURL": f"http://127.0.0.1:{port}"}
     write_settings(program_dir, sections)
     return launch_program(processes, work, env, [os.path.join(program_dir, "tranzora")],
-                          program_dir, service_log, title)
+                          program_dir, service_log, window_manager, title)
 
 
-def start_service(processes, bin_dir, work):
+def start_service(processes, bin_dir, work, service_args=()):
     """A clean environment for everything the test starts, and the fake service in it.
 
     Returns the environment, the service's port and the file it logs the requests to.
     """
     service_log = os.path.join(work, "service.log")
     env = clean_environment(work)
-    port = start_fake_service(processes, bin_dir, service_log, env)
+    port = start_fake_service(processes, bin_dir, service_log, env, service_args)
     log(f"service port {port}")
     return env, port, service_log
 
 
 def launch_program(processes, work, env, command, settings_dir, service_log,
-                   title=WINDOW_TITLE):
+                   window_manager=None, title=WINDOW_TITLE):
     """Starts a private X server and buses, then the program by command from another folder.
 
     Waits for the program's window, titled title and announced as a window (a frame), not
@@ -372,6 +377,8 @@ def launch_program(processes, work, env, command, settings_dir, service_log,
     elsewhere = os.path.join(work, "elsewhere")
     os.makedirs(elsewhere)
     env["DISPLAY"] = start_xvfb(processes, env)
+    if window_manager:
+        window_manager(processes, env)
     bus_errors = processes.output("buses.log")
     env["DBUS_SESSION_BUS_ADDRESS"] = start_session_bus(processes, work, env, bus_errors)
     a11y_address = start_accessibility_bus(processes, env, bus_errors)
@@ -497,7 +504,7 @@ def check_display_language(args, processes, work):
     language = args.language
     expected = DISPLAY_LANGUAGES[language]
     session = start_program(args, processes, work, {"DisplayLanguage": language},
-                            WINDOW_TITLES[language])
+                            title=WINDOW_TITLES[language])
     pyatspi, window = session.pyatspi, session.window
 
     # The texts are all in place before the window is shown; waiting only for the tree to
