@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/base/Icons.h"
 #include "app/core/Maker.h"
+#include "app/FailureMessages.h"
 #include "app/frm_Main.h"
 #include "app/launch/CommandLine.h"
 #include "app/launch/CommandLineTranslation.h"
@@ -38,6 +39,19 @@ void print(std::FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
+// The main window's explanation of a failed translation, for the command line to give.
+Launch::Explanation explainFailure(const TranslationOutcome &outcome)
+{
+    const QString name = FailureMessages::nameOf(outcome.failure);
+    if (name.isEmpty())
+        return {};
+    const QString prefix = name + QLatin1Char('=');
+    for (const QString &entry : FailureMessages::defaults())
+        if (entry.startsWith(prefix))
+            return {name, entry.mid(prefix.size())};
+    return {name, QString()};
+}
+
 // Everything but a window, in the application object that exists.
 int runWithoutWindow(const Launch::Options &options)
 {
@@ -49,7 +63,7 @@ int runWithoutWindow(const Launch::Options &options)
         print(stdout, QStringLiteral("tranzora %1\n").arg(QString::fromLatin1(Maker::Version)));
         return Launch::ExitOk;
     case Launch::Mode::Translate:
-        return Launch::runCommandLineTranslation(options, stdin, stdout, stderr);
+        return Launch::runCommandLineTranslation(options, stdin, stdout, stderr, explainFailure);
     default:
         print(stderr, QStringLiteral("tranzora: %1\n\n").arg(options.error) + Launch::helpText());
         return Launch::ExitUsage;

@@ -93,6 +93,12 @@ void TestCommandLine::initTestCase()
     const QString program = qEnvironmentVariable("TRANZORA_BIN_DIR") + QStringLiteral("/tranzora");
     QVERIFY2(QFile::copy(program, m_folder.filePath(QStringLiteral("tranzora"))),
              qPrintable(program));
+    // The failures are explained from the language files, as in the window.
+    const QDir languages(qEnvironmentVariable("TRANZORA_BIN_DIR") + QStringLiteral("/Languages"));
+    QVERIFY(QDir(m_folder.path()).mkdir(QStringLiteral("Languages")));
+    for (const QString &name : languages.entryList({QStringLiteral("*.lng")}, QDir::Files))
+        QVERIFY(QFile::copy(languages.filePath(name),
+                            m_folder.filePath(QStringLiteral("Languages/") + name)));
 }
 
 void TestCommandLine::init()
@@ -208,16 +214,28 @@ void TestCommandLine::translates_data()
 
     QTest::newRow("503: the service")
         << QStringList{"--translate", "Hello"} << none << none << Service::Status503 << 3
-        << QByteArray() << QStringLiteral("Hello") << enVi << QString();
+        << QByteArray() << QStringLiteral("Hello") << enVi
+        << QStringLiteral(
+               "The service is limiting requests from this computer; try again in a few minutes.");
     QTest::newRow("garbage: the service")
         << QStringList{"--translate", "Hello"} << none << none << Service::Garbage << 3
-        << QByteArray() << QStringLiteral("Hello") << enVi << QString();
+        << QByteArray() << QStringLiteral("Hello") << enVi
+        << QStringLiteral("The service's answer was not a translation.");
     QTest::newRow("hang-up: the network")
         << QStringList{"--translate", "Hello"} << none << none << Service::HangUp << 4
-        << QByteArray() << QStringLiteral("Hello") << enVi << QString();
+        << QByteArray() << QStringLiteral("Hello") << enVi
+        << QStringLiteral(
+               "The translation service closed the connection without answering. Try again.");
     QTest::newRow("refused: the network")
         << QStringList{"--translate", "Hello"} << none << none << Service::Refused << 4
-        << QByteArray() << QString() << QString() << QString();
+        << QByteArray() << QString() << QString()
+        << QStringLiteral("The translation service could not be reached. Check the connection to "
+                          "the Internet.");
+    QTest::newRow("explained in the display language")
+        << QStringList{"--translate", "Hello"} << none
+        << QByteArray("DisplayLanguage=Vietnamese\r\n") << Service::Refused << 4 << QByteArray()
+        << QString() << QString()
+        << QStringLiteral("Không kết nối được tới dịch vụ dịch. Hãy kiểm tra kết nối Internet.");
     QTest::newRow("a proxy port that is no number")
         << QStringList{"--translate", "Hello"} << none
         << QByteArray("[Connection]\r\nNoProxy=0\r\n"
@@ -291,8 +309,6 @@ void TestCommandLine::translates()
     const QStringList entries = entriesOf(m_folder.path());
 
     const Run result = run(args, input);
-    QEXPECT_FAIL("refused: the network", "the translation library does not report kinds yet",
-                 Continue);
     QCOMPARE(result.status, status);
     if (args.contains(QStringLiteral("--help")))
         QVERIFY2(result.out.startsWith(out), result.out.constData());
@@ -308,6 +324,8 @@ void TestCommandLine::translates()
     }
     if (!errHas.isEmpty())
         QVERIFY2(QString::fromUtf8(result.err).contains(errHas), result.err.constData());
+    else if (status == 3 || status == 4)
+        QFAIL("a failure row says what its explanation is");
 
     const QList<FakeService::Request> &requests = m_service->requests();
     if (sent.isEmpty()) {

@@ -6,6 +6,7 @@
 #include "app/core/Maker.h"
 #include "app/launch/CommandLine.h"
 #include "app/settings/AppPaths.h"
+#include "app/settings/IniFile.h"
 #include "app/settings/Settings.h"
 #include "translation/Decode.h"
 #include "translation/HttpClient.h"
@@ -57,21 +58,47 @@ QString trimmedSource(const QString &text)
 
 int exitStatusOf(const TranslationOutcome &outcome)
 {
-    if (outcome.error.isEmpty())
-        return ExitOk;
-    // A service that hangs up without a word is a connection lost on the way; every other
-    // failure reaches the caller as an answer that is no translation.
-    if (outcome.error == QLatin1String(Translation::ConnectionClosedText))
+    using Translation::Failure;
+    switch (outcome.failure) {
+    case Failure::None:
+        return outcome.error.isEmpty() ? ExitOk : ExitService;
+    case Failure::Cancelled:
+    case Failure::ConnectionClosed:
+    case Failure::NoConnection:
+    case Failure::Proxy:
+    case Failure::TimedOut:
         return ExitNetwork;
+    case Failure::Limited:
+    case Failure::ServiceError:
+    case Failure::NotATranslation:
+    case Failure::BadAddress:
+        return ExitService;
+    }
     return ExitService;
 }
 
-QString failureLine(const TranslationOutcome &outcome)
+QString failureLine(const TranslationOutcome &outcome, const Explanation &explanation,
+                    const QString &displayLanguage)
 {
-    return outcome.error;
+    if (explanation.name.isEmpty())
+        return outcome.error;
+    // Read as it stands: the window's choice of a language (and its writing the choice back)
+    // is the window's business.
+    const QString folder = AppPaths::executableFolder() + QStringLiteral("Languages/");
+    const QString section = QStringLiteral("TfrmMain");
+    for (const QString &language : {displayLanguage, QStringLiteral("English")}) {
+        if (language.isEmpty() || language.contains(QLatin1Char('/')))
+            continue;
+        const QString text = IniFile::readString(folder + language + QStringLiteral(".lng"),
+                                                 section, explanation.name);
+        if (!text.isEmpty())
+            return text;
+    }
+    return explanation.english.isEmpty() ? outcome.error : explanation.english;
 }
 
-int runCommandLineTranslation(const Options &options, std::FILE *in, std::FILE *out, std::FILE *err)
+int runCommandLineTranslation(const Options &options, std::FILE *in, std::FILE *out, std::FILE *err,
+                              const Explainer &explain)
 {
     QString text;
     if (readsStandardInput(options)) {
@@ -102,7 +129,8 @@ int runCommandLineTranslation(const Options &options, std::FILE *in, std::FILE *
         }
         const TranslationOutcome outcome = TranslateText(http, params.ServiceURL, text, sl, tl);
         if (const int status = exitStatusOf(outcome); status != ExitOk) {
-            complain(err, failureLine(outcome));
+            complain(err, failureLine(outcome, explain ? explain(outcome) : Explanation{},
+                                      params.DisplayLanguage));
             return status;
         }
         translation = Translation::cleanResult(outcome.result);
