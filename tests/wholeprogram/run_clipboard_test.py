@@ -198,7 +198,7 @@ def check_clipboard(session, processes, other_id):
     source = pane(session, harness.ENGLISH_NAMES["E1"])
 
     # Copy: the source pane's two lines, as every program on this system expects them.
-    click_button(session, "Clear", 0)
+    click_button(session, "Clear source text", 0)
     wait_for_text(source, "", "the cleared source pane")
     harness.click(env, harness.centre_of(pyatspi, source))
     wait_until("the source pane to take the focus",
@@ -208,7 +208,7 @@ def check_clipboard(session, processes, other_id):
     harness.xdotool(env, "key", "Return")  # xdotool types a line feed as a key Qt ignores
     harness.xdotool(env, "type", "--delay", "20", second)
     wait_for_text(source, TWO_LINES, "the source pane")
-    click_button(session, "Copy To Clipboard", 0)
+    click_button(session, "Copy source text", 0)
     wait_for_clipboard(env, TWO_LINES, "the source pane's two lines")
 
     # Copied in another program: pasted on coming back.
