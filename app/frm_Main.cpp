@@ -10,6 +10,7 @@
 #include "app/base/Icons.h"
 #include "app/Loading.h"
 #include "app/core/Maker.h"
+#include "app/settings/IniFile.h"
 #include "app/settings/Settings.h"
 #include "app/base/QtTranslations.h"
 #include "app/base/Skin.h"
@@ -37,6 +38,7 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -197,6 +199,9 @@ void TfrmMain::createLocalizers()
         QStringLiteral("strLoading=Translating"),
         QStringLiteral("strNoBrowser=No web browser could be started to show %1."),
         QStringLiteral("strNoMailProgram=No mail program could be started. Write to %1."),
+        QStringLiteral("strSettingsUnreadable=The settings cannot be read from %1. The program "
+                       "runs with the default settings, and changes cannot be saved until the "
+                       "file can be read."),
         QStringLiteral("strNothingSelected=No text is selected."),
     } + FailureMessages::defaults();
     smlMsgLangRes1 = WindowLocalizers::createMessages(this, messages);
@@ -319,6 +324,13 @@ void TfrmMain::FormShow(QObject *)
     LoadSettings();
     ShowDirection();
     ApplyProxySettings();
+    // Said once, over the window, instead of running on the defaults in silence until the
+    // first write fails.
+    if (IniFile::isUnreadable(SettingsFile))
+        QTimer::singleShot(0, this, [this] {
+            MessageBox::critical(this, QGuiApplication::applicationDisplayName(),
+                                 msg("strSettingsUnreadable").arg(SettingsFile));
+        });
 }
 
 void TfrmMain::changeEvent(QEvent *event)

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/base/Icons.h"
+#include "app/base/ProcessSetup.h"
 #include "app/core/Maker.h"
 #include "app/FailureMessages.h"
 #include "app/frm_Main.h"
@@ -117,6 +118,7 @@ void setUpLook()
 
 int main(int argc, char *argv[])
 {
+    ignoreFileSizeLimitSignal();
     const QStringList arguments = rawArguments(argc, argv);
     Launch::Options options = Launch::parseCommandLine(arguments);
     // Qt's own options ("-style", "-platform") are known only once QApplication took them.

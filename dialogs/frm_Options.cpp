@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs/frm_Options.h"
 
+#include "app/base/DialogSeams.h"
 #include "app/base/ErrorReport.h"
+#include "app/settings/IniFile.h"
 #include "app/settings/Settings.h"
 #include "localization/DisplayLanguage.h"
 #include "localization/SMLFormLangRes.h"
@@ -102,7 +104,11 @@ void TfrmOptions::createLocalizers()
     smlFormLangRes1 = WindowLocalizers::createForm(this, {QStringLiteral("Caption")});
     smlMsgLangRes1 = WindowLocalizers::createMessages(
         this, {QStringLiteral("strInfomation=Information"), QStringLiteral("strTitle=Options"),
-               QStringLiteral("strPortHint=Enter a port number from 1 to 65535.")});
+               QStringLiteral("strPortHint=Enter a port number from 1 to 65535."),
+               QStringLiteral("strValueTooLong=This entry is too long to be saved: at most "
+                              "2047 bytes."),
+               QStringLiteral("strValueHasLineBreak=This entry holds a line break, which cannot "
+                              "be saved.")});
 }
 
 void TfrmOptions::run(QObject *sender, void (TfrmOptions::*handler)(QObject *))
@@ -306,6 +312,8 @@ void TfrmOptions::btnDefaultClick(QObject *)
 
 void TfrmOptions::cmbLangChange(QObject *)
 {
+    if (!textsCanBeKept())
+        return;
     SaveSettings();
     DisplayLanguage::resolve(SettingsFile);
     ApplyLanguageFile();
@@ -343,7 +351,31 @@ void TfrmOptions::FormClose(QObject *, TCloseAction &action)
         action = TCloseAction::caNone;
         return;
     }
+    if (!textsCanBeKept()) {
+        action = TCloseAction::caNone;
+        return;
+    }
     SaveSettings();
+}
+
+// The settings file keeps a value whole only up to its length limit and on one line. A text
+// beyond that is refused here, before anything is written, rather than saved cut short: the
+// first such edit is shown with a message saying why.
+bool TfrmOptions::textsCanBeKept()
+{
+    for (QLineEdit *edit : proxyEdits()) {
+        const IniFile::ValueProblem problem = IniFile::problemWith(edit->text());
+        if (problem == IniFile::ValueProblem::None)
+            continue;
+        ui->PageControl1->setCurrentIndex(1);
+        edit->setFocus();
+        MessageBox::critical(this, QGuiApplication::applicationDisplayName(),
+                             smlMsgLangRes1->GetMsg(problem == IniFile::ValueProblem::TooLong
+                                                        ? QStringLiteral("strValueTooLong")
+                                                        : QStringLiteral("strValueHasLineBreak")));
+        return false;
+    }
+    return true;
 }
 
 void TfrmOptions::done(int result)

@@ -4,11 +4,14 @@
 #include "app/core/Maker.h"
 #include "app/frm_Main.h"
 #include "app/panes/HtmlPane.h"
+#include "app/settings/IniFile.h"
 #include "app/settings/Settings.h"
 #include "LayoutChecks.h"
 #include "ModalDialogs.h"
 #include "ProgramFolder.h"
 #include "dialogs/frm_About.h"
+#include "localization/DisplayLanguage.h"
+#include "TestFiles.h"
 
 #include <functional>
 #include <memory>
@@ -46,6 +49,9 @@ private slots:
     void cleanup();
 
     void startUp();
+    void startUpReadsEachFileOnce();
+    void unreadableSettings_data();
+    void unreadableSettings();
     void directionAtFirstShowing_data();
     void directionAtFirstShowing();
     void clickingTheOtherDirection_data();
@@ -228,6 +234,69 @@ void TestMainWindow::startUp()
     QCOMPARE(m_window->size(), QSize(528, 545));
     QCOMPARE(m_window->minimumSize(), QSize(528, 545));
     QCOMPARE(m_window->maximumSize(), QSize(528, 545));
+}
+
+// Each key is read from the file as it is now, but a file that has not changed is not read
+// again: a settings file of junk would otherwise be read once for every key.
+void TestMainWindow::startUpReadsEachFileOnce()
+{
+    m_dir = std::make_unique<ProgramFolder>(
+        QStringList{QStringLiteral("QuillorySys.DLL"), QStringLiteral("Languages")});
+    QVERIFY(writeBytes(settingsPath(), "[General]\r\nDirection=0\r\nDisplayLanguage=Vietnamese\r\n"
+                                       "[Connection]\r\nNoProxy=1\r\n"));
+    const QString language = path(QStringLiteral("Languages/Vietnamese.lng"));
+    // A copy is trusted only once the file's last change lies a moment back.
+    QVERIFY(waitUntilOlderThan(settingsPath(), 2 * IniFile::SettleTime));
+    QVERIFY(waitUntilOlderThan(language, 2 * IniFile::SettleTime));
+
+    bool opened = false;
+    const QList<int> opens =
+        opensDuring({settingsPath(), language}, [&] { opened = openWindow(); });
+    if (opens.isEmpty())
+        QSKIP("this system cannot count the opens of a file");
+    QVERIFY(opened);
+    QCOMPARE(LanguageFile, QStringLiteral("./Languages/Vietnamese.lng"));
+    QCOMPARE(opens, (QList<int>{1, 1}));
+}
+
+void TestMainWindow::unreadableSettings_data()
+{
+    QTest::addColumn<bool>("folder"); // a folder in the file's place; else a file of mode 000
+
+    // Root reads a file of any mode; a folder cannot be read as a file by anyone.
+    QTest::newRow("folder in its place") << true;
+    QTest::newRow("no read permission") << false;
+}
+
+// The start says once that the settings cannot be read, and where they are, instead of
+// running on the defaults in silence until a write fails.
+void TestMainWindow::unreadableSettings()
+{
+    QFETCH(bool, folder);
+
+    if (folder) {
+        QVERIFY(QDir(m_dir->path()).mkdir(QLatin1String(SettingsFileName)));
+    } else {
+        QVERIFY(writeBytes(settingsPath(), "[General]\nDirection=1\n"));
+        QVERIFY(QFile::setPermissions(settingsPath(), {}));
+        if (QFile file(settingsPath()); file.open(QIODevice::ReadOnly))
+            QSKIP("this user reads files of mode 000");
+    }
+
+    QVERIFY(openWindow());
+    QTRY_VERIFY(!m_messages.isEmpty());
+    QCOMPARE(takeMessages(),
+             QStringList{QStringLiteral("The settings cannot be read from %1. The program runs "
+                                        "with the default settings, and changes cannot be saved "
+                                        "until the file can be read.")
+                             .arg(settingsPath())});
+    QCOMPARE(LanguageFile, QStringLiteral("./Languages/English.lng"));
+    QCOMPARE(Params.Direction, 0);
+
+    // Reloading the settings, as after the Options dialog, says nothing more.
+    m_window->LoadSettings();
+    QTest::qWait(0);
+    QVERIFY(takeMessages().isEmpty());
 }
 
 void TestMainWindow::directionAtFirstShowing_data()

@@ -337,11 +337,12 @@ def read_setting(program_dir, section, key):
 
 
 def start_program(args, processes, work, general_settings, service_args=(),
-                  window_manager=None, title=WINDOW_TITLE):
+                  window_manager=None, title=WINDOW_TITLE, preexec_fn=None):
     """Starts the services and a portable copy of the program, and waits for its window.
 
     service_args go to the fake service; window_manager, if given, is called with the
-    processes and the environment once the X server runs, to start one there.
+    processes and the environment once the X server runs, to start one there; preexec_fn,
+    if given, runs in the program's process just before it starts.
     """
     bin_dir = os.path.abspath(args.bin_dir)
     program_dir = os.path.join(work, "portable")
@@ -351,7 +352,7 @@ def start_program(args, processes, work, general_settings, service_args=(),
     sections["Connection"] = {"ServiceURL": f"http://127.0.0.1:{port}"}
     write_settings(program_dir, sections)
     return launch_program(processes, work, env, [os.path.join(program_dir, "tranzora")],
-                          program_dir, service_log, window_manager, title)
+                          program_dir, service_log, window_manager, title, preexec_fn)
 
 
 def start_service(processes, bin_dir, work, service_args=()):
@@ -367,7 +368,7 @@ def start_service(processes, bin_dir, work, service_args=()):
 
 
 def launch_program(processes, work, env, command, settings_dir, service_log,
-                   window_manager=None, title=WINDOW_TITLE):
+                   window_manager=None, title=WINDOW_TITLE, preexec_fn=None):
     """Starts a private X server and buses, then the program by command from another folder.
 
     Waits for the program's window, titled title and announced as a window (a frame), not
@@ -403,6 +404,7 @@ def launch_program(processes, work, env, command, settings_dir, service_log,
         env=program_env,
         stdout=program_output,
         stderr=subprocess.STDOUT,
+        preexec_fn=preexec_fn,
     )
 
     def running_application():
