@@ -202,6 +202,7 @@ void TfrmMain::createLocalizers()
         QStringLiteral("strSettingsUnreadable=The settings cannot be read from %1. The program "
                        "runs with the default settings, and changes cannot be saved until the "
                        "file can be read."),
+        QStringLiteral("strNothingSelected=No text is selected."),
     } + FailureMessages::defaults();
     smlMsgLangRes1 = WindowLocalizers::createMessages(this, messages);
     smlMenuLangRes1 = WindowLocalizers::createMenu(this, pmHelp);
@@ -669,4 +670,24 @@ QString TfrmMain::failureText(const TranslationOutcome &outcome) const
 void TfrmMain::FixEscapedEntities()
 {
     fixEscapedEntities(*ui->e2);
+}
+
+void TfrmMain::ChooseDirection(int direction)
+{
+    // Checking a button runs rbEngToChnClick, as a click does; the checked one stays as it is.
+    (direction == 0 ? ui->rbEngToChn : ui->rbChnToEng)->setChecked(true);
+}
+
+void TfrmMain::TranslateGivenText(const QString &text)
+{
+    if (trimControls(text).isEmpty()) {
+        // Until the user edits the source pane or a text is given again.
+        ui->Bar->showMessage(msg("strNothingSelected"));
+        connect(ui->E1, &QTextEdit::textChanged, ui->Bar, &QStatusBar::clearMessage,
+                Qt::UniqueConnection);
+        return;
+    }
+    ui->Bar->clearMessage();
+    ui->E1->SetText(text);
+    run(ui->btnTranslate, &TfrmMain::btnTranslateClick);
 }

@@ -19,6 +19,10 @@ packages=(
     # a real clipboard set and read from outside the program, a window manager to switch
     # windows with
     xclip openbox wmctrl
+    # installing: the manual page's roff check
+    groff-base
+    # the command line's start-up benchmark: curl beside it, instruction counts
+    curl valgrind
     # installing: desktop entry and metainfo checks, the Debian package's dependencies
     desktop-file-utils appstream dpkg-dev
 )
