@@ -90,6 +90,8 @@ protected:
 
 private:
     void createHelpMenu();
+    void restorePlacement();
+    void savePlacement();
     void createLocalizers();
     void connectHandlers();
     HtmlPane *paneByTag(QObject *sender) const;
