@@ -408,6 +408,8 @@ private slots:
     void accentFollowsTheWindow();
     void controlsTakeTheWindowsFont_data();
     void controlsTakeTheWindowsFont();
+    void indicatorsStandOut_data();
+    void indicatorsStandOut();
     void focusRingOnTheSmallButtons_data();
     void focusRingOnTheSmallButtons();
     void placementRestored_data();
@@ -447,7 +449,7 @@ void TestAppearance::init()
 
 void TestAppearance::cleanup()
 {
-    QApplication::setFont(m_applicationFont);
+    QApplication::setFont(m_applicationFont); // drops the fonts for kinds of controls too
     QApplication::setPalette(lightPalette());
     m_dir.reset();
 }
@@ -646,10 +648,16 @@ void TestAppearance::controlsTakeTheWindowsFont()
     QFETCH(int, window);
 
     useLanguage(QStringLiteral("English"), window);
+    // As a desktop theme (qt6ct) sets it: for kinds of controls from the start, for the
+    // application once the first window is up.
+    const QFont desktopFont(QStringLiteral("DejaVu Sans"), desktop);
+    for (const char *kind : {"QLabel", "QPushButton", "QCheckBox", "QRadioButton", "QStatusBar",
+                             "QToolButton", "QComboBox", "QGroupBox", "QTabBar"})
+        QApplication::setFont(desktopFont, kind);
     TfrmMain main;
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), desktop));
+    QApplication::setFont(desktopFont);
     TfrmOptions options(&main);
     options.show();
     QVERIFY(QTest::qWaitForWindowExposed(&options));
@@ -675,6 +683,56 @@ void TestAppearance::controlsTakeTheWindowsFont()
     QVERIFY(!child<QRadioButton>(&main, "rbEngToChn")->font().bold());
     QVERIFY(child<QLabel>(&about, "labVer")->font().bold());
     QCOMPARE(child<QLabel>(&about, "labProduct")->font().pointSize(), 12);
+}
+
+void TestAppearance::indicatorsStandOut_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// Check boxes and radio buttons, checked or not, show a mark that stands out from the window.
+void TestAppearance::indicatorsStandOut()
+{
+    QFETCH(bool, dark);
+
+    useLanguage(QStringLiteral("English"));
+    const QPalette palette = dark ? darkPalette() : lightPalette();
+    QApplication::setPalette(palette);
+    TfrmMain main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    TfrmOptions options(&main);
+    options.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&options));
+    child<QCheckBox>(&options, "chkAutoCopy")->setChecked(true);
+
+    const QColor window = palette.color(QPalette::Window);
+    QStringList faults;
+    const auto check = [&](QAbstractButton *button, QStyle::SubElement element,
+                           const QStyleOptionButton &option) {
+        QWidget *form = button->window();
+        const QRect mark = button->style()->subElementRect(element, &option, button);
+        const QImage picture =
+            pictureOf(form).copy(QRect(button->mapTo(form, mark.topLeft()), mark.size()));
+        double best = 1;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                best = std::max(best, Theme::contrastRatio(QColor(picture.pixel(x, y)), window));
+        if (best < Theme::IndicatorContrast)
+            faults << QStringLiteral("%1: %2:1").arg(describe(button)).arg(best, 0, 'f', 2);
+    };
+    for (const char *name : {"rbEngToChn", "rbChnToEng"}) {
+        auto *radio = child<QRadioButton>(&main, name);
+        check(radio, QStyle::SE_RadioButtonIndicator,
+              optionOf<QStyleOptionButton, RadioButtonAccess>(radio));
+    }
+    for (const char *name : {"chkAutoPaste", "chkAutoCopy"}) {
+        auto *box = child<QCheckBox>(&options, name);
+        check(box, QStyle::SE_CheckBoxIndicator, optionOf<QStyleOptionButton, CheckBoxAccess>(box));
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
 void TestAppearance::focusRingOnTheSmallButtons_data()

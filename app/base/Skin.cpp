@@ -89,12 +89,22 @@ QString paletteRules(const QPalette &palette)
     QString rules = QStringLiteral("\n/* Worked out from the palette */\n"
                                    "QToolButton:focus, QPushButton:focus { border-color: %1; }\n")
                         .arg(ring);
-    // The drop-down arrow is a picture: a light one on a dark field.
-    if (Theme::isDark(palette.color(QPalette::Active, QPalette::Base)))
+    // The drop-down arrow is a picture: a light one on a dark field. The base style frames
+    // check boxes and radio buttons a shade off the window's colour, too faint to find them
+    // by (and lost on a dark window): they get marks of their own, light or dark.
+    const bool dark = Theme::isDark(palette.color(QPalette::Active, QPalette::Base));
+    if (dark)
         rules +=
             QStringLiteral("QComboBox::down-arrow { image: url(:/icons/combo-arrow-light.png); }\n"
                            "QComboBox::down-arrow:disabled { image: "
                            "url(:/icons/combo-arrow-light-disabled.png); }\n");
+    const QString tone = dark ? QStringLiteral("dark") : QStringLiteral("light");
+    rules += QStringLiteral(
+                 "QCheckBox::indicator:unchecked { image: url(:/icons/check-%1-off.png); }\n"
+                 "QCheckBox::indicator:checked { image: url(:/icons/check-%1-on.png); }\n"
+                 "QRadioButton::indicator:unchecked { image: url(:/icons/radio-%1-off.png); }\n"
+                 "QRadioButton::indicator:checked { image: url(:/icons/radio-%1-on.png); }\n")
+                 .arg(tone);
     return rules;
 }
 

@@ -4,7 +4,6 @@
 
 #include "app/base/Theme.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -86,15 +85,15 @@ void TfrmRoot::settleLayout()
 }
 
 // A control made while a style sheet is in force starts with the application's font rather
-// than its window's; each takes it from its parent again, parents first.
+// than its window's, and a desktop theme's fonts for kinds of controls (labels, buttons, the
+// status bar) win over a font that a control only inherits. Setting the window's font anew
+// hands it down to every control as the window's own; set twice, since setting the font a
+// window already has does nothing.
 void TfrmRoot::takeWindowFont()
 {
-    for (QWidget *control : findChildren<QWidget *>()) {
-        if (control->isWindow())
-            continue;
-        QEvent inherit(QEvent::ApplicationFontChange);
-        QCoreApplication::sendEvent(control, &inherit);
-    }
+    const QFont own = font();
+    setFont(QFont());
+    setFont(own);
 }
 
 void TfrmRoot::applyAccentColour()
