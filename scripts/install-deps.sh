@@ -15,6 +15,8 @@ packages=(
     # whole-program tests: a real X server, input, screenshots, accessibility, proxy
     xvfb xauth xdotool x11-utils imagemagick tinyproxy at-spi2-core dbus-x11
     python3-pyatspi gnome-keyring
+    # the README's pictures with a dark palette (tests/wholeprogram/take_screenshots.py)
+    qt6ct
     # installing: desktop entry and metainfo checks, the Debian package's dependencies
     desktop-file-utils appstream dpkg-dev
 )
