@@ -71,11 +71,12 @@ struct ComboBoxAccess : QComboBox
     using QComboBox::initStyleOption;
 };
 
+// (Named through the helper, which makes it public; called on the control itself.)
 template <typename Option, typename Access, typename Widget> Option optionOf(const Widget *widget)
 {
     Option option;
-    void (Access::*init)(Option *) const = &Access::initStyleOption;
-    (static_cast<const Access *>(widget)->*init)(&option);
+    void (Widget::*init)(Option *) const = &Access::initStyleOption;
+    (widget->*init)(&option);
     return option;
 }
 
@@ -226,9 +227,9 @@ QList<Caption> captionsOf(QWidget *window)
             // A tab without its text would be narrower: its text is sampled in place.
             for (int i = 0; i < bar->count(); ++i) {
                 QStyleOptionTab option;
-                void (TabBarAccess::*init)(QStyleOptionTab *, int) const =
+                void (QTabBar::*init)(QStyleOptionTab *, int) const =
                     &TabBarAccess::initStyleOption;
-                (static_cast<const TabBarAccess *>(bar)->*init)(&option, i);
+                (bar->*init)(&option, i);
                 captions.append({bar,
                                  describe(bar, QStringLiteral("tab %1").arg(i)),
                                  withoutMnemonic(bar->tabText(i)),
