@@ -16,6 +16,7 @@
 #include "app/base/Skin.h"
 #include "app/BusyInput.h"
 #include "app/FailureMessages.h"
+#include "app/base/WindowPlacement.h"
 #include "dialogs/frm_About.h"
 #include "dialogs/frm_Options.h"
 #include "localization/DisplayLanguage.h"
@@ -122,14 +123,14 @@ bool OpenFileDialog::Execute(QWidget *parent)
 
 TfrmMain::TfrmMain(QWidget *parent)
     : TfrmRoot(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+                           Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                           Qt::WindowCloseButtonHint),
       HTTP(new HttpClient(this)), ui(std::make_unique<Ui::frmMain>())
 {
     // A QDialog underneath, but the program's main window to anyone who asks.
     announceAsWindow(staticMetaObject.className());
     ui->setupUi(this);
     setButtonIcons(*ui);
-    setFixedSize(528, 545); // the border is fixed: the user cannot resize the window
     createHelpMenu();
     registerComponents({
         QStringLiteral("labFromLang"),  QStringLiteral("labToLang"),   QStringLiteral("labFrom"),
@@ -148,9 +149,27 @@ TfrmMain::TfrmMain(QWidget *parent)
     connectHandlers();
     createShortcuts();
     guarded(this, [this] { FormCreate(this); });
+    restorePlacement();
 }
 
 TfrmMain::~TfrmMain() = default;
+
+// The window opens at its designed size, or where and as large as the user left it; the
+// panes take any room beyond the designed size.
+void TfrmMain::restorePlacement()
+{
+    if (!SettingsFile.isEmpty())
+        WindowPlacement::restore(this, SettingsFile);
+}
+
+void TfrmMain::savePlacement()
+{
+    // Closing must not fail on a settings file that cannot be written.
+    try {
+        WindowPlacement::save(this, SettingsFile);
+    } catch (const std::exception &) {
+    }
+}
 
 void TfrmMain::createHelpMenu()
 {
@@ -354,6 +373,7 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     // A request under way is abandoned, so a service that never answers cannot keep the
     // program from ending.
     HTTP->abort();
+    savePlacement();
     event->accept();
     QDialog::done(QDialog::Rejected);
 }
@@ -426,12 +446,10 @@ void TfrmMain::rbEngToChnClick(QObject *)
 
 void TfrmMain::ArrangeLanguageLabels()
 {
-    // The labels size themselves to their text, so the layout follows the localized texts.
-    for (QLabel *label : {ui->labFrom, ui->labTo, ui->labFromLang, ui->labToLang})
-        label->adjustSize();
-    ui->labFromLang->move(ui->labFrom->x() + ui->labFrom->width() + 4, ui->labFromLang->y());
-    ui->labToLang->move(ui->labTo->x() + ui->labTo->width() + 4, ui->labToLang->y());
-    ui->ImgLoad->move(ui->labToLang->x() + ui->labToLang->width() + 20, ui->ImgLoad->y());
+    // The window's layout sizes each label to its text and places it 4 pixels behind the one
+    // before it, ImgLoad 20 pixels behind labToLang; it runs now, so that the places follow a
+    // new text at once and the window grows where a text needs more room.
+    settleLayout();
 }
 
 void TfrmMain::btnHelpClick(QObject *)

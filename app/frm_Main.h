@@ -106,6 +106,8 @@ protected:
 
 private:
     void createHelpMenu();
+    void restorePlacement();
+    void savePlacement();
     void createLocalizers();
     void connectHandlers();
     void createShortcuts();

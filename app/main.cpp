@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/base/Icons.h"
 #include "app/base/ProcessSetup.h"
+#include "app/base/ProgramFont.h"
 #include "app/core/Maker.h"
 #include "app/FailureMessages.h"
 #include "app/frm_Main.h"
@@ -13,7 +14,6 @@
 
 #include <cstdio>
 #include <QApplication>
-#include <QFont>
 #include <QTimer>
 
 namespace {
@@ -104,14 +104,7 @@ void setUpLook()
     // instructions.
     QApplication::setWindowIcon(loadIcon("tranzora", {48, 64}));
 
-    // Where Tahoma is missing, a face of close width with full Vietnamese coverage keeps the
-    // captions inside their fixed-size controls.
-    QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans Condensed"),
-                                                          QStringLiteral("DejaVu Sans")});
-    // The windows set this face themselves, but a caption given a font of its own in a form
-    // (the bold direction labels) and every popup take the family from the application.
-    // Left at the system's, it showed a second face and cost two more font loads at start-up.
-    QApplication::setFont(QFont(QStringLiteral("Tahoma"), 9));
+    setUpProgramFont();
 }
 
 } // namespace

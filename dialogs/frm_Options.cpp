@@ -22,8 +22,6 @@
 
 namespace {
 
-// Room left between a label and the control it names.
-constexpr int LabelGap = 4;
 
 constexpr int PortMin = 1;
 constexpr int PortMax = 65535;
@@ -71,12 +69,11 @@ void selectEntry(QComboBox *combo, const QString &name)
 } // namespace
 
 TfrmOptions::TfrmOptions(QWidget *parent)
-    : TfrmRoot(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : TfrmRoot(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint),
       ui(std::make_unique<Ui::frmOptions>())
 {
     ui->setupUi(this);
-    setFixedSize(457, 283);
     registerComponents({
         QStringLiteral("PageControl1"),    QStringLiteral("tsGeneral"),
         QStringLiteral("chkAutoCopy"),     QStringLiteral("chkAutoPaste"),
@@ -214,24 +211,12 @@ void TfrmOptions::ApplyLanguageFile()
     fitLabels();
 }
 
-// The labels take the width of their wording, which differs from language to language: a
-// right-aligned label keeps its right edge, the others their left edge. None runs into the
-// control it names; a wording too long for the room before it starts further left.
+// The dialog's layout gives each caption the room of its wording in the new language, and
+// the dialog grows where the designed size is too small. It runs now, on the page not shown
+// too, so that the places are those of the new wording at once.
 void TfrmOptions::fitLabels()
 {
-    for (QLabel *label :
-         {ui->labLang, ui->labAddress, ui->labPort, ui->labUserName, ui->labPassword}) {
-        QRect bounds = label->geometry();
-        const int width = label->sizeHint().width();
-        if (label->alignment() & Qt::AlignRight)
-            bounds.setLeft(bounds.right() + 1 - width);
-        else
-            bounds.setWidth(width);
-        const int room = label->buddy()->x() - LabelGap;
-        if (bounds.right() >= room)
-            bounds.moveRight(room - 1);
-        label->setGeometry(bounds);
-    }
+    settleLayout();
 }
 
 void TfrmOptions::showEvent(QShowEvent *event)

@@ -23,6 +23,8 @@ packages=(
     groff-base
     # the command line's start-up benchmark: curl beside it, instruction counts
     curl valgrind
+    # the README's pictures with a dark palette (tests/wholeprogram/take_screenshots.py)
+    qt6ct
     # installing: desktop entry and metainfo checks, the Debian package's dependencies
     desktop-file-utils appstream dpkg-dev
 )

@@ -231,9 +231,16 @@ void TestMainWindow::startUp()
     QVERIFY(notice);
     QCOMPARE(notice->text(), QString::fromUtf8(Maker::CopyrightNotice));
     QVERIFY(notice->isVisible());
-    QCOMPARE(m_window->size(), QSize(528, 545));
-    QCOMPARE(m_window->minimumSize(), QSize(528, 545));
-    QCOMPARE(m_window->maximumSize(), QSize(528, 545));
+    // The designed size, or larger where the captions need more room. The user may enlarge
+    // and maximize the window, and the panes take the room.
+    QCOMPARE(m_window->size(), QSize(528, 545).expandedTo(m_window->minimumSize()));
+    QCOMPARE(m_window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    QVERIFY(m_window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    const QSize source = E1()->size();
+    const QSize result = e2()->size();
+    m_window->resize(m_window->size() + QSize(100, 80));
+    QTRY_COMPARE(E1()->size(), source + QSize(100, 40));
+    QCOMPARE(e2()->size(), result + QSize(100, 40));
 }
 
 // Each key is read from the file as it is now, but a file that has not changed is not read

@@ -242,9 +242,9 @@ void TestOptions::opensOnTheGeneralPage()
 {
     QVERIFY(openOptions(withNoProxy("1")));
     QCOMPARE(m_options->windowTitle(), QStringLiteral("Options"));
-    QCOMPARE(m_options->size(), QSize(457, 283));
-    QCOMPARE(m_options->minimumSize(), QSize(457, 283));
-    QCOMPARE(m_options->maximumSize(), QSize(457, 283));
+    // The designed size, or larger where the captions need more room; the user may enlarge it.
+    QCOMPARE(m_options->size(), QSize(457, 283).expandedTo(m_options->minimumSize()));
+    QCOMPARE(m_options->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     // Over the main window, wherever that is, not at the centre of the screen.
     const QPoint offset = m_options->frameGeometry().center() - m_main->frameGeometry().center();
     QVERIFY2(offset.manhattanLength() <= 1,

@@ -161,7 +161,11 @@ void TestShell::skin()
     QFile::remove(path);
 
     QCOMPARE(result, attached);
-    QCOMPARE(qApp->styleSheet(), attached ? QString::fromUtf8(content) : QString());
+    // The file's rules come first; the skin adds rules worked out from the palette.
+    if (attached)
+        QVERIFY(qApp->styleSheet().startsWith(QString::fromUtf8(content)));
+    else
+        QCOMPARE(qApp->styleSheet(), QString());
 }
 
 void TestShell::errorReportShowsTheErrorsOwnText()
