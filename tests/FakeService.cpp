@@ -141,11 +141,15 @@ void FakeService::onConnection()
                              response.reason + "\r\n";
             for (const auto &[name, value] : response.headers)
                 out += name + ": " + value + "\r\n";
-            out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+            if (response.declaredLength >= 0)
+                out += "Content-Length: " + QByteArray::number(response.declaredLength) + "\r\n";
+            else if (!response.keepOpen)
+                out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
             out += "Connection: close\r\n\r\n";
             out += response.body;
             socket->write(out);
-            socket->disconnectFromHost();
+            if (!response.keepOpen)
+                socket->disconnectFromHost();
         });
     }
 }

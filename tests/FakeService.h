@@ -36,6 +36,9 @@ public:
         QByteArray body;
         bool hangUp = false;  // close the connection without answering
         bool silent = false;  // never answer, keep the connection open
+        // Content-Length when 0 or more; otherwise the body's size, or none with keepOpen.
+        qint64 declaredLength = -1;
+        bool keepOpen = false; // after the body the connection stays open: no end of answer
 
         static Response json(const QByteArray &body);
         static Response text(int status, const QByteArray &reason, const QByteArray &body = {});

@@ -98,6 +98,23 @@ QByteArray HttpClient::send(const QByteArray &verb, const QUrl &url, const QByte
                                 : m_manager->get(request);
     m_reply = reply;
 
+    // An answer larger than the cap is cut off while it arrives: as soon as its header
+    // declares more, or its body has grown beyond it.
+    bool tooLarge = false;
+    const auto capSize = [reply, &tooLarge](qint64 size) {
+        if (size > MaxAnswerSize && !tooLarge) {
+            tooLarge = true;
+            reply->abort();
+        }
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, capSize] {
+        capSize(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    });
+    // The body stays unread until the end, so what is available is what has arrived.
+    // (downloadProgress would do, but Qt holds it back to one signal in 100 ms.)
+    connect(reply, &QNetworkReply::readyRead, reply,
+            [reply, capSize] { capSize(reply->bytesAvailable()); });
+
     // Wait for the answer: the window keeps painting, the user cannot start anything else.
     QEventLoop loop;
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -108,6 +125,9 @@ QByteArray HttpClient::send(const QByteArray &verb, const QUrl &url, const QByte
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
         reply, [](QNetworkReply *r) { r->deleteLater(); });
 
+    if (tooLarge)
+        throw TzError(
+            QStringLiteral("The answer is larger than %1 MiB.").arg(MaxAnswerSize / (1024 * 1024)));
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     switch (reply->error()) {
     case QNetworkReply::NoError:

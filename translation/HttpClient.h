@@ -49,6 +49,11 @@ public:
     QNetworkAccessManager *manager() const { return m_manager; }
 
     static constexpr char ClosedGracefully[] = "Connection Closed Gracefully.";
+    // The largest answer taken, in bytes: beyond it the exchange fails while the answer
+    // arrives. The service's answer to a full piece of 5,000 characters stays below 1 MB
+    // even as one-word sentences, each with its ~200 bytes of fields; showing a result
+    // takes seconds per megabyte.
+    static constexpr qint64 MaxAnswerSize = 2 * 1024 * 1024;
 
 private:
     QByteArray send(const QByteArray &verb, const QUrl &url, const QByteArray *body);
