@@ -95,7 +95,11 @@ private:
     HtmlPane *paneByTag(QObject *sender) const;
     QString msg(const char *name) const;
     void run(QObject *sender, void (TfrmMain::*handler)(QObject *));
+    bool mayOpen(const QString &fileName);
+    void showSourceLength();
+    QString sourceTooLong(qsizetype length) const;
 
     std::unique_ptr<Ui::frmMain> ui;
     bool m_shown = false;
+    QString m_lengthMessage; // what the status bar says of the source text's length
 };
