@@ -14,7 +14,7 @@ build_dir=${FUZZ_BUILD_DIR:-build-fuzz}
 
 scripts/install-deps.sh
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DTRANZORA_FUZZ=ON >/dev/null
+    -DCMAKE_CXX_COMPILER=clang++-14 -DTRANZORA_FUZZ=ON >/dev/null
 cmake --build "$build_dir" --target fuzzers -- -j"$(nproc)"
 
 targets=${FUZZ_TARGETS:-$(cat "$build_dir/fuzzers.txt")}

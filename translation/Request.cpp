@@ -149,6 +149,7 @@ constexpr auto keptBytes = [] {
 // service could take) and writing a lone surrogate as U+FFFD.
 template <typename Byte> void forEachUtf8Byte(const QString &text, Byte &&byte)
 {
+    const auto put = [&byte](char32_t b) { byte(static_cast<unsigned char>(b)); };
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
         char32_t c = text[i].unicode();
@@ -159,19 +160,19 @@ template <typename Byte> void forEachUtf8Byte(const QString &text, Byte &&byte)
         if (c == 0) {
             continue;
         } else if (c < 0x80) {
-            byte((unsigned char)c);
+            put(c);
         } else if (c < 0x800) {
-            byte((unsigned char)(0xC0 | (c >> 6)));
-            byte((unsigned char)(0x80 | (c & 0x3F)));
+            put(0xC0 | (c >> 6));
+            put(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
-            byte((unsigned char)(0xE0 | (c >> 12)));
-            byte((unsigned char)(0x80 | ((c >> 6) & 0x3F)));
-            byte((unsigned char)(0x80 | (c & 0x3F)));
+            put(0xE0 | (c >> 12));
+            put(0x80 | ((c >> 6) & 0x3F));
+            put(0x80 | (c & 0x3F));
         } else {
-            byte((unsigned char)(0xF0 | (c >> 18)));
-            byte((unsigned char)(0x80 | ((c >> 12) & 0x3F)));
-            byte((unsigned char)(0x80 | ((c >> 6) & 0x3F)));
-            byte((unsigned char)(0x80 | (c & 0x3F)));
+            put(0xF0 | (c >> 18));
+            put(0x80 | ((c >> 12) & 0x3F));
+            put(0x80 | ((c >> 6) & 0x3F));
+            put(0x80 | (c & 0x3F));
         }
     }
 }
