@@ -17,7 +17,15 @@
 namespace {
 // Mounted under a root of its own, so its names never meet the program's own resources.
 constexpr char MountRoot[] = "/tz-resource-library";
+// The label keeps the name it is to have while it runs.
+constexpr char RunningNameProperty[] = "tzRunningName";
 } // namespace
+
+void setLoadingName(QLabel *image, const QString &name)
+{
+    image->setProperty(RunningNameProperty, name);
+    image->setAccessibleName(image->movie() ? name : QString());
+}
 
 void ShowLoading(QLabel *image, const QString &name)
 {
@@ -50,12 +58,14 @@ void ShowLoading(QLabel *image, const QString &name)
     HideLoading(image);
     image->setMovie(movie);
     movie->start();
+    image->setAccessibleName(image->property(RunningNameProperty).toString());
 }
 
 void HideLoading(QLabel *image)
 {
     QMovie *movie = image->movie();
     image->clear();
+    image->setAccessibleName(QString());
     if (movie) {
         movie->stop();
         movie->deleteLater();

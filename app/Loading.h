@@ -13,3 +13,6 @@ inline constexpr char ResourceLibraryName[] = "QuillorySys.DLL";
 void ShowLoading(QLabel *image, const QString &name);
 // Empties the label's picture, which stops the animation.
 void HideLoading(QLabel *image);
+// The name screen readers hear for the label while the animation runs; it has none while
+// it stands still. Takes effect at once when the animation runs.
+void setLoadingName(QLabel *image, const QString &name);

@@ -2,17 +2,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/frm_Main.h"
 
-#include "app/settings/AppPaths.h"
+#include "app/Accessibility.h"
 #include "app/base/DialogSeams.h"
 #include "app/base/ErrorReport.h"
-#include "app/panes/HtmlPane.h"
-#include "app/panes/TextFile.h"
 #include "app/base/Icons.h"
-#include "app/Loading.h"
-#include "app/core/Maker.h"
-#include "app/settings/Settings.h"
 #include "app/base/QtTranslations.h"
 #include "app/base/Skin.h"
+#include "app/BusyInput.h"
+#include "app/core/Maker.h"
+#include "app/FailureMessages.h"
+#include "app/Loading.h"
+#include "app/panes/HtmlPane.h"
+#include "app/panes/TextFile.h"
+#include "app/settings/AppPaths.h"
+#include "app/settings/IniFile.h"
+#include "app/settings/Settings.h"
 #include "dialogs/frm_About.h"
 #include "dialogs/frm_Options.h"
 #include "localization/DisplayLanguage.h"
@@ -26,6 +30,7 @@
 #include "ui_frm_Main.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -34,6 +39,8 @@
 #include <QLocale>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -67,27 +74,30 @@ QString translatableText(const QString &typed, bool *nulsLeftOut)
     return text;
 }
 
-QString appendedDiv(HtmlPane *pane, const QString &text)
+QString appendedDiv(HtmlPane *pane, const QString &html)
 {
     pane->SetSource(QLatin1String(PaneMetaHeader));
-    return pane->GetSourceHTML() + QStringLiteral("<div>") + text + QStringLiteral("</div>");
+    return pane->GetSourceHTML() + QStringLiteral("<div>") + html + QStringLiteral("</div>");
 }
 
-// A text as the body of a pane's document: characters, never markup, with each of its line
-// breaks (CR LF, LF or CR) shown as one.
-QString textAsHtml(const QString &text)
+QString directForm(const QString &html)
 {
-    QString html = text.toHtmlEscaped();
-    html.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
-    html.replace(QLatin1Char('\n'), QLatin1String("<br>"));
-    html.replace(QLatin1Char('\r'), QLatin1String("<br>"));
-    return html;
-}
-
-QString directForm(const QString &text)
-{
-    return QLatin1String(PaneMetaHeader) + QStringLiteral("<div>") + text +
+    return QLatin1String(PaneMetaHeader) + QStringLiteral("<div>") + html +
            QStringLiteral("</div>");
+}
+
+// Text as the clipboard holds it: Qt's clipboard separates lines by LF on every platform
+// (and converts where a platform wants CR LF), while the panes give CR LF.
+QString clipboardForm(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+QString clipboardText()
+{
+    return clipboardForm(QGuiApplication::clipboard()->text());
 }
 
 // Set here rather than in the form, whose icons would be read with the image format
@@ -127,6 +137,8 @@ TfrmMain::TfrmMain(QWidget *parent)
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       HTTP(new HttpClient(this)), ui(std::make_unique<Ui::frmMain>())
 {
+    // A QDialog underneath, but the program's main window to anyone who asks.
+    announceAsWindow(staticMetaObject.className());
     ui->setupUi(this);
     setButtonIcons(*ui);
     setFixedSize(528, 545); // the border is fixed: the user cannot resize the window
@@ -146,6 +158,7 @@ TfrmMain::TfrmMain(QWidget *parent)
     });
     createLocalizers();
     connectHandlers();
+    createShortcuts();
     guarded(this, [this] { FormCreate(this); });
 }
 
@@ -163,12 +176,12 @@ void TfrmMain::createHelpMenu()
     const auto separator = [this](const char *name) {
         pmHelp->addSeparator()->setObjectName(QString::fromLatin1(name));
     };
-    item("miOptions", "Options", "options");
+    item("miOptions", "&Options", "options");
     separator("N2");
-    item("miWebSite", "Visit Home", "home");
-    item("miContactUs", "Contact Us", "mail");
+    item("miWebSite", "Visit &Home", "home");
+    item("miContactUs", "&Contact Us", "mail");
     separator("N1");
-    item("miAbout", "About", "about");
+    item("miAbout", "&About", "about");
 }
 
 // The localizers with the settings the window is designed with; each starts its first pass
@@ -180,22 +193,39 @@ void TfrmMain::createLocalizers()
 
     smlFormLangRes1 =
         WindowLocalizers::createForm(this, {QStringLiteral("Caption"), QStringLiteral("Hint")});
-    const QStringList messages{
-        QStringLiteral("strInfomation=Information"),
-        QStringLiteral("strEnglish=English"),
-        QStringLiteral("strVietnamese=Vietnamese"),
-        QStringLiteral("strSourceText=Source text"),
-        QStringLiteral("strTranslation=Translation"),
-        QStringLiteral("strSourceTooLong=The source text has %1 characters; at most %2 can be "
-                       "translated at once."),
-        QStringLiteral("strNulsLeftOut=NUL characters in the source text were left out."),
-        QStringLiteral("strLargeFile=%1 is %2. Opening a file this large takes a while and "
-                       "much memory. Open it anyway?"),
-        QStringLiteral("strFileTooLarge=%1 is %2; files larger than %3 cannot be opened."),
-        QStringLiteral("strBytesReplaced=Some bytes of the file were not valid text and were "
-                       "replaced."),
-        QStringLiteral("strNulsRemoved=NUL characters in the file were left out."),
-    };
+    const QStringList messages =
+        QStringList{
+            QStringLiteral("strInfomation=Information"),
+            QStringLiteral("strEnglish=English"),
+            QStringLiteral("strVietnamese=Vietnamese"),
+            QStringLiteral("strSourceText=Source text"),
+            QStringLiteral("strTranslation=Translation"),
+            QStringLiteral("strTitle=") + QString::fromLatin1(Maker::ProductLabel),
+            QStringLiteral("strClearSource=Clear source text"),
+            QStringLiteral("strClearTranslation=Clear translation"),
+            QStringLiteral("strSaveSource=Save source text"),
+            QStringLiteral("strSaveTranslation=Save translation"),
+            QStringLiteral("strCopySource=Copy source text"),
+            QStringLiteral("strCopyTranslation=Copy translation"),
+            QStringLiteral("strPasteSource=Paste into source text"),
+            QStringLiteral("strPasteTranslation=Paste into translation"),
+            QStringLiteral("strLoading=Translating"),
+            QStringLiteral("strNoBrowser=No web browser could be started to show %1."),
+            QStringLiteral("strNoMailProgram=No mail program could be started. Write to %1."),
+            QStringLiteral("strSettingsUnreadable=The settings cannot be read from %1. The program "
+                           "runs with the default settings, and changes cannot be saved until the "
+                           "file can be read."),
+            QStringLiteral("strSourceTooLong=The source text has %1 characters; at most %2 can be "
+                           "translated at once."),
+            QStringLiteral("strNulsLeftOut=NUL characters in the source text were left out."),
+            QStringLiteral("strLargeFile=%1 is %2. Opening a file this large takes a while and "
+                           "much memory. Open it anyway?"),
+            QStringLiteral("strFileTooLarge=%1 is %2; files larger than %3 cannot be opened."),
+            QStringLiteral("strBytesReplaced=Some bytes of the file were not valid text and were "
+                           "replaced."),
+            QStringLiteral("strNulsRemoved=NUL characters in the file were left out."),
+        } +
+        FailureMessages::defaults();
     smlMsgLangRes1 = WindowLocalizers::createMessages(this, messages);
     smlMenuLangRes1 = WindowLocalizers::createMenu(this, pmHelp);
 }
@@ -244,11 +274,51 @@ void TfrmMain::connectHandlers()
     onTrigger("miAbout", &TfrmMain::miAboutClick);
 }
 
+// The keys of the commands. Each presses its button, so it runs exactly as a click does
+// and does nothing while the button is disabled.
+void TfrmMain::createShortcuts()
+{
+    const auto key = [this](const QKeySequence &sequence, QAbstractButton *button) {
+        auto *shortcut = new QShortcut(sequence, this);
+        connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
+    };
+    // Enter of the keypad arrives as Key_Enter, that of the main keyboard as Key_Return.
+    key(QKeySequence(Qt::CTRL | Qt::Key_Return), ui->btnTranslate);
+    key(QKeySequence(Qt::CTRL | Qt::Key_Enter), ui->btnTranslate);
+    key(QKeySequence(Qt::CTRL | Qt::Key_O), ui->btnOpen);
+    key(QKeySequence(Qt::CTRL | Qt::Key_S), ui->btnSave);
+    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), ui->btnSave2);
+    key(QKeySequence(Qt::CTRL | Qt::Key_P), ui->btnPrint);
+    key(QKeySequence(Qt::Key_F1), ui->btnHelp);
+    auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
+}
+
+// Screen readers tell the buttons of the two columns apart by the pane they act on; the
+// others are named by their hint.
+void TfrmMain::nameButtonsForScreenReaders()
+{
+    for (QToolButton *button : findChildren<QToolButton *>())
+        button->setAccessibleName(button->toolTip());
+    const std::pair<QAbstractButton *, const char *> names[] = {
+        {ui->btnClear, "strClearSource"}, {ui->btnClear2, "strClearTranslation"},
+        {ui->btnSave, "strSaveSource"},   {ui->btnSave2, "strSaveTranslation"},
+        {ui->btnCopy, "strCopySource"},   {ui->btnCopy2, "strCopyTranslation"},
+        {ui->btnPaste, "strPasteSource"}, {ui->btnPaste2, "strPasteTranslation"},
+    };
+    for (const auto &[button, message] : names)
+        button->setAccessibleName(msg(message));
+    // The animation is there to be seen only while a translation runs.
+    setLoadingName(ui->ImgLoad, msg("strLoading"));
+}
+
 // ---- Start-up and window ------------------------------------------------------------------
 
 void TfrmMain::FormCreate(QObject *)
 {
     SkinH_AttachEx("aero.she", "");
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            [this] { followClipboard(); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive)
             run(this, &TfrmMain::FormActivate);
@@ -277,6 +347,13 @@ void TfrmMain::FormShow(QObject *)
     LoadSettings();
     ShowDirection();
     ApplyProxySettings();
+    // Said once, over the window, instead of running on the defaults in silence until the
+    // first write fails.
+    if (IniFile::isUnreadable(SettingsFile))
+        QTimer::singleShot(0, this, [this] {
+            MessageBox::critical(this, QGuiApplication::applicationDisplayName(),
+                                 msg("strSettingsUnreadable").arg(SettingsFile));
+        });
 }
 
 void TfrmMain::changeEvent(QEvent *event)
@@ -288,6 +365,9 @@ void TfrmMain::changeEvent(QEvent *event)
 
 void TfrmMain::FormActivate(QObject *)
 {
+    // The source pane is the text being translated: nothing rewrites it meanwhile.
+    if (isTranslating())
+        return;
     if (Params.AutoPaste)
         btnPasteClick(this);
 }
@@ -343,8 +423,8 @@ void TfrmMain::ApplyLanguageFile()
     // language too.
     ui->E1->setAccessibleName(msg("strSourceText"));
     ui->e2->setAccessibleName(msg("strTranslation"));
-    for (QToolButton *button : findChildren<QToolButton *>())
-        button->setAccessibleName(button->toolTip());
+    nameButtonsForScreenReaders();
+    setWindowTitle(msg("strTitle"));
     ArrangeLanguageLabels();
 }
 
@@ -402,14 +482,17 @@ void TfrmMain::miAboutClick(QObject *)
 
 void TfrmMain::miWebSiteClick(QObject *)
 {
-    QDesktopServices::openUrl(QUrl(QString::fromLatin1(Maker::HomePage)));
+    const QString page = QString::fromLatin1(Maker::HomePage);
+    if (!DesktopServices::openUrl(QUrl(page)))
+        MessageBox::information(this, windowTitle(), msg("strNoBrowser").arg(page));
 }
 
 void TfrmMain::miContactUsClick(QObject *)
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") +
-                                   QString::fromLatin1(Maker::SupportMail) +
-                                   QString::fromLatin1(Maker::ContactSubject)));
+    const QString address = QString::fromLatin1(Maker::SupportMail);
+    if (!DesktopServices::openUrl(
+            QUrl(QStringLiteral("mailto:") + address + QString::fromLatin1(Maker::ContactSubject))))
+        MessageBox::information(this, windowTitle(), msg("strNoMailProgram").arg(address));
 }
 
 // ---- Pane commands ------------------------------------------------------------------------
@@ -435,26 +518,60 @@ void TfrmMain::btnClearClick(QObject *sender)
 void TfrmMain::btnCopyClick(QObject *sender)
 {
     if (HtmlPane *pane = paneByTag(sender))
-        FCopyBuffer = pane->GetText();
+        putOnClipboard(pane->GetText());
 }
 
 void TfrmMain::btnPasteClick(QObject *sender)
 {
     switch (tagOf(sender)) {
     case 0:
-        // The button always pastes; the automatic paste only a new, non-empty buffer.
-        if (sender == ui->btnPaste || (!FCopyBuffer.isEmpty() && FCopyBuffer != FResultText))
+        if (sender == ui->btnPaste) {
+            FCopyBuffer = clipboardText(); // the button always pastes, an empty text too
             ui->E1->SetText(FCopyBuffer);
+        } else {
+            autoPaste();
+        }
         break;
     case 1:
-        if (!FCopyBuffer.isEmpty()) {
-            ui->e2->SetText(FCopyBuffer);
-            FResultText = FCopyBuffer;
+        if (const QString text = clipboardText(); !text.isEmpty()) {
+            FCopyBuffer = text;
+            ui->e2->SetText(text);
+            FResultText = text;
         }
         break;
     default:
         break;
     }
+}
+
+// Pastes only what the user copied elsewhere since the window last had the clipboard:
+// coming back without copying anything keeps what was typed, and the last result does not
+// come back into the source pane. A translation under way keeps its source pane as it is.
+void TfrmMain::autoPaste()
+{
+    if (HTTP->isBusy())
+        return;
+    const QString text = clipboardText();
+    if (text.isEmpty() || text == FResultText || text == FCopyBuffer)
+        return;
+    FCopyBuffer = text;
+    ui->E1->SetText(text);
+}
+
+void TfrmMain::putOnClipboard(const QString &text)
+{
+    FCopyBuffer = clipboardForm(text);
+    QGuiApplication::clipboard()->setText(FCopyBuffer);
+}
+
+// A text that the program itself put on the clipboard (Copy or Cut in a pane or a dialog's
+// field, as well as the buttons) is no text copied elsewhere: the automatic paste must not
+// bring it back. The platform tells who owns the clipboard; whether our window is still
+// active is no guide, since X11 reports leaving a window only some time after the fact.
+void TfrmMain::followClipboard()
+{
+    if (QGuiApplication::clipboard()->ownsClipboard())
+        FCopyBuffer = clipboardText();
 }
 
 void TfrmMain::btnSaveClick(QObject *sender)
@@ -529,8 +646,16 @@ void TfrmMain::btnSwapClick(QObject *)
 {
     const QString source = ui->E1->GetText();
     const QString result = ui->e2->GetText();
-    ui->e2->SetSource(directForm(source));
-    ui->E1->SetSource(directForm(result));
+    ui->e2->SetSource(directForm(textAsHtml(source)));
+    ui->E1->SetSource(directForm(textAsHtml(result)));
+    exchangeDirection();
+}
+
+// The swapped source is in the other language now: the other direction is checked as a
+// click on its radio button checks it, which writes it to the settings.
+void TfrmMain::exchangeDirection()
+{
+    (ui->rbEngToChn->isChecked() ? ui->rbChnToEng : ui->rbEngToChn)->click();
 }
 
 void TfrmMain::btnPrintClick(QObject *)
@@ -568,16 +693,21 @@ void TfrmMain::Translate()
     const auto hide = qScopeGuard([this] { HideLoading(ui->ImgLoad); });
 
     const bool english = Params.Direction == 0;
-    TranslationOutcome outcome =
-        TranslateText(*HTTP, Params.ServiceURL, FSourceText, english ? QStringLiteral("en") : QStringLiteral("vi"),
-                      english ? QStringLiteral("vi") : QStringLiteral("en"));
+    TranslationOutcome outcome;
+    {
+        beginBusy();
+        const auto idle = qScopeGuard([this] { endBusy(); });
+        outcome = TranslateText(*HTTP, Params.ServiceURL, FSourceText,
+                                english ? QStringLiteral("en") : QStringLiteral("vi"),
+                                english ? QStringLiteral("vi") : QStringLiteral("en"));
+    }
     outcome.result = Translation::cleanResult(outcome.result);
 
     ui->e2->BeginUpdate();
     {
         const auto endUpdate = qScopeGuard([this] { ui->e2->EndUpdate(); });
         if (!outcome.error.isEmpty()) {
-            ui->e2->SetSource(appendedDiv(ui->e2, textAsHtml(outcome.error)));
+            ui->e2->SetSource(appendedDiv(ui->e2, textAsHtml(failureText(outcome))));
         } else {
             ui->e2->ExecFontName(QStringLiteral("Tahoma"));
             ui->e2->SetSource(appendedDiv(ui->e2, textAsHtml(outcome.result)));
@@ -585,9 +715,41 @@ void TfrmMain::Translate()
         }
     }
     if (Params.AutoCopy) {
-        FResultText = outcome.result;
-        FCopyBuffer = outcome.result;
+        // The result as shown, the escapes fixed up. A failure or an empty result leaves
+        // the clipboard as it was: the user's text there is worth more than nothing.
+        FResultText = outcome.error.isEmpty() ? clipboardForm(ui->e2->GetText()) : QString();
+        if (!FResultText.isEmpty())
+            putOnClipboard(FResultText);
     }
+}
+
+// The window while the request runs: a wait cursor, Translate off, the panes read-only,
+// all input dropped but Escape, which cancels the request, and the close, which abandons it.
+void TfrmMain::beginBusy()
+{
+    m_focusBeforeBusy = QApplication::focusWidget();
+    m_busy = std::make_unique<BusyInput>([this] { HTTP->cancel(); });
+    ui->btnTranslate->setEnabled(false);
+    ui->E1->setReadOnly(true);
+    ui->e2->setReadOnly(true);
+}
+
+void TfrmMain::endBusy()
+{
+    ui->E1->setReadOnly(false);
+    ui->e2->setReadOnly(false);
+    ui->btnTranslate->setEnabled(true);
+    m_busy.reset();
+    // Turning Translate off moved the focus on when it had it.
+    if (m_focusBeforeBusy && isVisible())
+        m_focusBeforeBusy->setFocus();
+    m_focusBeforeBusy = nullptr;
+}
+
+QString TfrmMain::failureText(const TranslationOutcome &outcome) const
+{
+    return FailureMessages::paneText(
+        outcome, smlMsgLangRes1->GetMsg(FailureMessages::nameOf(outcome.failure)));
 }
 
 void TfrmMain::FixEscapedEntities()

@@ -4,10 +4,12 @@
 
 #include "app/base/frm_Root.h"
 
+#include <memory>
+#include <QPointer>
 #include <QString>
 
-#include <memory>
-
+class BusyInput;
+struct TranslationOutcome;
 class HttpClient;
 class HtmlPane;
 class TsmlFormLangRes;
@@ -24,7 +26,7 @@ class frmMain;
 struct OpenFileDialog
 {
     QString DefaultExt = QStringLiteral("txt");
-    QString Filter = QStringLiteral("Text Documents(*.txt)");
+    QString Filter = QStringLiteral("Text Documents (*.txt)");
     QString FileName;
     // Asks for a file; false when the user cancels.
     bool Execute(QWidget *parent);
@@ -68,6 +70,9 @@ public:
     void btnTranslateClick(QObject *sender);
     void Translate();
     void FixEscapedEntities();
+    // Whether a translation is under way: the window then takes no input but Escape, which
+    // cancels it, and its close.
+    bool isTranslating() const { return m_busy != nullptr; }
 
     HttpClient *HTTP = nullptr;
     QMenu *pmHelp = nullptr;
@@ -76,8 +81,9 @@ public:
     TsmlMenuLangRes *smlMenuLangRes1 = nullptr;
     OpenFileDialog dgOpen;
 
-    // The source text of the last translation, the text last placed into the result pane,
-    // and the window's own copy buffer (never the system clipboard).
+    // The source text of the last translation; the text last placed into the result pane;
+    // and the text that the window last put on the system clipboard or took from it, with
+    // LF line breaks as the clipboard holds them.
     QString FSourceText;
     QString FResultText;
     QString FCopyBuffer;
@@ -92,14 +98,25 @@ private:
     void createHelpMenu();
     void createLocalizers();
     void connectHandlers();
+    void createShortcuts();
+    void nameButtonsForScreenReaders();
+    void exchangeDirection();
     HtmlPane *paneByTag(QObject *sender) const;
+    void autoPaste();
+    void putOnClipboard(const QString &text);
+    void followClipboard();
     QString msg(const char *name) const;
     void run(QObject *sender, void (TfrmMain::*handler)(QObject *));
+    void beginBusy();
+    void endBusy();
+    QString failureText(const TranslationOutcome &outcome) const;
     bool mayOpen(const QString &fileName);
     void showSourceLength();
     QString sourceTooLong(qsizetype length) const;
 
     std::unique_ptr<Ui::frmMain> ui;
     bool m_shown = false;
+    std::unique_ptr<BusyInput> m_busy;
+    QPointer<QWidget> m_focusBeforeBusy;
     QString m_lengthMessage; // what the status bar says of the source text's length
 };

@@ -1,14 +1,16 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/frm_Main.h"
 #include "app/base/Icons.h"
+#include "app/base/ProcessSetup.h"
 #include "app/core/Maker.h"
+#include "app/frm_Main.h"
 
 #include <QApplication>
 #include <QFont>
 
 int main(int argc, char *argv[])
 {
+    ignoreFileSizeLimitSignal();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tranzora"));
     QApplication::setApplicationDisplayName(QString::fromLatin1(Maker::StartTitle));

@@ -40,8 +40,8 @@ void TfrmAbout::createLocalizers()
     smlFormLangRes1 = WindowLocalizers::createForm(
         this, {QStringLiteral("Caption"), QStringLiteral("Hint")},
         {QStringLiteral("labProduct"), QStringLiteral("labVer"), QStringLiteral("labCopy")});
-    smlMsgLangRes1 =
-        WindowLocalizers::createMessages(this, {QStringLiteral("strInfomation=Information")});
+    smlMsgLangRes1 = WindowLocalizers::createMessages(
+        this, {QStringLiteral("strInfomation=Information"), QStringLiteral("strTitle=About")});
 }
 
 void TfrmAbout::FormCreate(QObject *sender)
@@ -57,6 +57,7 @@ void TfrmAbout::ApplyLanguageFile()
 {
     smlFormLangRes1->setLangFileName(LanguageFile);
     smlMsgLangRes1->setLangFileName(LanguageFile);
+    setWindowTitle(smlMsgLangRes1->GetMsg(QStringLiteral("strTitle")));
 }
 
 void TfrmAbout::keyPressEvent(QKeyEvent *event)

@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs/frm_Options.h"
 
+#include "app/base/DialogSeams.h"
 #include "app/base/ErrorReport.h"
+#include "app/settings/IniFile.h"
 #include "app/settings/Settings.h"
 #include "localization/DisplayLanguage.h"
 #include "localization/SMLFormLangRes.h"
@@ -10,20 +12,60 @@
 #include "localization/WindowLocalizers.h"
 #include "ui_frm_Options.h"
 
+#include <algorithm>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QShowEvent>
+#include <QToolTip>
+#include <QValidator>
 
 namespace {
 
 // Room left between a label and the control it names.
 constexpr int LabelGap = 4;
 
-// Selects the entry equal to name without regard to letter case, or none.
+constexpr int PortMin = 1;
+constexpr int PortMax = 65535;
+
+// A port number: digits only, at most PortMax. What may still become one (nothing yet, or
+// a leading zero) is intermediate; a key that could never lead to one is refused.
+class PortValidator final : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &) const override
+    {
+        if (input.isEmpty())
+            return Intermediate;
+        if (input.size() > 5 || !std::all_of(input.cbegin(), input.cend(),
+                                             [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            return Invalid;
+        const int value = input.toInt();
+        if (value > PortMax)
+            return Invalid;
+        return value >= PortMin && !input.startsWith(u'0') ? Acceptable : Intermediate;
+    }
+
+    void fixup(QString &input) const override
+    {
+        while (input.size() > 1 && input.startsWith(u'0'))
+            input.remove(0, 1);
+    }
+};
+
+// Red that reads at 4.5:1 or better on the edit's background, light or dark.
+QColor warningColour(const QColor &background)
+{
+    return background.lightness() >= 128 ? QColor(0xa4, 0x00, 0x00) : QColor(0xff, 0x99, 0x99);
+}
+
+// Selects the language whose file is named name, without regard to letter case, or none.
+// The entries show each language by its own name and carry the file's name as their data.
 void selectEntry(QComboBox *combo, const QString &name)
 {
-    combo->setCurrentIndex(combo->findText(name, Qt::MatchFixedString));
+    combo->setCurrentIndex(combo->findData(name, Qt::UserRole, Qt::MatchFixedString));
 }
 
 } // namespace
@@ -60,8 +102,13 @@ TfrmOptions::~TfrmOptions() = default;
 void TfrmOptions::createLocalizers()
 {
     smlFormLangRes1 = WindowLocalizers::createForm(this, {QStringLiteral("Caption")});
-    smlMsgLangRes1 =
-        WindowLocalizers::createMessages(this, {QStringLiteral("strInfomation=Information")});
+    smlMsgLangRes1 = WindowLocalizers::createMessages(
+        this, {QStringLiteral("strInfomation=Information"), QStringLiteral("strTitle=Options"),
+               QStringLiteral("strPortHint=Enter a port number from 1 to 65535."),
+               QStringLiteral("strValueTooLong=This entry is too long to be saved: at most "
+                              "2047 bytes."),
+               QStringLiteral("strValueHasLineBreak=This entry holds a line break, which cannot "
+                              "be saved.")});
 }
 
 void TfrmOptions::run(QObject *sender, void (TfrmOptions::*handler)(QObject *))
@@ -83,6 +130,39 @@ void TfrmOptions::connectHandlers()
     // Only the user's pick: an entry selected from code saves nothing.
     connect(ui->cmbLang, &QComboBox::activated, this,
             [this] { run(ui->cmbLang, &TfrmOptions::cmbLangChange); });
+    checkPortWhileTyping();
+}
+
+// The port takes digits only, up to 65535; what is not yet a port from 1 to 65535 shows in
+// the warning colour, and a key the field refuses shows the reason at once.
+void TfrmOptions::checkPortWhileTyping()
+{
+    ui->edtPort->setValidator(new PortValidator(ui->edtPort));
+    ui->edtPort->setPlaceholderText(QStringLiteral("%1–%2").arg(PortMin).arg(PortMax));
+    connect(ui->edtPort, &QLineEdit::textChanged, this, &TfrmOptions::showPortState);
+    connect(ui->edtPort, &QLineEdit::inputRejected, this, [this] {
+        QToolTip::showText(ui->edtPort->mapToGlobal(QPoint(0, ui->edtPort->height())),
+                           smlMsgLangRes1->GetMsg(QStringLiteral("strPortHint")), ui->edtPort);
+    });
+}
+
+bool TfrmOptions::portIsValid() const
+{
+    QString text = ui->edtPort->text();
+    int position = 0;
+    return ui->edtPort->validator()->validate(text, position) == QValidator::Acceptable;
+}
+
+void TfrmOptions::showPortState()
+{
+    const bool bad = !ui->edtPort->text().isEmpty() && !portIsValid();
+    QPalette palette = ui->edtPort->palette();
+    palette.setColor(QPalette::Text, bad ? warningColour(palette.color(QPalette::Base))
+                                         : QGuiApplication::palette().color(QPalette::Text));
+    ui->edtPort->setPalette(palette);
+    const QString hint = smlMsgLangRes1->GetMsg(QStringLiteral("strPortHint"));
+    ui->edtPort->setToolTip(hint);
+    ui->edtPort->setAccessibleDescription(bad ? hint : QString());
 }
 
 QList<QLineEdit *> TfrmOptions::proxyEdits() const
@@ -96,7 +176,7 @@ void TfrmOptions::FormCreate(QObject *sender)
 {
     TfrmRoot::FormCreate(sender);
     ui->PageControl1->setCurrentIndex(0);
-    ui->cmbLang->addItems(ListLanguages());
+    fillLanguageList();
     DisplayLanguage::resolve(SettingsFile);
     ApplyLanguageFile();
 }
@@ -106,10 +186,31 @@ QStringList TfrmOptions::ListLanguages()
     return DisplayLanguage::list();
 }
 
+// Each language by its own name, sorted by it, so a user finds theirs whatever the dialog
+// speaks now; the setting keeps the file's name.
+void TfrmOptions::fillLanguageList()
+{
+    for (const DisplayLanguage::Choice &choice : DisplayLanguage::choices())
+        ui->cmbLang->addItem(choice.native, choice.file);
+}
+
+// A port that is no port is never written; an empty field says that there is none.
+QString TfrmOptions::portToSave() const
+{
+    return portIsValid() ? ui->edtPort->text() : QString();
+}
+
+QString TfrmOptions::chosenLanguage() const
+{
+    return ui->cmbLang->currentData().toString();
+}
+
 void TfrmOptions::ApplyLanguageFile()
 {
     smlFormLangRes1->setLangFileName(LanguageFile);
     smlMsgLangRes1->setLangFileName(LanguageFile);
+    setWindowTitle(smlMsgLangRes1->GetMsg(QStringLiteral("strTitle")));
+    showPortState();
     fitLabels();
 }
 
@@ -211,6 +312,8 @@ void TfrmOptions::btnDefaultClick(QObject *)
 
 void TfrmOptions::cmbLangChange(QObject *)
 {
+    if (!textsCanBeKept())
+        return;
     SaveSettings();
     DisplayLanguage::resolve(SettingsFile);
     ApplyLanguageFile();
@@ -223,11 +326,10 @@ void TfrmOptions::SaveSettings()
     WriteIniInteger(SettingsFile, general, QStringLiteral("Translator"), 0);
     WriteIniBool(SettingsFile, general, QStringLiteral("AutoPaste"), ui->chkAutoPaste->isChecked());
     WriteIniBool(SettingsFile, general, QStringLiteral("AutoCopy"), ui->chkAutoCopy->isChecked());
-    WriteIniString(SettingsFile, general, QStringLiteral("DisplayLanguage"),
-                   ui->cmbLang->currentText());
+    WriteIniString(SettingsFile, general, QStringLiteral("DisplayLanguage"), chosenLanguage());
     WriteIniBool(SettingsFile, connection, QStringLiteral("NoProxy"), ui->rbNoProxy->isChecked());
     WriteIniString(SettingsFile, connection, QStringLiteral("Address"), ui->edtAddress->text());
-    WriteIniString(SettingsFile, connection, QStringLiteral("Port"), ui->edtPort->text());
+    WriteIniString(SettingsFile, connection, QStringLiteral("Port"), portToSave());
     WriteIniString(SettingsFile, connection, QStringLiteral("UserName"), ui->edtUserName->text());
     Settings::writeProxyPassword(SettingsFile, ui->edtPassword->text());
 }
@@ -240,7 +342,7 @@ void TfrmOptions::FormClose(QObject *, TCloseAction &action)
     if (ui->rbManuallyProxy->isChecked()) {
         if (ui->edtAddress->text().isEmpty())
             missing = ui->edtAddress;
-        else if (ui->edtPort->text().isEmpty())
+        else if (!portIsValid()) // empty, or not a port from 1 to 65535
             missing = ui->edtPort;
     }
     if (missing) {
@@ -249,7 +351,31 @@ void TfrmOptions::FormClose(QObject *, TCloseAction &action)
         action = TCloseAction::caNone;
         return;
     }
+    if (!textsCanBeKept()) {
+        action = TCloseAction::caNone;
+        return;
+    }
     SaveSettings();
+}
+
+// The settings file keeps a value whole only up to its length limit and on one line. A text
+// beyond that is refused here, before anything is written, rather than saved cut short: the
+// first such edit is shown with a message saying why.
+bool TfrmOptions::textsCanBeKept()
+{
+    for (QLineEdit *edit : proxyEdits()) {
+        const IniFile::ValueProblem problem = IniFile::problemWith(edit->text());
+        if (problem == IniFile::ValueProblem::None)
+            continue;
+        ui->PageControl1->setCurrentIndex(1);
+        edit->setFocus();
+        MessageBox::critical(this, QGuiApplication::applicationDisplayName(),
+                             smlMsgLangRes1->GetMsg(problem == IniFile::ValueProblem::TooLong
+                                                        ? QStringLiteral("strValueTooLong")
+                                                        : QStringLiteral("strValueHasLineBreak")));
+        return false;
+    }
+    return true;
 }
 
 void TfrmOptions::done(int result)

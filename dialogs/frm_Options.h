@@ -25,7 +25,8 @@ enum class TCloseAction
 // The Options dialog: automatic paste and copy, the display language and the proxy. It has
 // no cancel: every way of closing it (its "&OK", the close box, the system's close keystroke)
 // runs the same check and then saves every setting. Picking a language saves at once and
-// re-localizes the dialog.
+// re-localizes the dialog. A text the settings file cannot keep whole is refused with a
+// message before anything is saved.
 class TfrmOptions final : public TfrmRoot
 {
     Q_OBJECT
@@ -61,9 +62,16 @@ protected:
 private:
     void createLocalizers();
     void connectHandlers();
+    void fillLanguageList();
+    QString chosenLanguage() const;
+    void checkPortWhileTyping();
+    bool portIsValid() const;
+    void showPortState();
+    QString portToSave() const;
     void run(QObject *sender, void (TfrmOptions::*handler)(QObject *));
     void setProxyEdits(bool readOnly, QPalette::ColorRole background);
     void fitLabels();
+    bool textsCanBeKept();
     QList<QLineEdit *> proxyEdits() const;
 
     std::unique_ptr<Ui::frmOptions> ui;

@@ -3,8 +3,10 @@
 #include "localization/DisplayLanguage.h"
 
 #include "app/settings/AppPaths.h"
+#include "app/settings/IniFile.h"
 #include "app/settings/Settings.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -33,11 +35,11 @@ QString abbreviatedLanguageName(const QLocale &locale)
         default:
             // Traditional script without a territory that says so still reads as traditional.
             return locale.script() == QLocale::TraditionalHanScript ? QStringLiteral("CHT")
-                                                                     : QStringLiteral("CHS");
+                                                                    : QStringLiteral("CHS");
         }
     case QLocale::English:
         return locale.territory() == QLocale::UnitedKingdom ? QStringLiteral("ENG")
-                                                             : QStringLiteral("ENU");
+                                                            : QStringLiteral("ENU");
     case QLocale::Vietnamese:
         return QStringLiteral("VIT");
     case QLocale::C:
@@ -75,10 +77,22 @@ QString relativeFileFor(const QString &name)
     return QStringLiteral("./Languages/") + name + QStringLiteral(".lng");
 }
 
+bool isLanguageName(const QString &name)
+{
+    // The name is put between "./Languages/" and ".lng": anything that leads out of that
+    // folder or into another one would load a file from elsewhere.
+    return !name.trimmed().isEmpty() && !name.contains(u'/') && !name.contains(u'\\') &&
+           !name.contains(QStringLiteral("..")) && !name.contains(QChar(u'\0')) &&
+           !name.contains(u'\n') && !name.contains(u'\r');
+}
+
 void resolve(const QString &settingsFile)
 {
     const QString general = QStringLiteral("General");
     const QString key = QStringLiteral("DisplayLanguage");
+    // Rewriting a file that cannot be read would lose it, so nothing is written back to one;
+    // the start says once that it cannot be read.
+    const bool writeBack = !IniFile::isUnreadable(settingsFile);
     QString name = ReadIniString(settingsFile, general, key);
     if (name.isEmpty()) {
         const QString code = SystemLocaleInfo(LocaleItem::AbbreviatedLanguageName);
@@ -88,14 +102,16 @@ void resolve(const QString &settingsFile)
             name = QStringLiteral("Chinese-Trad");
         else
             name = QStringLiteral("English");
-        WriteIniString(settingsFile, general, key, name);
+        if (writeBack)
+            WriteIniString(settingsFile, general, key, name);
     }
     LanguageFile = relativeFileFor(name);
     // The localizers read beside the executable, so that is where the file must be; the
     // current folder is wherever the program happened to be started from.
-    if (!QFileInfo::exists(AppPaths::executableFolder() + LanguageFile)) {
+    if (!isLanguageName(name) || !QFileInfo::exists(AppPaths::executableFolder() + LanguageFile)) {
         LanguageFile = relativeFileFor(QStringLiteral("English"));
-        WriteIniString(settingsFile, general, key, QStringLiteral("English"));
+        if (writeBack)
+            WriteIniString(settingsFile, general, key, QStringLiteral("English"));
     }
 }
 
@@ -107,9 +123,30 @@ QStringList list()
                          QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (entries.hasNext()) {
         entries.next();
-        names << entries.fileInfo().completeBaseName();
+        if (const QString name = entries.fileInfo().completeBaseName(); isLanguageName(name))
+            names << name;
     }
     return names;
+}
+
+QString nativeName(const QString &file)
+{
+    const QString name = ReadIniString(AppPaths::executableFolder() + relativeFileFor(file),
+                                       QStringLiteral("Language"), QStringLiteral("Name"));
+    return name.isEmpty() ? file : name;
+}
+
+QList<Choice> choices()
+{
+    QList<Choice> found;
+    for (const QString &file : list())
+        found.append({file, nativeName(file)});
+    // Two files may name the same language; the file names then keep the order stable.
+    std::sort(found.begin(), found.end(), [](const Choice &a, const Choice &b) {
+        const int byName = QString::compare(a.native, b.native, Qt::CaseInsensitive);
+        return byName != 0 ? byName < 0 : a.file < b.file;
+    });
+    return found;
 }
 
 } // namespace DisplayLanguage

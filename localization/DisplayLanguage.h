@@ -2,16 +2,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
 #include <QString>
 #include <QStringList>
-
-#include <functional>
 
 // The active language file, relative to the executable's folder: "./Languages/<name>.lng".
 extern QString LanguageFile;
 
 // The locale items the program asks for.
-enum class LocaleItem {
+enum class LocaleItem
+{
     AbbreviatedLanguageName, // three letters: "CHS", "CHT", "ENU", "VIT", ...
 };
 
@@ -24,15 +24,35 @@ namespace DisplayLanguage {
 
 // Chooses the display language from "General"/"DisplayLanguage" of the settings file (or,
 // when that is empty, from the system locale, writing the choice back), sets LanguageFile,
-// and falls back to English (writing "English" back) when the chosen file is missing.
-// Existence is tested beside the executable, where the localizers read.
+// and falls back to English (writing "English" back) when the chosen file is missing or the
+// name is no language name. Existence is tested beside the executable, where the localizers
+// read. A settings file that cannot be read is not written to.
 void resolve(const QString &settingsFile);
 
+// Whether name can name a language: a file name in the Languages folder, never a path. No
+// "/", "\\", "..", NUL or line break, and not empty or blank.
+bool isLanguageName(const QString &name);
+
 // The language names found in the executable's Languages folder: the base names of its
-// "*.lng" entries, in the order the folder lists them.
+// "*.lng" entries that are language names, in the order the folder lists them.
 QStringList list();
 
 // "./Languages/<name>.lng"
 QString relativeFileFor(const QString &name);
+
+// A language as the user picks it: its own name, and the name of its file, which the
+// settings keep.
+struct Choice
+{
+    QString file;   // "Vietnamese"
+    QString native; // "Tiếng Việt"
+};
+
+// The name a language file gives its language in its own words ("Name" in section
+// "Language"), or the file's name when it gives none.
+QString nativeName(const QString &file);
+
+// The languages of list(), each by its own name, sorted by that name.
+QList<Choice> choices();
 
 } // namespace DisplayLanguage

@@ -14,9 +14,13 @@ packages=(
     fonts-dejavu-core fonts-dejavu-extra
     # Chinese glyphs for the Chinese display languages
     fonts-wqy-microhei
-    # whole-program tests: a real X server, input, screenshots, accessibility, proxy
+    # whole-program tests: a real X server, input, screenshots, accessibility, proxy, a
+    # window manager and a way to ask it to close a window
     xvfb xauth xdotool x11-utils imagemagick tinyproxy at-spi2-core dbus-x11
     python3-pyatspi gnome-keyring
+    # a real clipboard set and read from outside the program, a window manager to switch
+    # windows with
+    xclip openbox wmctrl
     # installing: desktop entry and metainfo checks, the Debian package's dependencies
     desktop-file-utils appstream dpkg-dev
 )

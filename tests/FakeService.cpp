@@ -2,12 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeService.h"
 
+#include <memory>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
-
-#include <memory>
+#include <QTimer>
 
 QByteArray FakeService::Request::header(const QByteArray &name) const
 {
@@ -54,6 +54,13 @@ FakeService::Response FakeService::Response::never()
 {
     Response r;
     r.silent = true;
+    return r;
+}
+
+FakeService::Response FakeService::Response::late(int delayMs, const Response &response)
+{
+    Response r = response;
+    r.delayMs = delayMs;
     return r;
 }
 
@@ -131,25 +138,88 @@ void FakeService::onConnection()
             m_requests.append(request);
             const Response response = m_handler(request);
             emit requestReceived();
-            if (response.silent)
-                return;
-            if (response.hangUp) {
-                socket->abort();
+            if (response.silent) {
+                // An answer, not a hang-up, which a client would take as a cue to send again.
+                QTimer::singleShot(SilentLimitMs, socket, [this, socket] {
+                    m_heldTooLong = true;
+                    socket->write("HTTP/1.1 504 Held Too Long\r\nContent-Length: 0\r\n"
+                                  "Connection: close\r\n\r\n");
+                    socket->disconnectFromHost();
+                });
                 return;
             }
-            QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
-                             response.reason + "\r\n";
-            for (const auto &[name, value] : response.headers)
-                out += name + ": " + value + "\r\n";
-            if (response.declaredLength >= 0)
-                out += "Content-Length: " + QByteArray::number(response.declaredLength) + "\r\n";
-            else if (!response.keepOpen)
-                out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-            out += "Connection: close\r\n\r\n";
-            out += response.body;
-            socket->write(out);
-            if (!response.keepOpen)
-                socket->disconnectFromHost();
+            if (response.delayMs > 0)
+                QTimer::singleShot(response.delayMs, socket,
+                                   [socket, response] { answer(socket, response); });
+            else
+                answer(socket, response);
         });
     }
+}
+
+void FakeService::answer(QTcpSocket *socket, const Response &response)
+{
+    if (response.hangUp) {
+        socket->abort();
+        return;
+    }
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + response.reason + "\r\n";
+    for (const auto &[name, value] : response.headers)
+        head += name + ": " + value + "\r\n";
+    if (response.declaredLength >= 0)
+        head += "Content-Length: " + QByteArray::number(response.declaredLength) + "\r\n";
+    else if (!response.keepOpen)
+        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    if (response.cutShort) {
+        socket->write(head + response.body.left(response.body.size() / 2));
+        socket->disconnectFromHost();
+        return;
+    }
+    if (response.bodyPauseMs <= 0) {
+        socket->write(head + response.body);
+        if (!response.keepOpen)
+            socket->disconnectFromHost();
+        return;
+    }
+    socket->write(head);
+    const qsizetype piece =
+        (response.body.size() + Response::BodyPieces - 1) / Response::BodyPieces;
+    for (int i = 1; i <= Response::BodyPieces; ++i)
+        QTimer::singleShot(i * response.bodyPauseMs, socket, [socket, response, piece, i] {
+            socket->write(response.body.mid((i - 1) * piece, piece));
+            if (i == Response::BodyPieces && !response.keepOpen)
+                socket->disconnectFromHost();
+        });
+}
+
+StalledPort::StalledPort(QObject *parent) : QObject(parent)
+{
+    m_server.setListenBacklogSize(0);
+    if (!m_server.listen(QHostAddress::LocalHost, 0))
+        return;
+    m_server.pauseAccepting();
+    // The queue takes a connection or two; the first attempt that is not answered shows
+    // that it is full.
+    for (int i = 0; i < 8 && !m_full; ++i) {
+        auto *filler = new QTcpSocket(this);
+        filler->connectToHost(QHostAddress::LocalHost, m_server.serverPort());
+        if (!filler->waitForConnected(300)) {
+            filler->abort();
+            m_full = true;
+        }
+    }
+}
+
+QString StalledPort::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+}
+
+QString unknownHost()
+{
+    const QString label(60, u'x');
+    return QStringLiteral("http://") + QStringList(5, label).join(u'.') +
+           QStringLiteral(".invalid");
 }

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -9,11 +10,11 @@
 #include <QString>
 #include <QTcpServer>
 
-#include <functional>
+class QTcpSocket;
 
 // A translation service on 127.0.0.1 for tests: it records every request byte for byte and
 // answers as the test says (a JSON body, an error status, a redirect, raw bytes, a hang-up
-// without an answer, or no answer at all).
+// without an answer, or no answer at all), at once, late, or in slow pieces.
 class FakeService final : public QObject
 {
     Q_OBJECT
@@ -34,8 +35,14 @@ public:
         QByteArray reason = "OK";
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray body;
-        bool hangUp = false;  // close the connection without answering
-        bool silent = false;  // never answer, keep the connection open
+        bool hangUp = false;   // close the connection without answering
+        bool cutShort = false; // close it after the head and half the body
+        bool silent = false;   // no answer: the connection stays open until the client gives up
+        int delayMs = 0;       // wait this long before answering
+        // When above 0: send the head at once, then the body in BodyPieces pieces, each
+        // after a pause of this long.
+        int bodyPauseMs = 0;
+        static constexpr int BodyPieces = 6;
         // Content-Length when 0 or more; otherwise the body's size, or none with keepOpen.
         qint64 declaredLength = -1;
         bool keepOpen = false; // after the body the connection stays open: no end of answer
@@ -45,6 +52,7 @@ public:
         static Response redirect(const QByteArray &location);
         static Response closeWithoutAnswer();
         static Response never();
+        static Response late(int delayMs, const Response &response);
         // A service answer whose "sentences" carry these "trans" values.
         static Response translation(const QStringList &trans);
     };
@@ -63,15 +71,45 @@ public:
     const QList<Request> &requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
 
+    // A silent answer is held this long at most: then the service answers 504, so that a
+    // client that was meant to give up but did not ends its wait instead of hanging the test.
+    static constexpr int SilentLimitMs = 10000;
+    // Whether the service had to end a silent answer: nothing gave up waiting for it.
+    bool heldTooLong() const { return m_heldTooLong; }
+
 signals:
     void requestReceived();
 
 private:
     void onConnection();
+    static void answer(QTcpSocket *socket, const Response &response);
 
     QTcpServer m_server;
     std::function<Response(const Request &)> m_handler;
     QList<Request> m_requests;
+    bool m_heldTooLong = false;
 };
+
+// A port on 127.0.0.1 where no connection is ever made: its listening socket's queue of
+// connections is full and nothing takes them, so the system drops every new attempt and a
+// client waits as for a host that does not answer.
+class StalledPort final : public QObject
+{
+    Q_OBJECT
+public:
+    explicit StalledPort(QObject *parent = nullptr);
+    bool isValid() const { return m_full; }
+    quint16 port() const { return m_server.serverPort(); }
+    QString baseUrl() const;
+
+private:
+    QTcpServer m_server;
+    bool m_full = false;
+};
+
+// An address whose host is never found, and without a question to any name server: the name
+// is longer than a name may be (255 characters), so the resolver turns it down itself; and
+// ".invalid" would never resolve anyway.
+QString unknownHost();
 
 Q_DECLARE_METATYPE(FakeService::Response)

@@ -4,13 +4,16 @@
 // The fake translation service as a process of its own, for tests that run the whole
 // program: it listens on 127.0.0.1, prints "PORT <n>" on its first line, appends each request
 // head (and body) to the log file given as its argument, and answers every translation with
-// "Bản dịch: " and the text it was sent.
+// "Bản dịch: " and the text it was sent. With --delays=MS[,MS...] it waits that many
+// milliseconds before answering the first request, the second and so on; the last delay
+// holds for every request after.
 #include "FakeService.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -34,18 +37,32 @@ QString sentText(const FakeService::Request &request)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QString logName = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    QString logName;
+    QList<int> delays;
+    for (const QString &argument : QCoreApplication::arguments().mid(1)) {
+        if (argument.startsWith(QLatin1String("--delays="))) {
+            for (const QString &delay : argument.mid(9).split(u','))
+                delays.append(delay.toInt());
+        } else {
+            logName = argument;
+        }
+    }
 
     FakeService service;
     if (!service.listen())
         return 1;
-    service.setHandler([&logName](const FakeService::Request &request) {
+    service.setHandler([&logName, &delays, &service](const FakeService::Request &request) {
         if (!logName.isEmpty()) {
             QFile log(logName);
             if (log.open(QIODevice::Append))
                 log.write(request.head + request.body + "\n");
         }
-        return FakeService::Response::translation({QStringLiteral("Bản dịch: ") + sentText(request)});
+        const FakeService::Response answer =
+            FakeService::Response::translation({QStringLiteral("Bản dịch: ") + sentText(request)});
+        if (delays.isEmpty())
+            return answer;
+        const qsizetype index = std::min(service.requests().size(), delays.size()) - 1;
+        return FakeService::Response::late(delays.at(index), answer);
     });
     std::printf("PORT %u\n", static_cast<unsigned>(service.port()));
     std::fflush(stdout);

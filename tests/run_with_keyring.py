@@ -8,7 +8,8 @@ on it) and gnome-keyring-daemon's Secret Service on that bus, with a login keyri
 is created and unlocked from a password on stdin, in a private home, data and runtime
 folder. The test program then runs with that bus as its session bus and
 TRANZORA_TEST_KEYRING=1. If the keyring cannot be started, the program still runs, with
-TRANZORA_TEST_KEYRING_SKIP saying why, so that it reports the keyring tests as skipped.
+TRANZORA_TEST_KEYRING_SKIP saying why, so that it reports the keyring tests as skipped, or as
+failed when CI is "true".
 
 Everything started here is stopped by its PID and waited for afterwards: process 1 on the
 test machines does not reap orphans.
@@ -165,7 +166,8 @@ def main():
             daemons.start_keyring(env)
             env["TRANZORA_TEST_KEYRING"] = "1"
         except NoKeyring as reason:
-            log(f"no private keyring: {reason}")
+            ci = " (CI=true: the test fails)" if os.environ.get("CI") == "true" else ""
+            log(f"no private keyring: {reason}{ci}")
             # The test must not find whatever bus the reason left behind.
             env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={os.path.join(work, 'no-bus')}"
             env["TRANZORA_TEST_KEYRING"] = "1"

@@ -4,13 +4,17 @@
 #include "app/core/Error.h"
 #include "app/panes/HtmlPane.h"
 #include "app/panes/TextFile.h"
+#include "ModalDialogs.h"
 #include "TestFiles.h"
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QPrinter>
 #include <QStringConverter>
 #include <QTemporaryDir>
@@ -53,6 +57,20 @@ QString systemText(int error)
 
 const QString header = QString::fromLatin1(PaneMetaHeader);
 
+// True when nothing in the document is an element: no image, no link, no bold, no colour.
+bool onlyPlainText(const QTextDocument &document)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isImageFormat() || format.isAnchor() ||
+                format.fontWeight() > QFont::Normal ||
+                format.hasProperty(QTextFormat::ForegroundBrush))
+                return false;
+        }
+    return true;
+}
+
 enum class Form
 {
     Direct,
@@ -87,6 +105,8 @@ private slots:
     void writeSource();
     void saveAs_data();
     void saveAs();
+    void saveAsPlainText_data();
+    void saveAsPlainText();
     void saveAsCancelled();
     void saveAsUnwritable_data();
     void saveAsUnwritable();
@@ -102,6 +122,8 @@ private slots:
     void fixEscapes();
     void fixEscapesAsTranslateDoes();
     void print();
+    void pasteTakesPlainText_data();
+    void pasteTakesPlainText();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -109,10 +131,12 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<HtmlPane> m_pane;
+    std::unique_ptr<ModalWatchdog> m_watchdog;
 };
 
 void TestHtmlPane::init()
 {
+    m_watchdog = std::make_unique<ModalWatchdog>();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_pane = std::make_unique<HtmlPane>();
@@ -123,6 +147,9 @@ void TestHtmlPane::cleanup()
     PrintPreview::setInterceptor({});
     m_pane.reset();
     m_dir.reset();
+    const QStringList unanswered = m_watchdog->unanswered();
+    m_watchdog.reset();
+    QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered.join(u'\n')));
 }
 
 QString TestHtmlPane::textAt(int position) const
@@ -165,6 +192,8 @@ void TestHtmlPane::setText_data()
     QTest::newRow("LF lines") << u"a\nb"_s << u"a\r\nb"_s;
     QTest::newRow("trailing line break") << u"last\r\n"_s << u"last\r\n"_s;
     QTest::newRow("blank and tab kept") << u"\u00a0x\t"_s << u"\u00a0x\t"_s;
+    QTest::newRow("CR lines") << u"a\rb"_s << u"a\r\nb"_s;
+    QTest::newRow("markup stays text") << u"<b>x</b> &amp;"_s << u"<b>x</b> &amp;"_s;
 }
 
 void TestHtmlPane::setText()
@@ -190,31 +219,44 @@ void TestHtmlPane::setTextKeepsFormattingOfSameText()
 void TestHtmlPane::paneDocument_data()
 {
     QTest::addColumn<Form>("form");
-    QTest::addColumn<QString>("content");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QString>("shown");
 
-    QTest::newRow("appended: line break markup")
-        << Form::Appended << u"Xin chào<br>bạn"_s << u"Xin chào\r\nbạn"_s << false;
-    QTest::newRow("appended: entity") << Form::Appended << u"a &lt; b"_s << u"a < b"_s << false;
-    QTest::newRow("appended: empty") << Form::Appended << QString() << QString() << false;
-    QTest::newRow("appended: bold") << Form::Appended << u"<b>x</b>"_s << u"x"_s << true;
+    const QString tag = u"<img src=\"http://127.0.0.1:9/x\">"_s;
+    QTest::newRow("appended: CR LF")
+        << Form::Appended << u"Xin chào\r\nbạn"_s << u"Xin chào\r\nbạn"_s;
+    QTest::newRow("appended: LF") << Form::Appended << u"a\nb"_s << u"a\r\nb"_s;
+    QTest::newRow("appended: CR") << Form::Appended << u"a\rb"_s << u"a\r\nb"_s;
+    QTest::newRow("appended: empty line kept")
+        << Form::Appended << u"a\n\nb\r\n\r\nc"_s << u"a\r\n\r\nb\r\n\r\nc"_s;
+    QTest::newRow("appended: blanks and tabs kept")
+        << Form::Appended << u"  a   b\t\tc "_s << u"  a   b\t\tc "_s;
+    QTest::newRow("appended: less-than") << Form::Appended << u"if a<b then"_s << u"if a<b then"_s;
+    QTest::newRow("appended: script tag")
+        << Form::Appended << u"use <script> tag"_s << u"use <script> tag"_s;
+    QTest::newRow("appended: entity stays as typed")
+        << Form::Appended << u"a &lt; b &amp;"_s << u"a &lt; b &amp;"_s;
+    QTest::newRow("appended: bold tag") << Form::Appended << u"<b>x</b>"_s << u"<b>x</b>"_s;
+    QTest::newRow("appended: image tag") << Form::Appended << tag << tag;
+    QTest::newRow("appended: link and style")
+        << Form::Appended << u"<a href=\"http://x\" style=\"color:red\">y</a>"_s
+        << u"<a href=\"http://x\" style=\"color:red\">y</a>"_s;
+    QTest::newRow("appended: empty") << Form::Appended << QString() << QString();
     QTest::newRow("appended: error text")
         << Form::Appended << u"ERROR: Failed to parse translation results."_s
-        << u"ERROR: Failed to parse translation results."_s << false;
-    QTest::newRow("direct: bold") << Form::Direct << u"<b>x</b>"_s << u"x"_s << true;
-    QTest::newRow("direct: lines flow") << Form::Direct << u"a\r\nb"_s << u"a b"_s << false;
-    QTest::newRow("direct: empty") << Form::Direct << QString() << QString() << false;
+        << u"ERROR: Failed to parse translation results."_s;
+    QTest::newRow("direct: bold tag") << Form::Direct << u"<b>x</b>"_s << u"<b>x</b>"_s;
+    QTest::newRow("direct: lines kept") << Form::Direct << u"a\r\nb\nc"_s << u"a\r\nb\r\nc"_s;
+    QTest::newRow("direct: empty") << Form::Direct << QString() << QString();
 }
 
 void TestHtmlPane::paneDocument()
 {
     QFETCH(Form, form);
-    QFETCH(QString, content);
     QFETCH(QString, text);
-    QFETCH(bool, bold);
+    QFETCH(QString, shown);
 
-    const QString div = u"<div>"_s + content + u"</div>"_s;
+    const QString div = u"<div>"_s + textAsHtml(text) + u"</div>"_s;
     if (form == Form::Appended) {
         m_pane->SetSource(QString());
         m_pane->SetSource(header);
@@ -224,12 +266,8 @@ void TestHtmlPane::paneDocument()
         m_pane->SetSource(header + div);
     }
 
-    QCOMPARE(m_pane->GetText(), text);
-    if (bold) {
-        QTextCursor cursor(m_pane->document());
-        cursor.setPosition(1);
-        QCOMPARE(cursor.charFormat().fontWeight(), int(QFont::Bold));
-    }
+    QCOMPARE(m_pane->GetText(), shown);
+    QVERIFY(onlyPlainText(*m_pane->document()));
 }
 
 // The open command sets the loaded document's source with the header after its end.
@@ -390,6 +428,36 @@ void TestHtmlPane::saveAs()
     } else {
         QCOMPARE(bytes, source.toLatin1());
     }
+}
+
+void TestHtmlPane::saveAsPlainText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("plain");
+
+    QTest::newRow(".txt") << u"notes.txt"_s << true;
+    QTest::newRow(".TXT") << u"NOTES.TXT"_s << true;
+    QTest::newRow(".htm stays HTML") << u"notes.htm"_s << false;
+    QTest::newRow("txt in the stem stays HTML") << u"notes.txt.html"_s << false;
+}
+
+// A text file gets what the pane shows, in UTF-8 without a byte-order mark, one line break
+// per line; an HTML file the document's source.
+void TestHtmlPane::saveAsPlainText()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, plain);
+
+    m_pane->SetSource(header + u"<div><b>Xin</b> chào</div><div>thế &amp; giới</div>"_s);
+    const QString file = path(name);
+    FileDialog::setNextFileName(file);
+    QCOMPARE(m_pane->SaveAs(QString(), "windows-1252"), file);
+
+    const QByteArray bytes = fileBytes(file);
+    if (plain)
+        QCOMPARE(bytes, u"Xin chào\nthế & giới"_s.toUtf8());
+    else
+        QVERIFY2(bytes.startsWith("\xff\xfe"), bytes.left(20).toHex().constData());
 }
 
 void TestHtmlPane::saveAsCancelled()
@@ -597,6 +665,8 @@ void TestHtmlPane::fixEscapes_data()
     QTest::newRow("equals") << u"x \\u003d 1"_s << u"x = 1"_s;
     QTest::newRow("apostrophe") << u"it\\u0026#39;s"_s << u"it's"_s;
     QTest::newRow("upper case") << u"\\U0026LT;b\\U0026GT;"_s << u"<b>"_s;
+    QTest::newRow("a tag made of escapes stays text")
+        << u"\\u0026lt;b\\u0026gt;x\\u0026lt;/b\\u0026gt;"_s << u"<b>x</b>"_s;
     QTest::newRow("no new match from a replacement") << u"\\u0026amp;lt;"_s << u"&lt;"_s;
     QTest::newRow("several rows") << u"a\\u0026lt;b\\u0026gt;c\\u003dd"_s << u"a<b>c=d"_s;
     QTest::newRow("back to back") << u"\\u0026lt;\\u0026lt;\\u0026lt;"_s << u"<<<"_s;
@@ -614,6 +684,7 @@ void TestHtmlPane::fixEscapes()
     m_pane->SetText(text);
     fixEscapedEntities(*m_pane);
     QCOMPARE(m_pane->GetText(), fixed);
+    QVERIFY(onlyPlainText(*m_pane->document()));
     QCOMPARE(m_pane->document()->availableUndoSteps(), 0);
     QVERIFY(m_pane->document()->isUndoRedoEnabled());
     QVERIFY(m_pane->viewport()->updatesEnabled());
@@ -655,6 +726,55 @@ void TestHtmlPane::print()
 
     PrintPreview::setInterceptor([](const std::function<void(QPrinter *)> &) { return false; });
     QVERIFY(!m_pane->Print());
+}
+
+void TestHtmlPane::pasteTakesPlainText_data()
+{
+    QTest::addColumn<QString>("html"); // empty: none offered
+    QTest::addColumn<QString>("text"); // empty: none offered
+    QTest::addColumn<QString>("pasted");
+
+    const QString page = u"<a href=\"https://example.org/\" style=\"color:red\">"
+                         u"<span style=\"font-family:Courier; font-size:30pt\">Xin</span></a> "
+                         u"<b>chào</b>"_s;
+    QTest::newRow("a web page with its text") << page << u"Xin chào"_s << u"Xin chào"_s;
+    QTest::newRow("HTML alone is read for its text") << page << QString() << u"Xin chào"_s;
+    QTest::newRow("text with CR LF lines")
+        << QString() << u"one\r\ntwo\rthree"_s << u"one\r\ntwo\r\nthree"_s;
+}
+
+// What a web page puts on the clipboard arrives as plain text in the pane's own format.
+void TestHtmlPane::pasteTakesPlainText()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, text);
+    QFETCH(QString, pasted);
+
+    m_pane->SetText(u"[]"_s);
+    QTextCursor cursor(m_pane->document());
+    cursor.setPosition(1);
+    m_pane->setTextCursor(cursor);
+    const QTextCharFormat before = cursor.charFormat();
+    auto *data = new QMimeData;
+    if (!html.isEmpty())
+        data->setHtml(html);
+    if (!text.isEmpty())
+        data->setText(text);
+    QGuiApplication::clipboard()->setMimeData(data);
+    QVERIFY(m_pane->canPaste());
+
+    m_pane->paste();
+
+    QCOMPARE(m_pane->GetText(), u"["_s + pasted + u"]"_s);
+    for (QTextBlock block = m_pane->document()->begin(); block.isValid(); block = block.next())
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextCharFormat format = fragment.fragment().charFormat();
+            QVERIFY(!format.isAnchor());
+            QCOMPARE(format.fontFamilies(), before.fontFamilies());
+            QCOMPARE(format.fontPointSize(), before.fontPointSize());
+            QCOMPARE(format.fontWeight(), before.fontWeight());
+            QCOMPARE(format.foreground(), before.foreground());
+        }
 }
 
 QTEST_MAIN(TestHtmlPane)

@@ -1,19 +1,17 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ProgramFolder.h"
-
 #include "app/frm_Main.h"
 #include "dialogs/frm_About.h"
 #include "dialogs/frm_Options.h"
 #include "localization/SMLLangRes.h"
+#include "ProgramFolder.h"
 
+#include <functional>
+#include <memory>
 #include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QTest>
-
-#include <functional>
-#include <memory>
 
 // The shipped language files: English is what the windows' own design texts give when their
 // localizers write every key they read, and every other language has each of those keys.
@@ -86,6 +84,23 @@ QByteArray designTexts()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The sections of a language file that no window writes (its "Language" section, with the
+// language's own name), as they stand in the file.
+QByteArray sectionsBesides(const QByteArray &text, const Sections &windows)
+{
+    QByteArray kept;
+    bool keep = false;
+    for (const QByteArray &line : text.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.startsWith('[') && trimmed.endsWith(']'))
+            keep = !windows.contains(
+                QString::fromUtf8(trimmed.mid(1, trimmed.size() - 2)).trimmed().toLower());
+        if (keep)
+            kept += line + '\n';
+    }
+    return kept;
+}
+
 QString shippedFolder()
 {
     return qEnvironmentVariable("TRANZORA_SOURCE_DIR") + QStringLiteral("/resources/Languages/");
@@ -103,9 +118,12 @@ void TestLanguageFiles::englishIsTheDesignTexts()
 {
     const QString path = shippedFolder() + QStringLiteral("English.lng");
     if (qEnvironmentVariableIsSet("TRANZORA_UPDATE_ENGLISH")) {
+        QByteArray own;
+        if (QFile old(path); old.open(QIODevice::ReadOnly))
+            own = sectionsBesides(old.readAll(), parse(m_generated));
         QFile out(path);
         QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(m_generated);
+        out.write(own + m_generated);
     }
     QFile shipped(path);
     QVERIFY(shipped.open(QIODevice::ReadOnly));
@@ -146,6 +164,8 @@ void TestLanguageFiles::everyLanguageHasEveryKey()
                 missing << section.key() + u'/' + key.key();
         }
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
+    // The Options dialog lists the language by the name it gives itself.
+    QVERIFY(!language.value(QStringLiteral("language")).value(QStringLiteral("name")).isEmpty());
 }
 
 QTEST_MAIN(TestLanguageFiles)

@@ -1,21 +1,33 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ProgramFolder.h"
-
 #include "app/base/DialogSeams.h"
+#include "app/core/Maker.h"
 #include "app/frm_Main.h"
 #include "app/panes/HtmlPane.h"
-#include "app/core/Maker.h"
+#include "app/settings/IniFile.h"
 #include "app/settings/Settings.h"
+#include "dialogs/frm_About.h"
+#include "LayoutChecks.h"
+#include "localization/DisplayLanguage.h"
 #include "localization/SMLMsgLangRes.h"
+#include "ModalDialogs.h"
+#include "ProgramFolder.h"
+#include "TestFiles.h"
 
 #include <functional>
 #include <memory>
+#include <QAccessible>
 #include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,6 +37,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
+#include <QTimer>
 #include <QToolButton>
 #include <utility>
 
@@ -38,6 +51,9 @@ private slots:
     void cleanup();
 
     void startUp();
+    void startUpReadsEachFileOnce();
+    void unreadableSettings_data();
+    void unreadableSettings();
     void directionAtFirstShowing_data();
     void directionAtFirstShowing();
     void clickingTheOtherDirection_data();
@@ -52,13 +68,24 @@ private slots:
     void keyboardReachesTheCommands_data();
     void keyboardReachesTheCommands();
     void tabOrder();
+    void shortcuts_data();
+    void shortcuts();
+    void menuItemsHaveAccessLetters_data();
+    void menuItemsHaveAccessLetters();
+    void mainWindowIsAnnouncedAsAWindow();
+    void buttonsNamedByTheirPane_data();
+    void buttonsNamedByTheirPane();
+    void titleFollowsTheLanguage_data();
+    void titleFollowsTheLanguage();
+    void visitHomeAndContactUs_data();
+    void visitHomeAndContactUs();
 
     void clearAndCopyByTag_data();
     void clearAndCopyByTag();
     void otherTagDoesNothing();
     void copyAndPaste_data();
     void copyAndPaste();
-    void activationRunsTheAutomaticPaste();
+    void activationPastesOnlyWhatWasCopiedElsewhere();
     void saveWithoutTextOpensNoDialog_data();
     void saveWithoutTextOpensNoDialog();
     void saveWritesTheAddressedPane_data();
@@ -73,7 +100,12 @@ private slots:
     void openLargeFile();
     void swap_data();
     void swap();
-    void swapReadsTypedMarkupAsMarkup();
+    void swapShowsTypedMarkupAsText();
+    void swapExchangesTheDirection_data();
+    void swapExchangesTheDirection();
+    void dialogsStartAtHomeThenInTheLastFolder();
+    void openDialogRefusesAMissingFile();
+    void saveDialogOffersPlainText();
     void printPrintsTheResultPane_data();
     void printPrintsTheResultPane();
 
@@ -101,17 +133,32 @@ private:
         return m_window->smlMsgLangRes1->GetMsg(QString::fromLatin1(name));
     }
 
+    // The main window in a display language, with the shipped language files.
+    bool openWindowIn(const QString &language);
+    QString languageText(const QString &language, const char *key) const;
+    // Runs body on the next modal dialog of type T once it is up.
+    template <typename T> void whenModal(QTimer &poll, std::function<void(T *)> body);
+
     std::unique_ptr<ProgramFolder> m_dir;
     std::unique_ptr<TfrmMain> m_window;
+    std::unique_ptr<ModalWatchdog> m_watchdog;
     QStringList m_messages;
+    QStringList m_titles;
 };
 
 void TestMainWindow::init()
 {
+    m_watchdog = std::make_unique<ModalWatchdog>();
     m_dir = std::make_unique<ProgramFolder>();
     QVERIFY(m_dir->isValid());
     m_messages.clear();
-    MessageBox::setRecorder([this](const QString &, const QString &text) { m_messages << text; });
+    m_titles.clear();
+    MessageBox::setRecorder([this](const QString &title, const QString &text) {
+        m_titles << title;
+        m_messages << text;
+    });
+    FileDialog::forgetFolderForTesting();
+    QGuiApplication::clipboard()->clear();
 }
 
 void TestMainWindow::cleanup()
@@ -119,6 +166,10 @@ void TestMainWindow::cleanup()
     m_window.reset();
     MessageBox::setRecorder(nullptr);
     PrintPreview::setInterceptor(nullptr);
+    const QStringList unanswered = m_watchdog->unanswered();
+    m_watchdog.reset();
+    QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered.join(u'\n')));
+    DesktopServices::setOpenerForTesting(nullptr);
     // A handler that failed where no test expected it shows here.
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
 }
@@ -129,6 +180,35 @@ bool TestMainWindow::openWindow()
     m_window->show();
     // The first activation must be over before a test arms the automatic paste.
     return QTest::qWaitForWindowActive(m_window.get());
+}
+
+bool TestMainWindow::openWindowIn(const QString &language)
+{
+    m_dir = std::make_unique<ProgramFolder>(
+        QStringList{QStringLiteral("QuillorySys.DLL"), QStringLiteral("Languages")});
+    WriteIniString(settingsPath(), QStringLiteral("General"), QStringLiteral("DisplayLanguage"),
+                   language);
+    return openWindow();
+}
+
+QString TestMainWindow::languageText(const QString &language, const char *key) const
+{
+    return ReadIniString(
+        m_dir->filePath(QStringLiteral("Languages/") + language + QStringLiteral(".lng")),
+        QStringLiteral("TfrmMain"), QString::fromLatin1(key));
+}
+
+template <typename T> void TestMainWindow::whenModal(QTimer &poll, std::function<void(T *)> body)
+{
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&poll, body = std::move(body)] {
+        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        body(dialog);
+    });
+    poll.start();
 }
 
 QString TestMainWindow::blockedPath(const QString &name) const
@@ -164,6 +244,69 @@ void TestMainWindow::startUp()
     QCOMPARE(m_window->size(), QSize(528, 545));
     QCOMPARE(m_window->minimumSize(), QSize(528, 545));
     QCOMPARE(m_window->maximumSize(), QSize(528, 545));
+}
+
+// Each key is read from the file as it is now, but a file that has not changed is not read
+// again: a settings file of junk would otherwise be read once for every key.
+void TestMainWindow::startUpReadsEachFileOnce()
+{
+    m_dir = std::make_unique<ProgramFolder>(
+        QStringList{QStringLiteral("QuillorySys.DLL"), QStringLiteral("Languages")});
+    QVERIFY(writeBytes(settingsPath(), "[General]\r\nDirection=0\r\nDisplayLanguage=Vietnamese\r\n"
+                                       "[Connection]\r\nNoProxy=1\r\n"));
+    const QString language = path(QStringLiteral("Languages/Vietnamese.lng"));
+    // A copy is trusted only once the file's last change lies a moment back.
+    QVERIFY(waitUntilOlderThan(settingsPath(), 2 * IniFile::SettleTime));
+    QVERIFY(waitUntilOlderThan(language, 2 * IniFile::SettleTime));
+
+    bool opened = false;
+    const QList<int> opens =
+        opensDuring({settingsPath(), language}, [&] { opened = openWindow(); });
+    if (opens.isEmpty())
+        QSKIP("this system cannot count the opens of a file");
+    QVERIFY(opened);
+    QCOMPARE(LanguageFile, QStringLiteral("./Languages/Vietnamese.lng"));
+    QCOMPARE(opens, (QList<int>{1, 1}));
+}
+
+void TestMainWindow::unreadableSettings_data()
+{
+    QTest::addColumn<bool>("folder"); // a folder in the file's place; else a file of mode 000
+
+    // Root reads a file of any mode; a folder cannot be read as a file by anyone.
+    QTest::newRow("folder in its place") << true;
+    QTest::newRow("no read permission") << false;
+}
+
+// The start says once that the settings cannot be read, and where they are, instead of
+// running on the defaults in silence until a write fails.
+void TestMainWindow::unreadableSettings()
+{
+    QFETCH(bool, folder);
+
+    if (folder) {
+        QVERIFY(QDir(m_dir->path()).mkdir(QLatin1String(SettingsFileName)));
+    } else {
+        QVERIFY(writeBytes(settingsPath(), "[General]\nDirection=1\n"));
+        QVERIFY(QFile::setPermissions(settingsPath(), {}));
+        if (QFile file(settingsPath()); file.open(QIODevice::ReadOnly))
+            QSKIP("this user reads files of mode 000");
+    }
+
+    QVERIFY(openWindow());
+    QTRY_VERIFY(!m_messages.isEmpty());
+    QCOMPARE(takeMessages(),
+             QStringList{QStringLiteral("The settings cannot be read from %1. The program runs "
+                                        "with the default settings, and changes cannot be saved "
+                                        "until the file can be read.")
+                             .arg(settingsPath())});
+    QCOMPARE(LanguageFile, QStringLiteral("./Languages/English.lng"));
+    QCOMPARE(Params.Direction, 0);
+
+    // Reloading the settings, as after the Options dialog, says nothing more.
+    m_window->LoadSettings();
+    QTest::qWait(0);
+    QVERIFY(takeMessages().isEmpty());
 }
 
 void TestMainWindow::directionAtFirstShowing_data()
@@ -247,7 +390,9 @@ void TestMainWindow::clickingTheOtherDirection()
     QCOMPARE(label("labFromLang")->text(), fromLang);
     QCOMPARE(label("labToLang")->text(), toLang);
     // The labels were placed again for their new texts.
-    QCOMPARE(label("labFromLang")->width(), label("labFromLang")->sizeHint().width());
+    for (const char *name : {"labFromLang", "labToLang"})
+        QVERIFY2(LayoutChecks::textProblem(label(name)).isEmpty(),
+                 qPrintable(LayoutChecks::textProblem(label(name))));
     QCOMPARE(label("ImgLoad")->x(), label("labToLang")->x() + label("labToLang")->width() + 20);
 }
 
@@ -310,9 +455,11 @@ void TestMainWindow::arrangeLanguageLabels()
         labTo->setText(toText);
     m_window->ArrangeLanguageLabels();
 
-    // Each label stays 4 pixels behind the text that precedes it, however long that is.
-    QCOMPARE(labFrom->width(), labFrom->sizeHint().width());
-    QCOMPARE(labTo->width(), labTo->sizeHint().width());
+    // Each label stays 4 pixels behind the text that precedes it, however long that is, and
+    // shows all of its own.
+    for (const QLabel *text : {labFrom, labTo, labFromLang, labToLang})
+        QVERIFY2(LayoutChecks::textProblem(text).isEmpty(),
+                 qPrintable(LayoutChecks::textProblem(text)));
     QCOMPARE(labFromLang->x(), labFrom->x() + labFrom->width() + 4);
     QCOMPARE(labToLang->x(), labTo->x() + labTo->width() + 4);
     QCOMPARE(imgLoad->x(), labToLang->x() + labToLang->width() + 20);
@@ -353,8 +500,8 @@ void TestMainWindow::helpMenu()
     QCOMPARE(names, (QStringList{QStringLiteral("miOptions"), QStringLiteral("N2"),
                                  QStringLiteral("miWebSite"), QStringLiteral("miContactUs"),
                                  QStringLiteral("N1"), QStringLiteral("miAbout")}));
-    QCOMPARE(captions, (QStringList{QStringLiteral("Options"), QStringLiteral("Visit Home"),
-                                    QStringLiteral("Contact Us"), QStringLiteral("About")}));
+    QCOMPARE(captions, (QStringList{QStringLiteral("&Options"), QStringLiteral("Visit &Home"),
+                                    QStringLiteral("&Contact Us"), QStringLiteral("&About")}));
 }
 
 void TestMainWindow::escapeKeepsTheWindowOpen_data()
@@ -392,8 +539,8 @@ void TestMainWindow::keyboardReachesTheCommands_data()
         << QStringLiteral("rbChnToEng") << int(Qt::Key_Return) << int(Qt::NoModifier);
     QTest::newRow("keypad Enter on the other radio button")
         << QStringLiteral("rbEngToChn") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
-    QTest::newRow("Alt+T from the source pane") << QStringLiteral("E1") << int(Qt::Key_T)
-                                                << int(Qt::AltModifier);
+    QTest::newRow("Alt+T from the source pane")
+        << QStringLiteral("E1") << int(Qt::Key_T) << int(Qt::AltModifier);
 }
 
 void TestMainWindow::keyboardReachesTheCommands()
@@ -426,6 +573,241 @@ void TestMainWindow::tabOrder()
                                  QStringLiteral("btnHelp"), QStringLiteral("btnTranslate")}));
 }
 
+// With an empty source pane the Translate command only moves the focus to the result pane.
+void TestMainWindow::shortcuts_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("effect");
+
+    const int ctrl = int(Qt::ControlModifier);
+    const QString translate = QStringLiteral("translate");
+    QTest::newRow("Ctrl+Enter in the source pane")
+        << QStringLiteral("E1") << int(Qt::Key_Return) << ctrl << translate;
+    QTest::newRow("Ctrl+keypad Enter in the source pane")
+        << QStringLiteral("E1") << int(Qt::Key_Enter) << (ctrl | int(Qt::KeypadModifier))
+        << translate;
+    QTest::newRow("Ctrl+Enter on the Help button")
+        << QStringLiteral("btnHelp") << int(Qt::Key_Return) << ctrl << translate;
+    QTest::newRow("Ctrl+O") << QStringLiteral("e2") << int(Qt::Key_O) << ctrl
+                            << QStringLiteral("open");
+    QTest::newRow("Ctrl+S saves the source, wherever the focus")
+        << QStringLiteral("e2") << int(Qt::Key_S) << ctrl << QStringLiteral("save source");
+    QTest::newRow("Ctrl+Shift+S saves the result")
+        << QStringLiteral("E1") << int(Qt::Key_S) << (ctrl | int(Qt::ShiftModifier))
+        << QStringLiteral("save result");
+    QTest::newRow("Ctrl+P") << QStringLiteral("E1") << int(Qt::Key_P) << ctrl
+                            << QStringLiteral("print");
+    QTest::newRow("Ctrl+Q") << QStringLiteral("E1") << int(Qt::Key_Q) << ctrl
+                            << QStringLiteral("quit");
+    QTest::newRow("F1") << QStringLiteral("E1") << int(Qt::Key_F1) << int(Qt::NoModifier)
+                        << QStringLiteral("help");
+}
+
+void TestMainWindow::shortcuts()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, effect);
+
+    bool printed = false;
+    PrintPreview::setInterceptor([&printed](const std::function<void(QPrinter *)> &) {
+        printed = true;
+        return true;
+    });
+    QVERIFY(openWindow());
+    if (effect != QLatin1String("translate")) {
+        E1()->SetText(QStringLiteral("Source words"));
+        e2()->SetText(QStringLiteral("Result words"));
+    }
+    const QString file = path(QStringLiteral("file.html"));
+    if (effect == QLatin1String("open")) {
+        QFile text(path(QStringLiteral("in.txt")));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("Opened words");
+        text.close();
+        FileDialog::setNextFileName(text.fileName());
+    } else if (effect.startsWith(QLatin1String("save"))) {
+        FileDialog::setNextFileName(file);
+    }
+    auto *widget = m_window->findChild<QWidget *>(focus);
+    widget->setFocus();
+    QTRY_VERIFY(widget->hasFocus());
+
+    QTest::keyClick(widget, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    if (effect == QLatin1String("translate")) {
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("e2"));
+    } else if (effect == QLatin1String("open")) {
+        QCOMPARE(E1()->GetText(), QStringLiteral("Opened words"));
+    } else if (effect.startsWith(QLatin1String("save"))) {
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray bytes = saved.readAll();
+        const bool source = effect == QLatin1String("save source");
+        QVERIFY2(bytes.contains(source ? "Source words" : "Result words"), bytes.constData());
+        QVERIFY(!bytes.contains(source ? "Result words" : "Source words"));
+    } else if (effect == QLatin1String("print")) {
+        QVERIFY(printed);
+    } else if (effect == QLatin1String("quit")) {
+        QTRY_VERIFY(!m_window->isVisible());
+    } else if (effect == QLatin1String("help")) {
+        QTRY_VERIFY(m_window->pmHelp->isVisible());
+        const auto *help = child<QPushButton>("btnHelp");
+        QCOMPARE(m_window->pmHelp->x(), help->mapToGlobal(QPoint(0, 0)).x());
+        m_window->pmHelp->close();
+    }
+}
+
+void TestMainWindow::menuItemsHaveAccessLetters_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const char *language : {"English", "Vietnamese", "Chinese-Simp", "Chinese-Trad"})
+        QTest::newRow(language) << QString::fromLatin1(language);
+}
+
+// Each item of the Help menu has one access letter, none used twice, in every language.
+void TestMainWindow::menuItemsHaveAccessLetters()
+{
+    QFETCH(QString, language);
+
+    QVERIFY(openWindowIn(language));
+    QStringList letters;
+    for (const QAction *action : m_window->pmHelp->actions()) {
+        if (action->isSeparator())
+            continue;
+        const QKeySequence letter = QKeySequence::mnemonic(action->text());
+        QVERIFY2(!letter.isEmpty(), qPrintable(action->text()));
+        QVERIFY2(!letters.contains(letter.toString()), qPrintable(action->text()));
+        letters << letter.toString();
+    }
+    QCOMPARE(letters.size(), 4);
+}
+
+void TestMainWindow::mainWindowIsAnnouncedAsAWindow()
+{
+    m_window = std::make_unique<TfrmMain>();
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(m_window.get());
+    QVERIFY(window);
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), m_window->windowTitle());
+    QVERIFY(window->childCount() > 0);
+    // The dialogs stay dialogs.
+    TfrmAbout about;
+    QCOMPARE(QAccessible::queryAccessibleInterface(&about)->role(), QAccessible::Dialog);
+}
+
+void TestMainWindow::buttonsNamedByTheirPane_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const char *language : {"English", "Vietnamese", "Chinese-Simp", "Chinese-Trad"})
+        QTest::newRow(language) << QString::fromLatin1(language);
+}
+
+void TestMainWindow::buttonsNamedByTheirPane()
+{
+    QFETCH(QString, language);
+
+    QVERIFY(openWindowIn(language));
+    const std::pair<const char *, const char *> buttons[] = {
+        {"btnClear", "strClearSource"}, {"btnClear2", "strClearTranslation"},
+        {"btnSave", "strSaveSource"},   {"btnSave2", "strSaveTranslation"},
+        {"btnCopy", "strCopySource"},   {"btnCopy2", "strCopyTranslation"},
+        {"btnPaste", "strPasteSource"}, {"btnPaste2", "strPasteTranslation"},
+    };
+    QStringList names;
+    for (const auto &[button, message] : buttons) {
+        const QString name = child<QToolButton>(button)->accessibleName();
+        QCOMPARE(name, languageText(language, message));
+        QVERIFY2(!names.contains(name), button);
+        names << name;
+        // The hint stays the shared one.
+        QCOMPARE(child<QToolButton>(button)->toolTip(),
+                 languageText(language, (QByteArray(button) + "_Hint").constData()));
+    }
+    if (language == QLatin1String("English")) {
+        QCOMPARE(names.first(), QStringLiteral("Clear source text"));
+        QCOMPARE(names.at(5), QStringLiteral("Copy translation"));
+    }
+    // The others are named by their hint; the resting animation has no name.
+    QCOMPARE(child<QToolButton>("btnSwap")->accessibleName(),
+             child<QToolButton>("btnSwap")->toolTip());
+    QCOMPARE(label("ImgLoad")->accessibleName(), QString());
+}
+
+void TestMainWindow::titleFollowsTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("English") << QStringLiteral("English")
+                             << QString::fromLatin1(Maker::ProductLabel);
+    QTest::newRow("Vietnamese") << QStringLiteral("Vietnamese")
+                                << QStringLiteral("Trình dịch Tranzora MIỄN PHÍ");
+    QTest::newRow("Chinese-Simp") << QStringLiteral("Chinese-Simp")
+                                  << QStringLiteral("免费 Tranzora 翻译器");
+}
+
+void TestMainWindow::titleFollowsTheLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, title);
+
+    QVERIFY(openWindowIn(language));
+    QCOMPARE(m_window->windowTitle(), title);
+    // An error's message box carries the window's title too.
+    SettingsFile = blockedPath(QStringLiteral("Tranzora.ini"));
+    QTest::mouseClick(child<QRadioButton>("rbChnToEng"), Qt::LeftButton);
+    QCOMPARE(m_titles, QStringList{title});
+    QCOMPARE(takeMessages().size(), 1);
+}
+
+void TestMainWindow::visitHomeAndContactUs_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("starts"); // whether a browser or mail program starts
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("mentioned"); // in the message when nothing starts
+
+    const QString home = QString::fromLatin1(Maker::HomePage);
+    const QString mail = QStringLiteral("mailto:") + QString::fromLatin1(Maker::SupportMail);
+    QTest::newRow("home page opens") << QStringLiteral("miWebSite") << true << home << QString();
+    QTest::newRow("no browser") << QStringLiteral("miWebSite") << false << home << home;
+    QTest::newRow("mail program opens")
+        << QStringLiteral("miContactUs") << true << mail << QString();
+    QTest::newRow("no mail program") << QStringLiteral("miContactUs") << false << mail
+                                     << QString::fromLatin1(Maker::SupportMail);
+}
+
+void TestMainWindow::visitHomeAndContactUs()
+{
+    QFETCH(QString, item);
+    QFETCH(bool, starts);
+    QFETCH(QString, url);
+    QFETCH(QString, mentioned);
+
+    QList<QUrl> asked;
+    DesktopServices::setOpenerForTesting([&](const QUrl &address) {
+        asked << address;
+        return starts;
+    });
+    QVERIFY(openWindow());
+    m_window->findChild<QAction *>(item)->trigger();
+
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked.first().toString().startsWith(url), qPrintable(asked.first().toString()));
+    const QStringList messages = takeMessages();
+    if (starts) {
+        QVERIFY(messages.isEmpty());
+        return;
+    }
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(mentioned), qPrintable(messages.first()));
+    QCOMPARE(m_titles, QStringList{m_window->windowTitle()});
+}
+
 // ---- Pane commands ------------------------------------------------------------------------
 
 void TestMainWindow::clearAndCopyByTag_data()
@@ -433,33 +815,34 @@ void TestMainWindow::clearAndCopyByTag_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("result");
-    QTest::addColumn<QString>("buffer");
+    QTest::addColumn<QString>("clipboard"); // what the clipboard and FCopyBuffer hold after
 
-    const QString s = QStringLiteral("source text");
+    const QString s = QStringLiteral("source\r\ntext");
     const QString r = QStringLiteral("result text");
-    const QString b = QStringLiteral("buffer");
+    const QString b = QStringLiteral("on the clipboard");
     QTest::newRow("btnClear") << QStringLiteral("btnClear") << QString() << r << b;
     QTest::newRow("btnClear2") << QStringLiteral("btnClear2") << s << QString() << b;
-    QTest::newRow("btnCopy") << QStringLiteral("btnCopy") << s << r << s;
+    // The clipboard separates lines by LF, as every program there expects.
+    QTest::newRow("btnCopy") << QStringLiteral("btnCopy") << s << r
+                             << QStringLiteral("source\ntext");
     QTest::newRow("btnCopy2") << QStringLiteral("btnCopy2") << s << r << r;
 }
 
 void TestMainWindow::clearAndCopyByTag()
 {
     QFETCH(QString, button);
-    QFETCH(QString, source);
-    QFETCH(QString, result);
-    QFETCH(QString, buffer);
 
     QVERIFY(openWindow());
-    E1()->SetText(QStringLiteral("source text"));
+    E1()->SetText(QStringLiteral("source\r\ntext"));
     e2()->SetText(QStringLiteral("result text"));
-    m_window->FCopyBuffer = QStringLiteral("buffer");
+    QGuiApplication::clipboard()->setText(QStringLiteral("on the clipboard"));
+    m_window->FCopyBuffer = QStringLiteral("on the clipboard");
     m_window->findChild<QToolButton *>(button)->click();
 
-    QCOMPARE(E1()->GetText(), source);
-    QCOMPARE(e2()->GetText(), result);
-    QCOMPARE(m_window->FCopyBuffer, buffer);
+    QTEST(E1()->GetText(), "source");
+    QTEST(e2()->GetText(), "result");
+    QTEST(QGuiApplication::clipboard()->text(), "clipboard");
+    QTEST(m_window->FCopyBuffer, "clipboard");
 }
 
 void TestMainWindow::otherTagDoesNothing()
@@ -467,6 +850,7 @@ void TestMainWindow::otherTagDoesNothing()
     QVERIFY(openWindow());
     E1()->SetText(QStringLiteral("source text"));
     e2()->SetText(QStringLiteral("result text"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("clipboard"));
     m_window->FCopyBuffer = QStringLiteral("buffer");
     const QString unusedName = path(QStringLiteral("unused.html"));
     FileDialog::setNextFileName(unusedName);
@@ -480,6 +864,7 @@ void TestMainWindow::otherTagDoesNothing()
 
     QCOMPARE(E1()->GetText(), QStringLiteral("source text"));
     QCOMPARE(e2()->GetText(), QStringLiteral("result text"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("clipboard"));
     QCOMPARE(m_window->FCopyBuffer, QStringLiteral("buffer"));
     QCOMPARE(m_window->FResultText, QString());
     // No save dialog took the prepared answer.
@@ -488,12 +873,14 @@ void TestMainWindow::otherTagDoesNothing()
 
 void TestMainWindow::copyAndPaste_data()
 {
-    QTest::addColumn<QString>("buffer");
+    QTest::addColumn<QString>("clipboard"); // copied by another program before the steps
+    QTest::addColumn<QString>("buffer");    // FCopyBuffer before the steps
     QTest::addColumn<QString>("resultText");
     QTest::addColumn<bool>("autoPaste");
     QTest::addColumn<QStringList>("steps"); // button names; "activate" runs FormActivate
     QTest::addColumn<QString>("source");    // expected afterwards, likewise the rest
     QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("clipboardAfter");
     QTest::addColumn<QString>("bufferAfter");
     QTest::addColumn<QString>("resultTextAfter");
 
@@ -501,7 +888,8 @@ void TestMainWindow::copyAndPaste_data()
     const QString r = QStringLiteral("result");
     const QString old = QStringLiteral("old");
     const QString fresh = QStringLiteral("fresh");
-    const QString activate = QStringLiteral("activate");
+    const QString had = QStringLiteral("had");
+    const QStringList activate{QStringLiteral("activate")};
     const auto steps = [](std::initializer_list<const char *> names) {
         QStringList list;
         for (const char *name : names)
@@ -510,30 +898,57 @@ void TestMainWindow::copyAndPaste_data()
     };
 
     QTest::newRow("copy empty pane, paste into result: nothing changes")
-        << fresh << old << false << steps({"btnClear", "btnCopy", "btnPaste2"}) << QString() << r
-        << QString() << old;
+        << fresh << had << old << false << steps({"btnClear", "btnCopy", "btnPaste2"}) << QString()
+        << r << QString() << QString() << old;
     QTest::newRow("copy empty pane, paste into source: source emptied")
-        << fresh << old << false << steps({"btnClear2", "btnCopy2", "btnPaste"}) << QString()
-        << QString() << QString() << old;
-    QTest::newRow("paste into result sets FResultText")
-        << fresh << old << false << steps({"btnPaste2"}) << s << fresh << fresh << fresh;
-    QTest::newRow("auto paste skips the text last pasted into the result")
-        << fresh << old << true << steps({"btnPaste2", "activate"}) << s << fresh << fresh << fresh;
-    QTest::newRow("auto paste with an empty buffer")
-        << QString() << old << true << QStringList{activate} << s << r << QString() << old;
-    QTest::newRow("auto paste of a new buffer")
-        << fresh << old << true << QStringList{activate} << fresh << r << fresh << old;
-    QTest::newRow("auto paste compares letter case")
-        << QStringLiteral("Old") << old << true << QStringList{activate} << QStringLiteral("Old")
-        << r << QStringLiteral("Old") << old;
-    QTest::newRow("auto paste off")
-        << fresh << old << false << QStringList{activate} << s << r << fresh << old;
+        << fresh << had << old << false << steps({"btnClear2", "btnCopy2", "btnPaste"}) << QString()
+        << QString() << QString() << QString() << old;
+    QTest::newRow("paste button takes the clipboard")
+        << fresh << had << old << false << steps({"btnPaste"}) << fresh << r << fresh << fresh
+        << old;
+    QTest::newRow("paste button keeps the lines")
+        << QStringLiteral("a\nb\rc") << had << old << false << steps({"btnPaste"})
+        << QStringLiteral("a\r\nb\r\nc") << r << QStringLiteral("a\nb\rc")
+        << QStringLiteral("a\nb\nc") << old;
     QTest::newRow("paste button pastes the last result too")
-        << old << old << false << steps({"btnPaste"}) << old << r << old << old;
+        << old << had << old << false << steps({"btnPaste"}) << old << r << old << old << old;
+    QTest::newRow("paste button with nothing on the clipboard empties the source")
+        << QString() << had << old << false << steps({"btnPaste"}) << QString() << r << QString()
+        << QString() << old;
+    QTest::newRow("paste into result sets FResultText")
+        << fresh << had << old << false << steps({"btnPaste2"}) << s << fresh << fresh << fresh
+        << fresh;
+    QTest::newRow("paste into result with nothing on the clipboard")
+        << QString() << had << old << false << steps({"btnPaste2"}) << s << r << QString() << had
+        << old;
+
+    QTest::newRow("auto paste of a text copied elsewhere")
+        << fresh << had << old << true << activate << fresh << r << fresh << fresh << old;
+    QTest::newRow("auto paste skips what the window last had")
+        << had << had << old << true << activate << s << r << had << had << old;
+    QTest::newRow("auto paste skips the last result")
+        << old << had << old << true << activate << s << r << old << had << old;
+    QTest::newRow("auto paste skips the text last pasted into the result")
+        << fresh << had << old << true << steps({"btnPaste2", "activate"}) << s << fresh << fresh
+        << fresh << fresh;
+    QTest::newRow("auto paste skips a text copied in the window")
+        << fresh << had << old << true << steps({"btnCopy2", "activate"}) << s << r << r << r
+        << old;
+    QTest::newRow("auto paste with nothing on the clipboard")
+        << QString() << had << old << true << activate << s << r << QString() << had << old;
+    QTest::newRow("auto paste compares letter case")
+        << QStringLiteral("Old") << had << old << true << activate << QStringLiteral("Old") << r
+        << QStringLiteral("Old") << QStringLiteral("Old") << old;
+    QTest::newRow("auto paste compares lines as the clipboard holds them")
+        << QStringLiteral("a\r\nb") << QStringLiteral("a\nb") << old << true << activate << s << r
+        << QStringLiteral("a\r\nb") << QStringLiteral("a\nb") << old;
+    QTest::newRow("auto paste off")
+        << fresh << had << old << false << activate << s << r << fresh << had << old;
 }
 
 void TestMainWindow::copyAndPaste()
 {
+    QFETCH(QString, clipboard);
     QFETCH(QString, buffer);
     QFETCH(QString, resultText);
     QFETCH(bool, autoPaste);
@@ -542,6 +957,7 @@ void TestMainWindow::copyAndPaste()
     QVERIFY(openWindow());
     E1()->SetText(QStringLiteral("source"));
     e2()->SetText(QStringLiteral("result"));
+    QGuiApplication::clipboard()->setText(clipboard);
     m_window->FCopyBuffer = buffer;
     m_window->FResultText = resultText;
     Params.AutoPaste = autoPaste;
@@ -554,23 +970,52 @@ void TestMainWindow::copyAndPaste()
 
     QTEST(E1()->GetText(), "source");
     QTEST(e2()->GetText(), "result");
+    QTEST(QGuiApplication::clipboard()->text(), "clipboardAfter");
     QTEST(m_window->FCopyBuffer, "bufferAfter");
     QTEST(m_window->FResultText, "resultTextAfter");
 }
 
-void TestMainWindow::activationRunsTheAutomaticPaste()
+// Another window of the test stands for another program. (Copy in a pane with the keyboard
+// is told apart from a copy elsewhere by the clipboard's owner, which only a real window
+// system knows: the whole-program test checks it.)
+void TestMainWindow::activationPastesOnlyWhatWasCopiedElsewhere()
 {
     QVERIFY(openWindow());
     QWidget other;
     other.show();
-    other.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&other));
-
+    const auto switchAway = [&other] {
+        other.activateWindow();
+        return QTest::qWaitForWindowActive(&other);
+    };
+    const auto comeBack = [this] {
+        m_window->activateWindow();
+        return QTest::qWaitForWindowActive(m_window.get());
+    };
     Params.AutoPaste = true;
-    m_window->FCopyBuffer = QStringLiteral("from elsewhere");
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QClipboard *clipboard = QGuiApplication::clipboard();
+
+    QVERIFY(switchAway());
+    clipboard->setText(QStringLiteral("from elsewhere"));
+    QVERIFY(comeBack());
     QTRY_COMPARE(E1()->GetText(), QStringLiteral("from elsewhere"));
+
+    // The user types, goes away and comes back without copying anything.
+    E1()->SetText(QStringLiteral("typed"));
+    QVERIFY(switchAway());
+    QVERIFY(comeBack());
+    QCOMPARE(E1()->GetText(), QStringLiteral("typed"));
+
+    // Copied with a button, then typed on.
+    click("btnCopy");
+    E1()->SetText(QStringLiteral("typed on"));
+    QVERIFY(switchAway());
+    QVERIFY(comeBack());
+    QCOMPARE(E1()->GetText(), QStringLiteral("typed on"));
+
+    QVERIFY(switchAway());
+    clipboard->setText(QStringLiteral("copied again\nin two lines"));
+    QVERIFY(comeBack());
+    QTRY_COMPARE(E1()->GetText(), QStringLiteral("copied again\r\nin two lines"));
 }
 
 void TestMainWindow::saveWithoutTextOpensNoDialog_data()
@@ -823,11 +1268,16 @@ void TestMainWindow::swap_data()
 
     QTest::newRow("texts change places") << QStringLiteral("Hello") << QStringLiteral("Xin chào")
                                          << QStringLiteral("Xin chào") << QStringLiteral("Hello");
-    QTest::newRow("lines flow into one paragraph")
-        << QStringLiteral("one\r\ntwo\r\nthree") << QStringLiteral("bốn\r\nnăm")
-        << QStringLiteral("bốn năm") << QStringLiteral("one two three");
-    QTest::newRow("entities are read")
-        << QStringLiteral("a &amp; b") << QString() << QString() << QStringLiteral("a & b");
+    QTest::newRow("lines are kept")
+        << QStringLiteral("one\r\ntwo\r\n\r\nthree") << QStringLiteral("bốn\r\nnăm")
+        << QStringLiteral("bốn\r\nnăm") << QStringLiteral("one\r\ntwo\r\n\r\nthree");
+    QTest::newRow("tags are text")
+        << QStringLiteral("<b>x</b>") << QStringLiteral("<img src=\"x.png\">")
+        << QStringLiteral("<img src=\"x.png\">") << QStringLiteral("<b>x</b>");
+    QTest::newRow("entities are text")
+        << QStringLiteral("a &amp; b") << QString() << QString() << QStringLiteral("a &amp; b");
+    QTest::newRow("blanks are kept") << QStringLiteral("  indented   text") << QString()
+                                     << QString() << QStringLiteral("  indented   text");
     QTest::newRow("both empty") << QString() << QString() << QString() << QString();
 }
 
@@ -848,21 +1298,157 @@ void TestMainWindow::swap()
     QTEST(e2()->GetText(), "resultAfter");
     QCOMPARE(m_window->FCopyBuffer, QStringLiteral("buffer"));
     QCOMPARE(m_window->FResultText, QStringLiteral("last result"));
-    QCOMPARE(Params.Direction, 0);
-    QVERIFY(child<QRadioButton>("rbEngToChn")->isChecked());
+    // Each pane holds a document of the charset header and the text.
+    QVERIFY(E1()->GetSourceHTML().contains(QLatin1String("charset"), Qt::CaseInsensitive));
+    QVERIFY(e2()->GetSourceHTML().contains(QLatin1String("charset"), Qt::CaseInsensitive));
 }
 
-void TestMainWindow::swapReadsTypedMarkupAsMarkup()
+void TestMainWindow::swapShowsTypedMarkupAsText()
 {
     QVERIFY(openWindow());
     E1()->SetText(QStringLiteral("<b>x</b>"));
 
     click("btnSwap");
 
-    QCOMPARE(e2()->GetText(), QStringLiteral("x"));
+    QCOMPARE(e2()->GetText(), QStringLiteral("<b>x</b>"));
     const QTextCursor x = e2()->document()->find(QStringLiteral("x"));
     QVERIFY(!x.isNull());
-    QVERIFY(x.charFormat().fontWeight() >= QFont::Bold);
+    QCOMPARE(x.charFormat().fontWeight(), int(QFont::Normal));
+}
+
+void TestMainWindow::swapExchangesTheDirection_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<QString>("checked");
+    QTest::addColumn<QString>("fromLang");
+
+    QTest::newRow("English-Vietnamese becomes Vietnamese-English")
+        << 0 << QStringLiteral("rbChnToEng") << QStringLiteral("Vietnamese");
+    QTest::newRow("Vietnamese-English becomes English-Vietnamese")
+        << 1 << QStringLiteral("rbEngToChn") << QStringLiteral("English");
+}
+
+// The swapped source is in the other language: the direction follows, written at once as a
+// click on its radio button writes it.
+void TestMainWindow::swapExchangesTheDirection()
+{
+    QFETCH(int, before);
+    QFETCH(QString, checked);
+    QFETCH(QString, fromLang);
+
+    WriteIniInteger(settingsPath(), QStringLiteral("General"), QStringLiteral("Direction"), before);
+    QVERIFY(openWindow());
+    E1()->SetText(QStringLiteral("Hello"));
+
+    click("btnSwap");
+
+    QCOMPARE(Params.Direction, 1 - before);
+    QVERIFY(m_window->findChild<QRadioButton *>(checked)->isChecked());
+    QCOMPARE(ReadIniInteger(settingsPath(), QStringLiteral("General"), QStringLiteral("Direction")),
+             1 - before);
+    QCOMPARE(label("labFromLang")->text(), fromLang);
+    QCOMPARE(label("ImgLoad")->x(), label("labToLang")->x() + label("labToLang")->width() + 20);
+    QCOMPARE(e2()->GetText(), QStringLiteral("Hello"));
+}
+
+void TestMainWindow::dialogsStartAtHomeThenInTheLastFolder()
+{
+    QVERIFY(openWindow());
+    E1()->SetText(QStringLiteral("words"));
+    const auto startOfNext = [this](const char *button) {
+        FileDialog::setNextFileName(QString()); // the user cancels
+        click(button);
+        return FileDialog::lastRequest().dir;
+    };
+    QCOMPARE(startOfNext("btnOpen"), QDir::homePath());
+    QCOMPARE(FileDialog::lastRequest().filter, QStringLiteral("Text Documents (*.txt)"));
+    QCOMPARE(startOfNext("btnSave"), QDir::homePath());
+
+    const QString folder = path(QStringLiteral("texts"));
+    QVERIFY(QDir().mkpath(folder));
+    QFile text(folder + QStringLiteral("/in.txt"));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("opened"); // a pane with text, which the save command saves
+    text.close();
+    FileDialog::setNextFileName(text.fileName());
+    click("btnOpen");
+    // The save dialog starts where the open dialog ended, and so does the next run.
+    QCOMPARE(startOfNext("btnSave"), folder);
+    QCOMPARE(ReadIniString(settingsPath(), QStringLiteral("General"), QStringLiteral("LastFolder")),
+             folder);
+    FileDialog::forgetFolderForTesting();
+    QCOMPARE(startOfNext("btnOpen"), folder);
+    // A folder that has gone since: the home folder again.
+    QVERIFY(QDir(folder).removeRecursively());
+    FileDialog::forgetFolderForTesting();
+    QCOMPARE(startOfNext("btnOpen"), QDir::homePath());
+}
+
+// Qt's own dialog, as the user meets it: a typed name of a missing file gets the dialog's
+// message, the dialog stays open, and the pane keeps its text.
+void TestMainWindow::openDialogRefusesAMissingFile()
+{
+    QVERIFY(openWindow());
+    E1()->SetText(QStringLiteral("kept"));
+    const QString missing = path(QStringLiteral("missing.txt"));
+    QStringList filters;
+    QString start;
+    QString warning;
+    bool stillOpen = false;
+    QTimer dialogPoll;
+    QTimer warningPoll;
+    whenModal<QFileDialog>(dialogPoll, [&](QFileDialog *dialog) {
+        filters = dialog->nameFilters();
+        start = dialog->directory().absolutePath();
+        whenModal<QMessageBox>(warningPoll, [&](QMessageBox *box) {
+            warning = box->text();
+            box->accept();
+        });
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(missing);
+        static_cast<QDialog *>(dialog)->accept(); // the warning runs its own loop in here
+        stillOpen = dialog->isVisible();
+        dialog->reject();
+    });
+
+    click("btnOpen");
+
+    QCOMPARE(filters, QStringList{QStringLiteral("Text Documents (*.txt)")});
+    QCOMPARE(start, QDir::homePath());
+    QVERIFY2(warning.contains(QLatin1String("missing.txt")) &&
+                 warning.contains(QLatin1String("File not found")),
+             qPrintable(warning));
+    QVERIFY(stillOpen);
+    QCOMPARE(E1()->GetText(), QStringLiteral("kept"));
+}
+
+// Picking the text filter in Qt's own dialog saves the pane's plain text.
+void TestMainWindow::saveDialogOffersPlainText()
+{
+    QVERIFY(openWindow());
+    E1()->SetSource(QStringLiteral("<div><b>Xin</b> chào</div><div>thế giới</div>"));
+    QStringList filters;
+    QString suffix;
+    QTimer dialogPoll;
+    whenModal<QFileDialog>(dialogPoll, [&](QFileDialog *dialog) {
+        filters = dialog->nameFilters();
+        dialog->setDirectory(m_dir->path());
+        auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        types->setFocus();
+        QTest::keyClick(types, Qt::Key_Down);
+        suffix = dialog->defaultSuffix();
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))
+            ->setText(QStringLiteral("notes"));
+        static_cast<QDialog *>(dialog)->accept();
+    });
+
+    click("btnSave");
+
+    QCOMPARE(filters, (QStringList{QStringLiteral("HTML files (*.html *.htm)"),
+                                   QStringLiteral("Text files (*.txt)")}));
+    QCOMPARE(suffix, QStringLiteral("txt"));
+    QFile saved(path(QStringLiteral("notes.txt")));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(saved.readAll()), QStringLiteral("Xin chào\nthế giới"));
 }
 
 void TestMainWindow::printPrintsTheResultPane_data()

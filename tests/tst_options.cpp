@@ -1,13 +1,15 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/base/DialogSeams.h"
-#include "app/frm_Main.h"
 #include "app/core/Maker.h"
+#include "app/frm_Main.h"
 #include "app/settings/Settings.h"
 #include "dialogs/frm_About.h"
 #include "dialogs/frm_Options.h"
+#include "LayoutChecks.h"
 #include "localization/DisplayLanguage.h"
 #include "localization/LangFile.h"
+#include "ModalDialogs.h"
 #include "ProgramFolder.h"
 
 #include <functional>
@@ -26,7 +28,10 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <utility>
+
+using ModalDialogs::whenModal;
 
 // The Options and About dialogs driven by their controls, directly and through the main
 // window's Help menu. The tests run without a session bus, so the proxy password stays in
@@ -54,8 +59,15 @@ private slots:
     void pickingALanguage();
     void failedSave_data();
     void failedSave();
-    void titlesStayInEveryLanguage_data();
-    void titlesStayInEveryLanguage();
+    void titlesFollowTheLanguage_data();
+    void titlesFollowTheLanguage();
+    void portField_data();
+    void portField();
+    void languagePickNeverSavesABadPort();
+    void textsKeptAsTyped_data();
+    void textsKeptAsTyped();
+    void textsThatCannotBeKept_data();
+    void textsThatCannotBeKept();
 
     void defaultThenOkThroughTheMainWindow();
     void mainWindowFollowsWhenTheDialogCloses();
@@ -77,9 +89,6 @@ private:
     bool openOptions(const QByteArray &settings);
     // The main window shown, as at start-up.
     bool openMain(const QByteArray &settings);
-    // Runs body on the next modal dialog once it is up, then makes sure the dialog has gone,
-    // so that a check that failed inside body never leaves exec() waiting.
-    void whenModal(std::function<void(QDialog *)> body);
 
     template <typename T> T *child(const char *name) const
     {
@@ -94,6 +103,7 @@ private:
     std::unique_ptr<ProgramFolder> m_dir;
     std::unique_ptr<TfrmMain> m_main;
     std::unique_ptr<TfrmOptions> m_options;
+    std::unique_ptr<ModalWatchdog> m_watchdog;
     QStringList m_messages;
 };
 
@@ -142,6 +152,7 @@ void TestOptions::init()
     setSystemLocaleInfoForTesting([](LocaleItem) { return QStringLiteral("ENU"); });
     m_messages.clear();
     MessageBox::setRecorder([this](const QString &, const QString &text) { m_messages << text; });
+    m_watchdog = std::make_unique<ModalWatchdog>();
 }
 
 void TestOptions::cleanup()
@@ -150,6 +161,9 @@ void TestOptions::cleanup()
     m_main.reset();
     MessageBox::setRecorder(nullptr);
     setSystemLocaleInfoForTesting(nullptr);
+    const QStringList unanswered = m_watchdog->unanswered();
+    m_watchdog.reset();
+    QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered.join(u'\n')));
     // A handler that failed where no test expected it shows here.
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
 }
@@ -222,23 +236,6 @@ bool TestOptions::openMain(const QByteArray &settings)
     return QTest::qWaitForWindowActive(m_main.get());
 }
 
-void TestOptions::whenModal(std::function<void(QDialog *)> body)
-{
-    auto *poll = new QTimer(this);
-    poll->setInterval(5);
-    connect(poll, &QTimer::timeout, this, [poll, body = std::move(body)] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        body(dialog);
-        if (dialog->isVisible())
-            dialog->hide();
-    });
-    poll->start();
-}
-
 // ---- The dialog on its own ----------------------------------------------------------------
 
 void TestOptions::opensOnTheGeneralPage()
@@ -256,13 +253,18 @@ void TestOptions::opensOnTheGeneralPage()
     QCOMPARE(pages()->count(), 2);
     QCOMPARE(pages()->widget(1)->objectName(), QStringLiteral("tsConnection"));
 
+    // Each language by its own name, sorted by it; the file's name goes with it.
     QStringList listed;
+    QStringList files;
     auto *languages = child<QComboBox>("cmbLang");
-    for (int i = 0; i < languages->count(); ++i)
+    for (int i = 0; i < languages->count(); ++i) {
         listed << languages->itemText(i);
-    listed.sort();
-    QCOMPARE(listed, (QStringList{QStringLiteral("Chinese-Simp"), QStringLiteral("Chinese-Trad"),
-                                  QStringLiteral("English"), QStringLiteral("Vietnamese")}));
+        files << languages->itemData(i).toString();
+    }
+    QCOMPARE(listed, (QStringList{QStringLiteral("English"), QStringLiteral("Tiếng Việt"),
+                                  QStringLiteral("简体中文"), QStringLiteral("繁體中文")}));
+    QCOMPARE(files, (QStringList{QStringLiteral("English"), QStringLiteral("Vietnamese"),
+                                 QStringLiteral("Chinese-Simp"), QStringLiteral("Chinese-Trad")}));
 
     const QStringList tabOrder{QStringLiteral("chkAutoPaste"),
                                QStringLiteral("chkAutoCopy"),
@@ -411,8 +413,16 @@ void TestOptions::closeCheck_data()
         << QString() << QStringLiteral("3128") << true << address;
     QTest::newRow("no port, close box")
         << QStringLiteral("proxy.example") << QString() << true << port;
-    QTest::newRow("blanks count as filled")
-        << QStringLiteral(" ") << QStringLiteral("  ") << false << QString();
+    QTest::newRow("a blank address counts as filled")
+        << QStringLiteral(" ") << QStringLiteral("3128") << false << QString();
+    QTest::newRow("blanks are no port")
+        << QStringLiteral("proxy.example") << QStringLiteral("  ") << false << port;
+    QTest::newRow("0 is no port") << QStringLiteral("proxy.example") << QStringLiteral("0") << false
+                                  << port;
+    QTest::newRow("65536 is no port")
+        << QStringLiteral("proxy.example") << QStringLiteral("65536") << true << port;
+    QTest::newRow("65535 is the last port")
+        << QStringLiteral("proxy.example") << QStringLiteral("65535") << false << QString();
 }
 
 void TestOptions::closeCheck()
@@ -504,7 +514,7 @@ void TestOptions::storedLanguageName_data()
     QTest::newRow("no such language: no entry, saved empty")
         << QStringLiteral("Klingon") << QString() << QString();
     QTest::newRow("other letter case: selected")
-        << QStringLiteral("vIETNAMESE") << QStringLiteral("Vietnamese")
+        << QStringLiteral("vIETNAMESE") << QStringLiteral("Tiếng Việt")
         << QStringLiteral("Vietnamese");
 }
 
@@ -530,7 +540,7 @@ void TestOptions::defaultWithoutEnglishSelectsNothing()
 {
     QVERIFY(QFile::remove(m_dir->filePath(QStringLiteral("Languages/English.lng"))));
     QVERIFY(openOptions("[General]\r\nDisplayLanguage=Vietnamese\r\n"));
-    QCOMPARE(child<QComboBox>("cmbLang")->currentText(), QStringLiteral("Vietnamese"));
+    QCOMPARE(child<QComboBox>("cmbLang")->currentData().toString(), QStringLiteral("Vietnamese"));
     QTest::mouseClick(child<QPushButton>("btnDefault"), Qt::LeftButton);
     QCOMPARE(child<QComboBox>("cmbLang")->currentIndex(), -1);
 }
@@ -545,7 +555,7 @@ void TestOptions::pickingALanguage()
     const QString mainCaption =
         m_main->findChild<QPushButton *>(QStringLiteral("btnTranslate"))->text();
 
-    QTest::keyClicks(child<QComboBox>("cmbLang"), QStringLiteral("V"));
+    QTest::keyClicks(child<QComboBox>("cmbLang"), QStringLiteral("T"));
 
     QCOMPARE(settingsKeys(),
              keys({QStringLiteral("General/DisplayLanguage=Vietnamese"),
@@ -556,8 +566,8 @@ void TestOptions::pickingALanguage()
                    QStringLiteral("Connection/Password=pa ss=word")}));
     QCOMPARE(LanguageFile, QStringLiteral("./Languages/Vietnamese.lng"));
     QVERIFY(m_options->isVisible());
-    QCOMPARE(m_options->windowTitle(), QStringLiteral("Options"));
     const QString vietnamese = QStringLiteral("Vietnamese");
+    QCOMPARE(m_options->windowTitle(), languageText(vietnamese, "TfrmOptions", "strTitle"));
     QCOMPARE(child<QPushButton>("btnOk")->text(),
              languageText(vietnamese, "TfrmOptions", "btnOk_Caption"));
     QCOMPARE(pages()->tabText(0), languageText(vietnamese, "TfrmOptions", "tsGeneral_Caption"));
@@ -590,7 +600,7 @@ void TestOptions::failedSave()
     else if (how == QLatin1String("close"))
         m_options->close();
     else
-        QTest::keyClicks(child<QComboBox>("cmbLang"), QStringLiteral("V"));
+        QTest::keyClicks(child<QComboBox>("cmbLang"), QStringLiteral("T"));
 
     QCOMPARE(takeMessages(), QStringList{QStringLiteral("Unable to write to ") + SettingsFile});
     QVERIFY(m_options->isVisible());
@@ -599,19 +609,107 @@ void TestOptions::failedSave()
     QCOMPARE(child<QPushButton>("btnOk")->text(), QStringLiteral("&OK"));
 }
 
-void TestOptions::titlesStayInEveryLanguage_data()
+// Without a keyring, what the next load gives back is what was typed, quotes and blanks
+// included.
+void TestOptions::textsKeptAsTyped_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("double quotes") << QStringLiteral("\"secret\"");
+    QTest::newRow("single quotes") << QStringLiteral("'pa55'");
+    QTest::newRow("blanks around") << QStringLiteral("  padded  ");
+    QTest::newRow("longest") << QString(2047, u'x');
+}
+
+void TestOptions::textsKeptAsTyped()
+{
+    QFETCH(QString, text);
+
+    QVERIFY(openOptions(withNoProxy("0")));
+    // The port takes digits alone; the other three keep any text.
+    for (const char *name : ProxyEdits)
+        edit(name)->setText(qstrcmp(name, "edtPort") == 0 ? QStringLiteral("3128") : text);
+    QTest::mouseClick(child<QPushButton>("btnOk"), Qt::LeftButton);
+    QVERIFY(!m_options->isVisible());
+
+    const TParams loaded = Settings::loadParams(SettingsFile);
+    QCOMPARE(loaded.Address, text);
+    QCOMPARE(loaded.UserName, text);
+    QCOMPARE(loaded.Password, text);
+}
+
+// A text that no form of the settings file keeps whole is refused with a message, whichever
+// way the dialog saves, and nothing is saved: never a value cut short.
+void TestOptions::textsThatCannotBeKept_data()
+{
+    QTest::addColumn<QString>("editName");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("message");
+
+    const QString tooLong =
+        QStringLiteral("This entry is too long to be saved: at most 2047 bytes.");
+    const QString lineBreak =
+        QStringLiteral("This entry holds a line break, which cannot be saved.");
+    QTest::newRow("long password, OK")
+        << QStringLiteral("edtPassword") << QString(3000, u'x') << QStringLiteral("ok") << tooLong;
+    QTest::newRow("two-byte letters past the limit, close box")
+        << QStringLiteral("edtUserName") << QString(1024, u'\u00e9') << QStringLiteral("close")
+        << tooLong;
+    QTest::newRow("long address, language pick")
+        << QStringLiteral("edtAddress") << QString(2048, u'a') << QStringLiteral("pick") << tooLong;
+    QTest::newRow("line break in the password")
+        << QStringLiteral("edtPassword") << QStringLiteral("pass\nword") << QStringLiteral("ok")
+        << lineBreak;
+    QTest::newRow("CR in the user name")
+        << QStringLiteral("edtUserName") << QStringLiteral("user\r") << QStringLiteral("close")
+        << lineBreak;
+}
+
+void TestOptions::textsThatCannotBeKept()
+{
+    QFETCH(QString, editName);
+    QFETCH(QString, text);
+    QFETCH(QString, how);
+    QFETCH(QString, message);
+
+    QVERIFY(openOptions(withNoProxy("0")));
+    QLineEdit *target = edit(qPrintable(editName));
+    target->setText(text);
+    QCOMPARE(target->text(), text);
+    child<QCheckBox>("chkAutoPaste")->setFocus();
+    const QByteArray before = settingsBytes();
+
+    if (how == QLatin1String("ok"))
+        QTest::mouseClick(child<QPushButton>("btnOk"), Qt::LeftButton);
+    else if (how == QLatin1String("close"))
+        m_options->close();
+    else
+        QTest::keyClicks(child<QComboBox>("cmbLang"), QStringLiteral("T"));
+
+    QCOMPARE(takeMessages(), QStringList{message});
+    QVERIFY(m_options->isVisible());
+    QCOMPARE(settingsBytes(), before);
+    QCOMPARE(pages()->currentIndex(), 1);
+    QCOMPARE(QApplication::focusWidget(), target);
+    QCOMPARE(LanguageFile, QStringLiteral("./Languages/English.lng"));
+}
+
+void TestOptions::titlesFollowTheLanguage_data()
 {
     QTest::addColumn<QString>("language");
     for (const char *language : {"English", "Vietnamese", "Chinese-Simp", "Chinese-Trad"})
         QTest::newRow(language) << QString::fromLatin1(language);
 }
 
-void TestOptions::titlesStayInEveryLanguage()
+void TestOptions::titlesFollowTheLanguage()
 {
     QFETCH(QString, language);
 
     QVERIFY(openOptions("[General]\r\nDisplayLanguage=" + language.toUtf8() + "\r\n"));
-    QCOMPARE(m_options->windowTitle(), QStringLiteral("Options"));
+    QCOMPARE(m_options->windowTitle(), languageText(language, "TfrmOptions", "strTitle"));
+    if (language == QLatin1String("English"))
+        QCOMPARE(m_options->windowTitle(), QStringLiteral("Options"));
     QCOMPARE(pages()->tabText(1), languageText(language, "TfrmOptions", "tsConnection_Caption"));
     QCOMPARE(child<QGroupBox>("rgProxySettings")->title(),
              languageText(language, "TfrmOptions", "rgProxySettings_Caption"));
@@ -619,15 +717,18 @@ void TestOptions::titlesStayInEveryLanguage()
              languageText(language, "TfrmOptions", "rbNoProxy_Caption"));
     QCOMPARE(child<QPushButton>("btnDefault")->text(),
              languageText(language, "TfrmOptions", "btnDefault_Caption"));
-    // However long the wording, a label ends before the edit it names.
+    // However long the wording, a label shows all of it and ends before the edit it names.
     for (const char *name : {"labAddress", "labPort", "labUserName", "labPassword"}) {
         const auto *label = child<QLabel>(name);
         QVERIFY2(label->geometry().right() < label->buddy()->x(), name);
-        QCOMPARE(label->width(), label->sizeHint().width());
+        QVERIFY2(LayoutChecks::textProblem(label).isEmpty(),
+                 qPrintable(LayoutChecks::textProblem(label)));
     }
 
     TfrmAbout about;
-    QCOMPARE(about.windowTitle(), QStringLiteral("About"));
+    QCOMPARE(about.windowTitle(), languageText(language, "TfrmAbout", "strTitle"));
+    if (language == QLatin1String("English"))
+        QCOMPARE(about.windowTitle(), QStringLiteral("About"));
     const auto labelText = [&about](const char *name) {
         return about.findChild<QLabel *>(QString::fromLatin1(name))->text();
     };
@@ -636,6 +737,95 @@ void TestOptions::titlesStayInEveryLanguage()
     QCOMPARE(labelText("labCopy"), QString::fromUtf8(Maker::CopyrightLine));
     QCOMPARE(about.findChild<QPushButton *>(QStringLiteral("btnOk"))->text(),
              languageText(language, "TfrmAbout", "btnOk_Caption"));
+}
+
+void TestOptions::portField_data()
+{
+    QTest::addColumn<QString>("stored"); // the port in the settings file
+    QTest::addColumn<QString>("typed");  // then typed at the end of the field
+    QTest::addColumn<bool>("noProxy");   // then "No Proxy" chosen
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("rejected"); // a key was refused, and the reason shown
+    QTest::addColumn<QString>("saved"); // null: the dialog stays open
+
+    const QString none;
+    QTest::newRow("digits") << none << QStringLiteral("8080") << false << QStringLiteral("8080")
+                            << false << QStringLiteral("8080");
+    QTest::newRow("letters refused") << none << QStringLiteral("80a8x0") << false
+                                     << QStringLiteral("8080") << true << QStringLiteral("8080");
+    QTest::newRow("a sixth digit refused")
+        << none << QStringLiteral("655350") << false << QStringLiteral("65535") << true
+        << QStringLiteral("65535");
+    QTest::newRow("past 65535 refused") << none << QStringLiteral("65536") << false
+                                        << QStringLiteral("6553") << true << QStringLiteral("6553");
+    QTest::newRow("0 is shown as wrong")
+        << none << QStringLiteral("0") << false << QStringLiteral("0") << false << QString();
+    QTest::newRow("a stored port that is no port") << QStringLiteral("abc") << QString() << false
+                                                   << QStringLiteral("abc") << false << QString();
+    QTest::newRow("no proxy: a wrong port is saved empty")
+        << QStringLiteral("abc") << QString() << true << QStringLiteral("abc") << false
+        << QString(u""_qs);
+}
+
+// The field takes only port numbers, shows while typing what is wrong and why, and a port
+// that is no port is never written.
+void TestOptions::portField()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(bool, noProxy);
+    QFETCH(QString, shown);
+    QFETCH(bool, rejected);
+    QFETCH(QString, saved);
+
+    QVERIFY(openOptions(
+        "[Connection]\r\nNoProxy=0\r\nAddress=proxy.example\r\nPort=" + stored.toUtf8() + "\r\n"));
+    pages()->setCurrentIndex(1);
+    QLineEdit *port = edit("edtPort");
+    const QString hint = languageText(QStringLiteral("English"), "TfrmOptions", "strPortHint");
+    const QColor normal = QGuiApplication::palette().color(QPalette::Text);
+    QVERIFY(!port->placeholderText().isEmpty());
+    port->setFocus();
+    port->end(false);
+    QToolTip::hideText();
+    QTest::keyClicks(port, typed);
+
+    QCOMPARE(port->text(), shown);
+    QCOMPARE(port->toolTip(), hint);
+    if (rejected)
+        QTRY_COMPARE(QToolTip::text(), hint);
+    const bool wrong = saved.isNull() || noProxy;
+    QCOMPARE(port->palette().color(QPalette::Text) != normal, wrong);
+    QCOMPARE(port->accessibleDescription(), wrong ? hint : QString());
+
+    if (noProxy)
+        QTest::mouseClick(child<QRadioButton>("rbNoProxy"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>("btnOk"), Qt::LeftButton);
+    if (saved.isNull()) {
+        QVERIFY(m_options->isVisible());
+        QCOMPARE(QApplication::focusWidget(), port);
+        QCOMPARE(settingsKeys().value(QStringLiteral("Connection/Port")), stored);
+        return;
+    }
+    QVERIFY(!m_options->isVisible());
+    QCOMPARE(settingsKeys().value(QStringLiteral("Connection/Port")), saved);
+}
+
+// Picking a language saves every key without the close check; the port still has to be one.
+void TestOptions::languagePickNeverSavesABadPort()
+{
+    QVERIFY(openOptions(withNoProxy("0")));
+    pages()->setCurrentIndex(1);
+    edit("edtPort")->clear();
+    QTest::keyClicks(edit("edtPort"), QStringLiteral("0"));
+    pages()->setCurrentIndex(0);
+
+    QTest::keyClicks(child<QComboBox>("cmbLang"), QStringLiteral("T"));
+
+    QCOMPARE(settingsKeys().value(QStringLiteral("General/DisplayLanguage")),
+             QStringLiteral("Vietnamese"));
+    QCOMPARE(settingsKeys().value(QStringLiteral("Connection/Port")), QString(u""_qs));
+    QCOMPARE(edit("edtPort")->text(), QStringLiteral("0"));
 }
 
 // ---- Through the main window's Help menu --------------------------------------------------
@@ -659,21 +849,26 @@ void TestOptions::defaultThenOkThroughTheMainWindow()
         bool savedNothing = false;
     } seen;
     const QByteArray before = settingsBytes();
-    whenModal([&](QDialog *dialog) {
-        dialog->findChild<QPushButton *>(QStringLiteral("btnDefault"))->click();
-        seen.autoPaste =
-            dialog->findChild<QCheckBox *>(QStringLiteral("chkAutoPaste"))->isChecked();
-        seen.autoCopy = dialog->findChild<QCheckBox *>(QStringLiteral("chkAutoCopy"))->isChecked();
-        seen.language = dialog->findChild<QComboBox *>(QStringLiteral("cmbLang"))->currentText();
-        seen.noProxy = dialog->findChild<QRadioButton *>(QStringLiteral("rbNoProxy"))->isChecked();
-        auto *address = dialog->findChild<QLineEdit *>(QStringLiteral("edtAddress"));
-        seen.readOnly = address->isReadOnly();
-        seen.address = address->text();
-        seen.caption = dialog->findChild<QPushButton *>(QStringLiteral("btnDefault"))->text();
-        seen.savedNothing = settingsBytes() == before;
-        dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
-    });
-    miOptions->trigger();
+    QString failure = whenModal(
+        [miOptions] { miOptions->trigger(); },
+        [&](QDialog *dialog) {
+            dialog->findChild<QPushButton *>(QStringLiteral("btnDefault"))->click();
+            seen.autoPaste =
+                dialog->findChild<QCheckBox *>(QStringLiteral("chkAutoPaste"))->isChecked();
+            seen.autoCopy =
+                dialog->findChild<QCheckBox *>(QStringLiteral("chkAutoCopy"))->isChecked();
+            seen.language =
+                dialog->findChild<QComboBox *>(QStringLiteral("cmbLang"))->currentText();
+            seen.noProxy =
+                dialog->findChild<QRadioButton *>(QStringLiteral("rbNoProxy"))->isChecked();
+            auto *address = dialog->findChild<QLineEdit *>(QStringLiteral("edtAddress"));
+            seen.readOnly = address->isReadOnly();
+            seen.address = address->text();
+            seen.caption = dialog->findChild<QPushButton *>(QStringLiteral("btnDefault"))->text();
+            seen.savedNothing = settingsBytes() == before;
+            dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+        });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     QVERIFY(!seen.autoPaste);
     QVERIFY(!seen.autoCopy);
@@ -700,11 +895,14 @@ void TestOptions::defaultThenOkThroughTheMainWindow()
 
     // The next opening resolves the saved language; the main window follows at its close.
     QString captionNextTime;
-    whenModal([&](QDialog *dialog) {
-        captionNextTime = dialog->findChild<QPushButton *>(QStringLiteral("btnDefault"))->text();
-        dialog->close();
-    });
-    miOptions->trigger();
+    failure =
+        whenModal([miOptions] { miOptions->trigger(); },
+                  [&](QDialog *dialog) {
+                      captionNextTime =
+                          dialog->findChild<QPushButton *>(QStringLiteral("btnDefault"))->text();
+                      dialog->close();
+                  });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(captionNextTime, QStringLiteral("Default"));
     QCOMPARE(LanguageFile, QStringLiteral("./Languages/English.lng"));
     QCOMPARE(btnTranslate->text(), QStringLiteral("&Translate"));
@@ -716,14 +914,18 @@ void TestOptions::mainWindowFollowsWhenTheDialogCloses()
     auto *btnTranslate = m_main->findChild<QPushButton *>(QStringLiteral("btnTranslate"));
     QString mainWhileOpen;
     QString dialogCaption;
-    whenModal([&](QDialog *dialog) {
-        QTest::keyClicks(dialog->findChild<QComboBox *>(QStringLiteral("cmbLang")),
-                         QStringLiteral("V"));
-        mainWhileOpen = btnTranslate->text();
-        dialogCaption = dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->text();
-        dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
-    });
-    m_main->findChild<QAction *>(QStringLiteral("miOptions"))->trigger();
+    QAction *miOptions = m_main->findChild<QAction *>(QStringLiteral("miOptions"));
+    const QString failure =
+        whenModal([miOptions] { miOptions->trigger(); },
+                  [&](QDialog *dialog) {
+                      QTest::keyClicks(dialog->findChild<QComboBox *>(QStringLiteral("cmbLang")),
+                                       QStringLiteral("T"));
+                      mainWhileOpen = btnTranslate->text();
+                      dialogCaption =
+                          dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->text();
+                      dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+                  });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     const QString vietnamese = QStringLiteral("Vietnamese");
     QCOMPARE(mainWhileOpen, QStringLiteral("&Translate"));
@@ -740,12 +942,15 @@ void TestOptions::aboutLeavesTheSettingsAlone()
     const TParams loaded = Params;
     QString title;
     QString product;
-    whenModal([&](QDialog *dialog) {
-        title = dialog->windowTitle();
-        product = dialog->findChild<QLabel *>(QStringLiteral("labProduct"))->text();
-        QTest::keyClick(dialog, Qt::Key_Escape);
-    });
-    m_main->findChild<QAction *>(QStringLiteral("miAbout"))->trigger();
+    QAction *miAbout = m_main->findChild<QAction *>(QStringLiteral("miAbout"));
+    const QString failure =
+        whenModal([miAbout] { miAbout->trigger(); },
+                  [&](QDialog *dialog) {
+                      title = dialog->windowTitle();
+                      product = dialog->findChild<QLabel *>(QStringLiteral("labProduct"))->text();
+                      QTest::keyClick(dialog, Qt::Key_Escape);
+                  });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     QCOMPARE(title, QStringLiteral("About"));
     QCOMPARE(product, QString::fromLatin1(Maker::ProductLabel));

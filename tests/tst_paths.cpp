@@ -14,8 +14,8 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
-// Where the settings file lives: beside the program for portable use, else in the user's
-// configuration folder.
+// Where the settings file lives: beside a portable program when it can be, else (and always
+// for an installed program) in the user's configuration folder.
 class TestPaths final : public QObject
 {
     Q_OBJECT
@@ -71,18 +71,24 @@ void TestPaths::cleanup()
 
 void TestPaths::settingsFile_data()
 {
+    QTest::addColumn<bool>("installed"); // the install rules' marker beside the program
     QTest::addColumn<bool>("iniBeside");
     QTest::addColumn<bool>("writable");
     QTest::addColumn<bool>("besideChosen");
 
-    QTest::newRow("writable folder") << false << true << true;
-    QTest::newRow("writable folder with settings") << true << true << true;
-    QTest::newRow("read-only folder with settings") << true << false << true;
-    QTest::newRow("read-only folder") << false << false << false;
+    QTest::newRow("portable, writable folder") << false << false << true << true;
+    QTest::newRow("portable, writable folder with settings") << false << true << true << true;
+    QTest::newRow("portable, read-only folder with settings") << false << true << false << true;
+    QTest::newRow("portable, read-only folder") << false << false << false << false;
+    // An installed copy is shared: even a folder its user may write to is not the user's.
+    QTest::newRow("installed, writable folder") << true << false << true << false;
+    QTest::newRow("installed, writable folder with settings") << true << true << true << false;
+    QTest::newRow("installed, read-only folder") << true << false << false << false;
 }
 
 void TestPaths::settingsFile()
 {
+    QFETCH(bool, installed);
     QFETCH(bool, iniBeside);
     QFETCH(bool, writable);
     QFETCH(bool, besideChosen);
@@ -90,10 +96,15 @@ void TestPaths::settingsFile()
     const QString folder = m_root->filePath(QStringLiteral("program"));
     QVERIFY(QDir().mkpath(folder));
     const QString beside = folder + QStringLiteral("/Tranzora.ini");
+    const QByteArray besideText = "[General]\nDirection=1\n";
     if (iniBeside) {
         QFile ini(beside);
         QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[General]\nDirection=1\n");
+        ini.write(besideText);
+    }
+    if (installed) {
+        QFile marker(folder + QLatin1Char('/') + QLatin1String(AppPaths::InstalledMarker));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
     }
     const auto removeFolder = qScopeGuard([folder] {
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -105,6 +116,7 @@ void TestPaths::settingsFile()
         QVERIFY2(!QFileInfo(folder).isWritable(), "the folder stays writable for this user");
     }
     AppPaths::setExecutableFolderForTesting(folder);
+    QCOMPARE(AppPaths::isInstalled(), installed);
 
     const QString chosen = AppPaths::settingsFile();
 
@@ -112,7 +124,7 @@ void TestPaths::settingsFile()
     QCOMPARE(chosen, besideChosen ? beside : inConfig);
     // A portable program leaves no trace in the user's configuration folder.
     QCOMPARE(QFileInfo::exists(m_configHome), !besideChosen);
-    if (iniBeside)
+    if (iniBeside && besideChosen)
         QCOMPARE(ReadIniInteger(chosen, QStringLiteral("General"), QStringLiteral("Direction")), 1);
     // A portable copy on a read-only medium keeps its settings as they are; everywhere else
     // the chosen file takes a first write, the configuration folder's included.
@@ -122,6 +134,15 @@ void TestPaths::settingsFile()
         QCOMPARE(
             ReadIniString(chosen, QStringLiteral("General"), QStringLiteral("DisplayLanguage")),
             QStringLiteral("English"));
+    }
+    // Settings that an installed copy does not use stay as they were, and none appear.
+    if (!besideChosen) {
+        QFile ini(beside);
+        QCOMPARE(ini.exists(), iniBeside);
+        if (iniBeside) {
+            QVERIFY(ini.open(QIODevice::ReadOnly));
+            QCOMPARE(ini.readAll(), besideText);
+        }
     }
 }
 

@@ -1,19 +1,20 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FakeService.h"
-
 #include "app/core/Error.h"
 #include "app/core/Maker.h"
 #include "app/settings/Settings.h"
+#include "FakeService.h"
 #include "translation/Decode.h"
 #include "translation/HttpClient.h"
 #include "translation/Request.h"
 
+#include <memory>
 #include <QNetworkProxy>
 #include <QTest>
 #include <QTimer>
 
 using Response = FakeService::Response;
+using Translation::Failure;
 
 class TestRequest final : public QObject
 {
@@ -35,6 +36,9 @@ private slots:
     void abortEndsAWaitingRequest();
     void answerSizeIsCapped_data();
     void answerSizeIsCapped();
+    void failureKinds_data();
+    void failureKinds();
+    void cancelEndsOnlyTheRequestUnderWay();
 
     void splitForPost_data();
     void splitForPost();
@@ -92,8 +96,8 @@ void TestRequest::encodeQueryValue_data()
 
     QTest::newRow("space") << QStringLiteral("a b") << QByteArray("a+b");
     QTest::newRow("plus and equals") << QStringLiteral("1+1=2") << QByteArray("1%2B1%3D2");
-    QTest::newRow("comma, bang kept") << QStringLiteral("Hello, world!")
-                                      << QByteArray("Hello%2C+world!");
+    QTest::newRow("comma, bang kept")
+        << QStringLiteral("Hello, world!") << QByteArray("Hello%2C+world!");
     QTest::newRow("kept marks") << QStringLiteral("don't (really)*")
                                 << QByteArray("don't+(really)*");
     QTest::newRow("all kept marks") << QStringLiteral("*@._-$!'()") << QByteArray("*@._-$!'()");
@@ -132,10 +136,10 @@ void TestRequest::serviceBase_data()
         << QString() << QString::fromLatin1(Translation::DefaultServiceURL);
     QTest::newRow("blank means the default")
         << QStringLiteral("  ") << QString::fromLatin1(Translation::DefaultServiceURL);
-    QTest::newRow("loopback with port") << QStringLiteral("http://127.0.0.1:8080")
-                                        << QStringLiteral("http://127.0.0.1:8080");
-    QTest::newRow("mirror over https") << QStringLiteral("https://mirror.example/")
-                                       << QStringLiteral("https://mirror.example/");
+    QTest::newRow("loopback with port")
+        << QStringLiteral("http://127.0.0.1:8080") << QStringLiteral("http://127.0.0.1:8080");
+    QTest::newRow("mirror over https")
+        << QStringLiteral("https://mirror.example/") << QStringLiteral("https://mirror.example/");
     QTest::newRow("no scheme") << QStringLiteral("127.0.0.1:8080") << QString();
     QTest::newRow("other scheme") << QStringLiteral("ftp://127.0.0.1") << QString();
     QTest::newRow("no host") << QStringLiteral("http://") << QString();
@@ -215,13 +219,12 @@ void TestRequest::failuresBecomeText_data()
                          << QStringLiteral("HTTP/1.1 404 Not Found");
     QTest::newRow("503") << Response::text(503, "Service Unavailable", "busy")
                          << QStringLiteral("HTTP/1.1 503 Service Unavailable");
-    QTest::newRow("301 is not followed")
-        << Response::redirect("http://127.0.0.1:1/elsewhere")
-        << QStringLiteral("HTTP/1.1 301 Moved Permanently");
-    QTest::newRow("body not UTF-8") << Response::json("{\"sentences\":[{\"trans\":\"\xff\xfe\"}]}")
-                                    << QString();
-    QTest::newRow("body not JSON") << Response::text(200, "OK", "plain words")
-                                   << QStringLiteral("plain words");
+    QTest::newRow("301 is not followed") << Response::redirect("http://127.0.0.1:1/elsewhere")
+                                         << QStringLiteral("HTTP/1.1 301 Moved Permanently");
+    QTest::newRow("body not UTF-8")
+        << Response::json("{\"sentences\":[{\"trans\":\"\xff\xfe\"}]}") << QString();
+    QTest::newRow("body not JSON")
+        << Response::text(200, "OK", "plain words") << QStringLiteral("plain words");
     QTest::newRow("hang-up without an answer")
         << Response::closeWithoutAnswer() << QStringLiteral("Connection Closed Gracefully.");
 }
@@ -251,8 +254,8 @@ void TestRequest::refusedConnectionBecomesText()
 
     HttpClient http;
     PrepareRequestHeaders(http, Maker::HomePage);
-    const QString answer =
-        RequestTranslation(http, Params.ServiceURL, QStringLiteral("x"), QStringLiteral("en"), QStringLiteral("vi"));
+    const QString answer = RequestTranslation(http, Params.ServiceURL, QStringLiteral("x"),
+                                              QStringLiteral("en"), QStringLiteral("vi"));
     QVERIFY2(answer.contains(QLatin1String("refused"), Qt::CaseInsensitive), qPrintable(answer));
 }
 
@@ -264,11 +267,13 @@ void TestRequest::cookiesKeptForTheRun()
 
     HttpClient http;
     PrepareRequestHeaders(http, Maker::HomePage);
-    RequestTranslation(http, Params.ServiceURL, QStringLiteral("x"), QStringLiteral("en"), QStringLiteral("vi"));
+    RequestTranslation(http, Params.ServiceURL, QStringLiteral("x"), QStringLiteral("en"),
+                       QStringLiteral("vi"));
     QVERIFY(m_service->requests().at(0).header("Cookie").isEmpty());
 
     PrepareRequestHeaders(http, Maker::HomePage);
-    RequestTranslation(http, Params.ServiceURL, QStringLiteral("y"), QStringLiteral("en"), QStringLiteral("vi"));
+    RequestTranslation(http, Params.ServiceURL, QStringLiteral("y"), QStringLiteral("en"),
+                       QStringLiteral("vi"));
     QCOMPARE(m_service->requests().at(1).header("Cookie"), QByteArray("NID=abc123"));
     // The cookie follows the fixed headers.
     QVERIFY(m_service->requests().at(1).head.endsWith("Cookie: NID=abc123\r\n\r\n"));
@@ -280,12 +285,14 @@ void TestRequest::abortEndsAWaitingRequest()
     HttpClient http;
     PrepareRequestHeaders(http, Maker::HomePage);
     connect(m_service, &FakeService::requestReceived, &http, [&http] { http.abort(); });
-    const QString answer =
-        RequestTranslation(http, Params.ServiceURL, QStringLiteral("x"), QStringLiteral("en"), QStringLiteral("vi"));
+    const QString answer = RequestTranslation(http, Params.ServiceURL, QStringLiteral("x"),
+                                              QStringLiteral("en"), QStringLiteral("vi"));
+    QVERIFY2(!m_service->heldTooLong(), "abort() did not end the wait");
     QVERIFY(!answer.isEmpty());
     QVERIFY(!http.isBusy());
     // Nothing more is sent once the client was told to stop.
-    RequestTranslation(http, Params.ServiceURL, QStringLiteral("y"), QStringLiteral("en"), QStringLiteral("vi"));
+    RequestTranslation(http, Params.ServiceURL, QStringLiteral("y"), QStringLiteral("en"),
+                       QStringLiteral("vi"));
     QCOMPARE(m_service->requests().size(), 1);
 }
 
@@ -332,9 +339,186 @@ void TestRequest::answerSizeIsCapped()
         QCOMPARE(DecodeTranslation(received).result, QStringLiteral("x"));
     } else {
         QCOMPARE(received, answer);
-        QCOMPARE(DecodeTranslation(received).error,
-                 QString::fromLatin1(Translation::ParseFailedText));
+        // Shown as an answer that is no translation.
+        const TranslationOutcome outcome =
+            TranslateText(http, Params.ServiceURL, QStringLiteral("x"), QStringLiteral("en"),
+                          QStringLiteral("vi"));
+        QCOMPARE(int(outcome.failure), int(Failure::NotATranslation));
+        QCOMPARE(outcome.error, QString::fromLatin1(Translation::ParseFailedText));
     }
+}
+
+void TestRequest::failureKinds_data()
+{
+    QTest::addColumn<QString>("where"); // the fake service, or another place named here
+    QTest::addColumn<bool>("viaProxy"); // the fake service stands in for a proxy
+    QTest::addColumn<Response>("response");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<QString>("answer"); // what RequestTranslation gives; null: not checked
+
+    const QString service = QStringLiteral("service");
+    const Response ok = Response::translation({QStringLiteral("ok")});
+    const auto statusWithHeader = [](int status, const QByteArray &reason, const QByteArray &name,
+                                     const QByteArray &value) {
+        Response r = Response::text(status, reason, "<html>no</html>");
+        r.headers.append(qMakePair(name, value));
+        return r;
+    };
+    const int wait = 30'000; // long enough never to end a row that should not time out
+    const int shortWait = 300;
+
+    QTest::newRow("translation") << service << false << ok << wait << int(Failure::None)
+                                 << QString();
+    QTest::newRow("late, within the time-out")
+        << service << false << Response::late(100, ok) << wait << int(Failure::None) << QString();
+    Response slowPieces = ok;
+    slowPieces.bodyPauseMs = 200; // longer than the time-out in all, never without a piece
+    QTest::newRow("slow pieces, each within the time-out")
+        << service << false << slowPieces << 1000 << int(Failure::None) << QString();
+    QTest::newRow("never answers") << service << false << Response::never() << shortWait
+                                   << int(Failure::TimedOut) << QStringLiteral("Read timed out.");
+    Response stalls = ok;
+    stalls.bodyPauseMs = 10'000;
+    QTest::newRow("head, then nothing")
+        << service << false << stalls << shortWait << int(Failure::TimedOut)
+        << QStringLiteral("Read timed out.");
+    QTest::newRow("hang-up") << service << false << Response::closeWithoutAnswer() << wait
+                             << int(Failure::ConnectionClosed)
+                             << QStringLiteral("Connection Closed Gracefully.");
+    Response cutShort = ok;
+    cutShort.cutShort = true;
+    QTest::newRow("hang-up in the middle of the answer")
+        << service << false << cutShort << wait << int(Failure::ConnectionClosed) << QString();
+    QTest::newRow("404") << service << false << Response::text(404, "Not Found") << wait
+                         << int(Failure::ServiceError) << QStringLiteral("HTTP/1.1 404 Not Found");
+    QTest::newRow("500") << service << false << Response::text(500, "Internal Server Error") << wait
+                         << int(Failure::ServiceError) << QString();
+    QTest::newRow("401 straight from the service")
+        << service << false
+        << statusWithHeader(401, "Unauthorized", "WWW-Authenticate", "Basic realm=\"x\"") << wait
+        << int(Failure::ServiceError) << QString();
+    QTest::newRow("429") << service << false << Response::text(429, "Too Many Requests") << wait
+                         << int(Failure::Limited)
+                         << QStringLiteral("HTTP/1.1 429 Too Many Requests");
+    QTest::newRow("503") << service << false << Response::text(503, "Service Unavailable") << wait
+                         << int(Failure::Limited) << QString();
+    Response sorry = Response::redirect("http://127.0.0.1:1/sorry/index?continue=x");
+    sorry.status = 302;
+    sorry.reason = "Found";
+    QTest::newRow("302 to a page asking to prove the user is human")
+        << service << false << sorry << wait << int(Failure::Limited)
+        << QStringLiteral("HTTP/1.1 302 Found");
+    QTest::newRow("407") << service << false
+                         << statusWithHeader(407, "Proxy Authentication Required",
+                                             "Proxy-Authenticate", "Basic realm=\"x\"")
+                         << wait << int(Failure::Proxy) << QString();
+    QTest::newRow("proxy asks again for its password")
+        << service << true
+        << statusWithHeader(407, "Proxy Authentication Required", "Proxy-Authenticate",
+                            "Basic realm=\"x\"")
+        << wait << int(Failure::Proxy) << QString();
+    // tinyproxy answers a wrong password so.
+    QTest::newRow("proxy answers 401")
+        << service << true
+        << statusWithHeader(401, "Unauthorized", "WWW-Authenticate", "Basic realm=\"proxy\"")
+        << wait << int(Failure::Proxy) << QString();
+    QTest::newRow("not JSON") << service << false << Response::text(200, "OK", "<html>hi</html>")
+                              << wait << int(Failure::NotATranslation) << QString();
+    QTest::newRow("not UTF-8") << service << false << Response::json("\xff\xfe{}") << wait
+                               << int(Failure::NotATranslation) << QString();
+    QTest::newRow("no sentences") << service << false << Response::json(R"({"src":"en"})") << wait
+                                  << int(Failure::NotATranslation) << QString();
+
+    QTest::newRow("refused") << QStringLiteral("closed port") << false << ok << wait
+                             << int(Failure::NoConnection) << QString();
+    QTest::newRow("host not found") << QStringLiteral("unknown host") << false << ok << wait
+                                    << int(Failure::NoConnection) << QString();
+    QTest::newRow("connection never made")
+        << QStringLiteral("stalled port") << false << ok << shortWait << int(Failure::TimedOut)
+        << QStringLiteral("Connect timed out.");
+    QTest::newRow("unusable service address") << QStringLiteral("ftp://127.0.0.1") << false << ok
+                                              << wait << int(Failure::BadAddress) << QString();
+}
+
+void TestRequest::failureKinds()
+{
+    QFETCH(QString, where);
+    QFETCH(bool, viaProxy);
+    QFETCH(Response, response);
+    QFETCH(int, timeoutMs);
+    QFETCH(int, failure);
+    QFETCH(QString, answer);
+
+    m_service->setResponse(response);
+    QString serviceUrl = m_service->baseUrl();
+    std::unique_ptr<StalledPort> stalled;
+    if (where == QLatin1String("closed port")) {
+        const quint16 closedPort = m_service->port();
+        delete m_service;
+        m_service = nullptr;
+        serviceUrl = QStringLiteral("http://127.0.0.1:%1").arg(closedPort);
+    } else if (where == QLatin1String("unknown host")) {
+        serviceUrl = unknownHost();
+    } else if (where == QLatin1String("stalled port")) {
+        stalled = std::make_unique<StalledPort>();
+        QVERIFY(stalled->isValid());
+        serviceUrl = stalled->baseUrl();
+    } else if (where != QLatin1String("service")) {
+        serviceUrl = where;
+    }
+
+    HttpClient http;
+    http.setTimeout(std::chrono::milliseconds(timeoutMs));
+    if (viaProxy)
+        http.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"),
+                                    m_service->port(), QStringLiteral("user"),
+                                    QStringLiteral("wrong")));
+    PrepareRequestHeaders(http, Maker::HomePage);
+    const TranslationOutcome outcome = TranslateText(http, serviceUrl, QStringLiteral("Hello"),
+                                                     QStringLiteral("en"), QStringLiteral("vi"));
+    const QString text = RequestTranslation(http, serviceUrl, QStringLiteral("Hello"),
+                                            QStringLiteral("en"), QStringLiteral("vi"));
+    QVERIFY2(
+        int(outcome.failure) == failure,
+        qPrintable(
+            QStringLiteral("failure %1, the client said: %2").arg(int(outcome.failure)).arg(text)));
+    if (!answer.isNull())
+        QCOMPARE(text, answer);
+    if (failure == int(Failure::None)) {
+        QCOMPARE(outcome.error, QString());
+        QCOMPARE(outcome.result, QStringLiteral("ok"));
+        return;
+    }
+    // The first line stays the fixed text of the translation's own failure.
+    QCOMPARE(outcome.error, QString::fromLatin1(failure == int(Failure::ConnectionClosed)
+                                                    ? Translation::ConnectionClosedText
+                                                    : Translation::ParseFailedText));
+    QCOMPARE(outcome.result, QString());
+    QVERIFY(!http.isBusy());
+}
+
+void TestRequest::cancelEndsOnlyTheRequestUnderWay()
+{
+    m_service->setResponse(Response::never());
+    HttpClient http;
+    PrepareRequestHeaders(http, Maker::HomePage);
+    http.cancel(); // nothing under way: no effect
+    connect(m_service, &FakeService::requestReceived, &http, [&http] { http.cancel(); });
+    const TranslationOutcome cancelled =
+        TranslateText(http, m_service->baseUrl(), QStringLiteral("x"), QStringLiteral("en"),
+                      QStringLiteral("vi"));
+    QCOMPARE(int(cancelled.failure), int(Failure::Cancelled));
+    QVERIFY(!http.isBusy());
+
+    // Unlike abort(), the next request goes out and is answered.
+    m_service->disconnect(&http);
+    m_service->setResponse(Response::translation({QStringLiteral("ok")}));
+    const TranslationOutcome next = TranslateText(http, m_service->baseUrl(), QStringLiteral("y"),
+                                                  QStringLiteral("en"), QStringLiteral("vi"));
+    QCOMPARE(int(next.failure), int(Failure::None));
+    QCOMPARE(next.result, QStringLiteral("ok"));
+    QCOMPARE(m_service->requests().size(), 2);
 }
 
 void TestRequest::splitForPost_data()
@@ -627,12 +811,11 @@ void TestRequest::applyProxySettings_data()
         << true << QStringLiteral("8080") << QString() << int(QNetworkProxy::NoProxy) << QString()
         << 0 << QString();
     QTest::newRow("manual") << false << QStringLiteral("8080") << QString()
-                            << int(QNetworkProxy::HttpProxy) << QStringLiteral("proxy.lan")
-                            << 8080 << QStringLiteral("ann");
-    QTest::newRow("hexadecimal port") << false << QStringLiteral("0x1F90") << QString()
-                                      << int(QNetworkProxy::HttpProxy)
-                                      << QStringLiteral("proxy.lan") << 8080
-                                      << QStringLiteral("ann");
+                            << int(QNetworkProxy::HttpProxy) << QStringLiteral("proxy.lan") << 8080
+                            << QStringLiteral("ann");
+    QTest::newRow("hexadecimal port")
+        << false << QStringLiteral("0x1F90") << QString() << int(QNetworkProxy::HttpProxy)
+        << QStringLiteral("proxy.lan") << 8080 << QStringLiteral("ann");
     // The host is taken before the port fails; the rest keeps its previous values.
     QTest::newRow("port not a number")
         << false << QStringLiteral("80a") << QStringLiteral("'80a' is not a valid integer value")

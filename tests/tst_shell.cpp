@@ -1,11 +1,12 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/settings/AppPaths.h"
 #include "app/base/DialogSeams.h"
-#include "app/core/Error.h"
 #include "app/base/ErrorReport.h"
-#include "app/Loading.h"
+#include "app/base/ProcessSetup.h"
 #include "app/base/Skin.h"
+#include "app/core/Error.h"
+#include "app/Loading.h"
+#include "app/settings/AppPaths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,6 +17,14 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 // The small pieces of the application shell: the loading animation from the resource
 // library, the skin, and the one error report.
@@ -31,6 +40,7 @@ private slots:
     void skin_data();
     void skin();
     void errorReportShowsTheErrorsOwnText();
+    void writePastTheFileSizeLimitFails();
 
 private:
     QTemporaryDir m_dir;
@@ -170,6 +180,39 @@ void TestShell::errorReportShowsTheErrorsOwnText()
     QVERIFY(!afterTheError);
     QCOMPARE(shown, (QStringList{QStringLiteral("Unable to write to /x/Tranzora.ini"),
                                  QStringLiteral("plain")}));
+}
+
+// Past the file size limit a write fails like one on a full disk, and the program lives on
+// to report it. Tried in a child process, which the signal would end.
+void TestShell::writePastTheFileSizeLimitFails()
+{
+#ifdef Q_OS_UNIX
+    const QByteArray target = QFile::encodeName(m_dir.filePath(QStringLiteral("big")));
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ignoreFileSizeLimitSignal();
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 1024;
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(2);
+        const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        static const char block[4096] = {};
+        const ssize_t first = ::write(fd, block, sizeof block);
+        const ssize_t second = ::write(fd, block, sizeof block);
+        ::_exit(first == 1024 && second < 0 && errno == EFBIG ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(
+        !WIFSIGNALED(status),
+        qPrintable(
+            QStringLiteral("ended by signal %1").arg(WIFSIGNALED(status) ? WTERMSIG(status) : 0)));
+    QCOMPARE(WEXITSTATUS(status), 0);
+#else
+    QSKIP("needs a POSIX file size limit");
+#endif
 }
 
 QTEST_MAIN(TestShell)

@@ -1,17 +1,20 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FakeService.h"
-#include "ProgramFolder.h"
-
 #include "app/base/DialogSeams.h"
-#include "app/panes/HtmlPane.h"
-#include "app/Loading.h"
-#include "app/settings/Settings.h"
 #include "app/frm_Main.h"
+#include "app/Loading.h"
+#include "app/panes/HtmlPane.h"
+#include "app/settings/Settings.h"
+#include "FakeService.h"
 #include "localization/SMLMsgLangRes.h"
+#include "ModalDialogs.h"
+#include "ProgramFolder.h"
 #include "translation/Decode.h"
+#include "translation/HttpClient.h"
 #include "translation/Request.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QMovie>
 #include <QPushButton>
@@ -19,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using Response = FakeService::Response;
 using namespace Qt::StringLiterals;
@@ -38,6 +42,7 @@ private slots:
     void outcomeInResultPane();
     void autoCopy_data();
     void autoCopy();
+    void automaticPasteWaitsForTheTranslation();
     void animationRunsOnlyDuringTheRequest();
     void missingResourceLibrary();
     void closingAbandonsTheRequest();
@@ -47,38 +52,61 @@ private slots:
     void nulsLeftOut();
     void sourceLengthLimit_data();
     void sourceLengthLimit();
+    void failureExplained_data();
+    void failureExplained();
+    void failureExplainedInTheDisplayLanguage();
+    void escapeCancels();
+    void busyWindowDropsInput();
+    void noAutomaticPasteWhileTranslating();
 
 private:
     void translate(const QString &source);
+    void openWindow(const QStringList &programFiles, const QString &displayLanguage);
+    QString msg(const char *name) const
+    {
+        return m_window->smlMsgLangRes1->GetMsg(QString::fromLatin1(name));
+    }
     HtmlPane *E1() const { return m_window->findChild<HtmlPane *>(QStringLiteral("E1")); }
     HtmlPane *e2() const { return m_window->findChild<HtmlPane *>(QStringLiteral("e2")); }
     QString statusMessage() const
     {
         return m_window->findChild<QStatusBar *>(QStringLiteral("Bar"))->currentMessage();
     }
-    QString msg(const char *name) const
-    {
-        return m_window->smlMsgLangRes1->GetMsg(QString::fromLatin1(name));
-    }
 
     std::unique_ptr<ProgramFolder> m_dir;
     std::unique_ptr<FakeService> m_service;
     std::unique_ptr<TfrmMain> m_window;
+    std::unique_ptr<ModalWatchdog> m_watchdog;
     QStringList m_messages;
 };
 
 void TestTranslate::init()
 {
-    m_dir = std::make_unique<ProgramFolder>();
-    QVERIFY(m_dir->isValid());
+    m_watchdog = std::make_unique<ModalWatchdog>();
     m_service = std::make_unique<FakeService>();
     QVERIFY(m_service->listen());
     m_messages.clear();
     MessageBox::setRecorder([this](const QString &, const QString &text) { m_messages << text; });
+    QGuiApplication::clipboard()->clear();
+    openWindow({QStringLiteral("QuillorySys.DLL")}, QString());
+}
 
-    m_window = std::make_unique<TfrmMain>();
-    WriteIniString(SettingsFile, QStringLiteral("Connection"), QStringLiteral("ServiceURL"),
+// A fresh program folder with these files of the build and a window on it, set to the fake
+// service and, when given, the display language.
+void TestTranslate::openWindow(const QStringList &programFiles, const QString &displayLanguage)
+{
+    m_window.reset();
+    m_dir.reset();
+    m_dir = std::make_unique<ProgramFolder>(programFiles);
+    QVERIFY(m_dir->isValid());
+    const QString settings = m_dir->filePath(QLatin1String(SettingsFileName));
+    WriteIniString(settings, QStringLiteral("Connection"), QStringLiteral("ServiceURL"),
                    m_service->baseUrl());
+    if (!displayLanguage.isEmpty())
+        WriteIniString(settings, QStringLiteral("General"), QStringLiteral("DisplayLanguage"),
+                       displayLanguage);
+    m_window = std::make_unique<TfrmMain>();
+    QCOMPARE(SettingsFile, settings);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QCOMPARE(Params.ServiceURL, m_service->baseUrl());
@@ -89,6 +117,9 @@ void TestTranslate::cleanup()
     m_window.reset();
     MessageBox::setRecorder(nullptr);
     m_dir.reset();
+    const QStringList unanswered = m_watchdog->unanswered();
+    m_watchdog.reset();
+    QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered.join(u'\n')));
 }
 
 void TestTranslate::translate(const QString &source)
@@ -160,6 +191,27 @@ void TestTranslate::outcomeInResultPane_data()
     QTest::newRow("markup in a result is text")
         << Response::json(R"({"sentences":[{"trans":"<b>bold</b> &amp; plain"}]})")
         << QStringLiteral("<b>bold</b> &amp; plain");
+    QTest::newRow("less-than is a character")
+        << Response::translation({QStringLiteral("if a<b then")}) << QStringLiteral("if a<b then");
+    QTest::newRow("script tag is text")
+        << Response::translation({QStringLiteral("use <script> tag")})
+        << QStringLiteral("use <script> tag");
+    // PORT is the fake service's own: an image that loaded would ask it for /x.
+    QTest::newRow("image tag is text")
+        << Response::translation({QStringLiteral("<img src=\"http://127.0.0.1:PORT/x\">")})
+        << QStringLiteral("<img src=\"http://127.0.0.1:PORT/x\">");
+    QTest::newRow("a tag made of escapes is text")
+        << Response::json(
+               R"({"sentences":[{"trans":"\\u0026lt;b\\u0026gt;x\\u0026lt;/b\\u0026gt;"}]})")
+        << QStringLiteral("<b>x</b>");
+    QTest::newRow("LF and CR line breaks")
+        << Response::json(R"({"sentences":[{"trans":"one\ntwo\rthree"}]})")
+        << QStringLiteral("one\r\ntwo\r\nthree");
+    QTest::newRow("escaped backslash before r")
+        << Response::json(R"({"sentences":[{"trans":"C:\\r\nD"}]})")
+        << QStringLiteral("C:\\r\r\nD");
+    QTest::newRow("blanks kept") << Response::translation({QStringLiteral("a  b\n  c")})
+                                 << QStringLiteral("a  b\r\n  c");
     QTest::newRow("decomposed answer shown composed")
         << Response::translation({QStringLiteral("Vie\u0323\u0302t Nam")})
         << QStringLiteral("Việt Nam");
@@ -185,57 +237,113 @@ void TestTranslate::outcomeInResultPane()
     QFETCH(Response, response);
     QFETCH(QString, shown);
 
+    const QByteArray port = QByteArray::number(m_service->port());
+    response.body.replace("PORT", port);
+    shown.replace(QLatin1String("PORT"), QString::fromLatin1(port));
     m_service->setResponse(response);
     translate(QStringLiteral("Hello"));
 
-    QCOMPARE(e2()->GetText(), shown);
+    // A failure's text is the first of its two lines; the second explains it.
+    const bool failed = shown == QLatin1String(Translation::ParseFailedText) ||
+                        shown == QLatin1String(Translation::ConnectionClosedText);
+    const QString text = e2()->GetText();
+    QCOMPARE(failed ? text.section(QStringLiteral("\r\n"), 0, 0) : text, shown);
+    if (failed)
+        QCOMPARE(text.count(QStringLiteral("\r\n")), 1);
     // Every outcome is a document of the charset header and one div.
     QVERIFY(e2()->GetSourceHTML().contains(QLatin1String("charset"), Qt::CaseInsensitive));
     QVERIFY(m_messages.isEmpty());
+    // Nothing in the answer became an element that could fetch anything.
+    QVERIFY(!e2()->GetSourceHTML().contains(QLatin1String("<img")));
+    e2()->grab(); // paints and lays out the pane
+    for (const auto &request : m_service->requests())
+        QVERIFY2(request.target.startsWith("/translate_a/"), request.target.constData());
 }
 
 void TestTranslate::autoCopy_data()
 {
     QTest::addColumn<bool>("autoCopy");
     QTest::addColumn<Response>("response");
-    QTest::addColumn<QString>("buffer");
+    QTest::addColumn<QString>("resultText");
+    QTest::addColumn<QString>("clipboard"); // the clipboard and FCopyBuffer afterwards
 
+    const QString before = QStringLiteral("before");
     const Response ok = Response::translation({QStringLiteral("Xin chào")});
-    QTest::newRow("on, success") << true << ok << QStringLiteral("Xin chào");
+    QTest::newRow("on, success") << true << ok << QStringLiteral("Xin chào")
+                                 << QStringLiteral("Xin chào");
     QTest::newRow("on, the result as shown")
         << true << Response::translation({QStringLiteral("Xin\u200B cha\u0300o")})
-        << QStringLiteral("Xin chào");
-    QTest::newRow("on, failure empties both") << true << Response::text(503, "Busy") << QString();
-    QTest::newRow("off leaves both") << false << ok << QStringLiteral("before");
+        << QStringLiteral("Xin chào") << QStringLiteral("Xin chào");
+    QTest::newRow("on, escapes fixed up")
+        << true << Response::translation({QStringLiteral("x \\u003d 1 \\u0026lt; 2")})
+        << QStringLiteral("x = 1 < 2") << QStringLiteral("x = 1 < 2");
+    QTest::newRow("on, lines as the clipboard holds them")
+        << true << Response::translation({QStringLiteral("one\r\ntwo\rthree")})
+        << QStringLiteral("one\ntwo\nthree") << QStringLiteral("one\ntwo\nthree");
+    // The user's clipboard is not traded for nothing.
+    QTest::newRow("on, failure keeps the clipboard")
+        << true << Response::text(503, "Busy") << QString() << before;
+    QTest::newRow("on, empty result keeps the clipboard")
+        << true << Response::json(R"({"sentences":[]})") << QString() << before;
+    QTest::newRow("off leaves all") << false << ok << before << before;
 }
 
 void TestTranslate::autoCopy()
 {
     QFETCH(bool, autoCopy);
     QFETCH(Response, response);
-    QFETCH(QString, buffer);
 
     Params.AutoCopy = autoCopy;
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     m_window->FCopyBuffer = QStringLiteral("before");
     m_window->FResultText = QStringLiteral("before");
     m_service->setResponse(response);
     translate(QStringLiteral("Hello"));
 
-    QCOMPARE(m_window->FCopyBuffer, buffer);
-    QCOMPARE(m_window->FResultText, buffer);
+    QTEST(m_window->FResultText, "resultText");
+    QTEST(QGuiApplication::clipboard()->text(), "clipboard");
+    QTEST(m_window->FCopyBuffer, "clipboard");
+}
+
+// The window may be activated while it waits for the answer; the source pane of the
+// translation under way stays as it is, and the text waits for the next activation.
+void TestTranslate::automaticPasteWaitsForTheTranslation()
+{
+    Params.AutoPaste = true;
+    QGuiApplication::clipboard()->setText(QStringLiteral("copied elsewhere"));
+    m_window->FCopyBuffer.clear();
+    QString duringRequest;
+    m_service->setHandler([&](const FakeService::Request &) {
+        m_window->FormActivate(m_window.get());
+        duringRequest = E1()->GetText();
+        return Response::translation({QStringLiteral("Xin chào")});
+    });
+    translate(QStringLiteral("Hello"));
+
+    QCOMPARE(duringRequest, QStringLiteral("Hello"));
+    QCOMPARE(E1()->GetText(), QStringLiteral("Hello"));
+    QCOMPARE(e2()->GetText(), QStringLiteral("Xin chào"));
+    m_window->FormActivate(m_window.get());
+    QCOMPARE(E1()->GetText(), QStringLiteral("copied elsewhere"));
 }
 
 void TestTranslate::animationRunsOnlyDuringTheRequest()
 {
     auto *image = m_window->findChild<QLabel *>(QStringLiteral("ImgLoad"));
     bool playing = false;
+    QString nameWhilePlaying;
     m_service->setHandler([&](const FakeService::Request &) {
         playing = image->movie() && image->movie()->state() == QMovie::Running;
+        nameWhilePlaying = image->accessibleName();
         return Response::translation({QStringLiteral("x")});
     });
+    // Screen readers hear of the animation only while it runs.
+    QCOMPARE(image->accessibleName(), QString());
     translate(QStringLiteral("Hello"));
     QVERIFY(playing);
+    QCOMPARE(nameWhilePlaying, QStringLiteral("Translating"));
     QVERIFY(!image->movie());
+    QCOMPARE(image->accessibleName(), QString());
 }
 
 void TestTranslate::missingResourceLibrary()
@@ -255,6 +363,7 @@ void TestTranslate::closingAbandonsTheRequest()
     connect(m_service.get(), &FakeService::requestReceived, m_window.get(),
             [this] { m_window->close(); });
     translate(QStringLiteral("Hello"));
+    QVERIFY2(!m_service->heldTooLong(), "closing the window did not abandon the request");
     // The click returned although the service never answers, and the window is gone.
     QVERIFY(!m_window->isVisible());
     QCOMPARE(m_service->requests().size(), 1);
@@ -302,9 +411,10 @@ void TestTranslate::closingDuringAPieceShowsNoHalf()
     Params.AutoCopy = true;
     translate(QStringLiteral("Một câu tiếng Việt. ").repeated(600));
 
+    QVERIFY2(!m_service->heldTooLong(), "closing the window did not abandon the request");
     QVERIFY(!m_window->isVisible());
     QCOMPARE(m_service->requests().size(), 2);
-    QCOMPARE(e2()->GetText(), QString::fromLatin1(Translation::ParseFailedText));
+    QCOMPARE(e2()->GetText(), msg("strCancelled"));
     QCOMPARE(m_window->FResultText, QString());
 }
 
@@ -364,6 +474,156 @@ void TestTranslate::sourceLengthLimit()
         E1()->SetText(source.first(10));
         QCOMPARE(statusMessage(), QString());
     }
+}
+
+void TestTranslate::failureExplained_data()
+{
+    QTest::addColumn<QString>("where"); // "service", or another address
+    QTest::addColumn<Response>("response");
+    QTest::addColumn<int>("timeoutMs"); // 0: the client's own
+    QTest::addColumn<QString>("firstLine");
+    QTest::addColumn<QString>("explanation"); // the message's name
+
+    const QString service = QStringLiteral("service");
+    const QString parseFailed = QString::fromLatin1(Translation::ParseFailedText);
+    const Response ok = Response::translation({QStringLiteral("ok")});
+    Response proxy = Response::text(407, "Proxy Authentication Required");
+    proxy.headers.append(qMakePair(QByteArray("Proxy-Authenticate"), QByteArray("Basic")));
+    Response sorry = Response::redirect("http://127.0.0.1:1/sorry/index");
+    sorry.status = 302;
+
+    QTest::newRow("refused") << QStringLiteral("http://127.0.0.1:1") << ok << 0 << parseFailed
+                             << QStringLiteral("strNoConnection");
+    QTest::newRow("host not found")
+        << unknownHost() << ok << 0 << parseFailed << QStringLiteral("strNoConnection");
+    QTest::newRow("407") << service << proxy << 0 << parseFailed
+                         << QStringLiteral("strProxyRefused");
+    QTest::newRow("429") << service << Response::text(429, "Too Many Requests") << 0 << parseFailed
+                         << QStringLiteral("strServiceLimits");
+    QTest::newRow("503") << service << Response::text(503, "Service Unavailable") << 0
+                         << parseFailed << QStringLiteral("strServiceLimits");
+    QTest::newRow("redirect") << service << sorry << 0 << parseFailed
+                              << QStringLiteral("strServiceLimits");
+    QTest::newRow("time-out") << service << Response::never() << 300 << parseFailed
+                              << QStringLiteral("strTimedOut");
+    QTest::newRow("404") << service << Response::text(404, "Not Found") << 0 << parseFailed
+                         << QStringLiteral("strServiceError");
+    QTest::newRow("not a translation") << service << Response::text(200, "OK", "<html>x</html>")
+                                       << 0 << parseFailed << QStringLiteral("strNotATranslation");
+    Response huge = Response::json("{}");
+    huge.declaredLength = HttpClient::MaxAnswerSize + 1;
+    huge.keepOpen = true;
+    QTest::newRow("answer beyond the size cap")
+        << service << huge << 0 << parseFailed << QStringLiteral("strNotATranslation");
+    QTest::newRow("hang-up") << service << Response::closeWithoutAnswer() << 0
+                             << QString::fromLatin1(Translation::ConnectionClosedText)
+                             << QStringLiteral("strConnectionClosed");
+    QTest::newRow("unusable address") << QStringLiteral("ftp://127.0.0.1") << ok << 0 << parseFailed
+                                      << QStringLiteral("strBadServiceAddress");
+}
+
+void TestTranslate::failureExplained()
+{
+    QFETCH(QString, where);
+    QFETCH(Response, response);
+    QFETCH(int, timeoutMs);
+    QFETCH(QString, firstLine);
+    QFETCH(QString, explanation);
+
+    m_service->setResponse(response);
+    if (where != QLatin1String("service"))
+        Params.ServiceURL = where;
+    if (timeoutMs > 0)
+        m_window->HTTP->setTimeout(std::chrono::milliseconds(timeoutMs));
+    translate(QStringLiteral("Hello"));
+
+    const QString wording = m_window->smlMsgLangRes1->GetMsg(explanation);
+    QVERIFY(!wording.isEmpty());
+    QCOMPARE(e2()->GetText(), firstLine + QStringLiteral("\r\n") + wording);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestTranslate::failureExplainedInTheDisplayLanguage()
+{
+    openWindow({QStringLiteral("QuillorySys.DLL"), QStringLiteral("Languages")},
+               QStringLiteral("Vietnamese"));
+    m_service->setResponse(Response::text(429, "Too Many Requests"));
+    translate(QStringLiteral("Hello"));
+    QCOMPARE(e2()->GetText(),
+             QString::fromLatin1(Translation::ParseFailedText) +
+                 QStringLiteral("\r\nDịch vụ đang giới hạn yêu cầu từ máy tính này; hãy thử "
+                                "lại sau vài phút."));
+}
+
+void TestTranslate::escapeCancels()
+{
+    m_service->setResponse(Response::never());
+    connect(m_service.get(), &FakeService::requestReceived, m_window.get(),
+            [this] { QTest::keyClick(E1(), Qt::Key_Escape); });
+    translate(QStringLiteral("Hello"));
+
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(e2()->GetText(), QStringLiteral("The translation was cancelled."));
+    QCOMPARE(e2()->GetText(), msg("strCancelled"));
+    QCOMPARE(m_service->requests().size(), 1);
+
+    // The window translates again as usual afterwards.
+    m_service->disconnect(m_window.get());
+    m_service->setResponse(Response::translation({QStringLiteral("Xin chào")}));
+    translate(QStringLiteral("Hello"));
+    QCOMPARE(e2()->GetText(), QStringLiteral("Xin chào"));
+}
+
+void TestTranslate::busyWindowDropsInput()
+{
+    auto *button = m_window->findChild<QPushButton *>(QStringLiteral("btnTranslate"));
+    auto *clear = m_window->findChild<QToolButton *>(QStringLiteral("btnClear"));
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    button->setFocus();
+    QTRY_VERIFY(button->hasFocus());
+
+    bool busyShown = false;
+    connect(m_service.get(), &FakeService::requestReceived, m_window.get(), [&] {
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        busyShown = m_window->isTranslating() && cursor && cursor->shape() == Qt::WaitCursor &&
+                    !button->isEnabled() && E1()->isReadOnly() && e2()->isReadOnly();
+        // Typing, a click on a command, Translate's shortcut and the Enter of the default
+        // button, all while the answer is awaited.
+        QTest::keyClicks(E1(), QStringLiteral("typed"));
+        QTest::mouseClick(clear, Qt::LeftButton);
+        QTest::keyClick(m_window.get(), Qt::Key_T, Qt::AltModifier);
+        QTest::keyClick(E1(), Qt::Key_Return);
+    });
+    translate(QStringLiteral("Hello"));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    QVERIFY(busyShown);
+    QCOMPARE(E1()->GetText(), QStringLiteral("Hello"));
+    QCOMPARE(e2()->GetText(), QStringLiteral("ok"));
+    QCOMPARE(m_service->requests().size(), 1);
+    // And the window is itself again.
+    QVERIFY(!m_window->isTranslating());
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QVERIFY(button->isEnabled());
+    QVERIFY(!E1()->isReadOnly());
+    QVERIFY(!e2()->isReadOnly());
+    QVERIFY(button->hasFocus());
+}
+
+void TestTranslate::noAutomaticPasteWhileTranslating()
+{
+    Params.AutoPaste = true;
+    connect(m_service.get(), &FakeService::requestReceived, m_window.get(), [this] {
+        // Copied in another program meanwhile, then the window comes back.
+        QGuiApplication::clipboard()->setText(QStringLiteral("from elsewhere"));
+        m_window->FCopyBuffer = QStringLiteral("from elsewhere");
+        m_window->FormActivate(m_window.get());
+    });
+    translate(QStringLiteral("Hello"));
+    QCOMPARE(E1()->GetText(), QStringLiteral("Hello"));
+    QCOMPARE(m_service->requests().size(), 1);
 }
 
 QTEST_MAIN(TestTranslate)

@@ -140,15 +140,24 @@ private:
 
 } // namespace
 
+TranslationOutcome FailedTranslation(Translation::Failure failure)
+{
+    const bool closed = failure == Translation::Failure::ConnectionClosed;
+    return {QString(),
+            QString::fromLatin1(closed ? Translation::ConnectionClosedText
+                                       : Translation::ParseFailedText),
+            failure};
+}
+
 TranslationOutcome DecodeTranslation(const QString &answer)
 {
     if (answer == QLatin1String(HttpClient::ClosedGracefully))
-        return {QString(), QString::fromLatin1(Translation::ConnectionClosedText)};
+        return FailedTranslation(Translation::Failure::ConnectionClosed);
 
     AnswerReader reader;
     if (!reader.read(answer.toUtf8()))
-        return {QString(), QString::fromLatin1(Translation::ParseFailedText)};
+        return FailedTranslation(Translation::Failure::NotATranslation);
     // Elements that are no object or carry no "trans" (the service ends with a
     // transliteration-only element) added nothing.
-    return {reader.result(), QString()};
+    return {reader.result(), QString(), Translation::Failure::None};
 }

@@ -4,22 +4,46 @@
 
 #include <QString>
 
-struct TranslationOutcome
-{
-    // The "trans" strings joined, as plain text: line breaks are the strings' own (CR LF, LF
-    // or CR), and "<" or "&" are characters, never markup.
-    QString result;
-    QString error; // empty on success; else one of the two texts below
-};
-
 namespace Translation {
+
 inline constexpr char ConnectionClosedText[] = "Internet Connection Closed.";
 inline constexpr char ParseFailedText[] = "ERROR: Failed to parse translation results.";
 // The deepest nesting of arrays and objects that an answer may have: the service's answers
 // nest three deep, and a hostile one must not make the reader recurse or its caller wait.
 inline constexpr int MaxAnswerDepth = 64;
+
+// Why a translation failed, for the window to explain in the display language.
+enum class Failure
+{
+    None,             // a translation
+    Cancelled,        // the user stopped it, or the window closed
+    ConnectionClosed, // the service hung up without an answer
+    NoConnection,     // no network, the host not found, the connection refused
+    Proxy,            // the proxy refused the connection or the password
+    Limited,          // the service limits requests from this computer (429, 503, a redirect)
+    TimedOut,         // no connection, or no answer, within the client's time-out
+    ServiceError,     // another error status of the service
+    NotATranslation,  // an answer that is no translation
+    BadAddress,       // the service address in the settings is not usable
+};
+
 } // namespace Translation
+
+struct TranslationOutcome
+{
+    // The "trans" strings joined, as plain text: line breaks are the strings' own (CR LF, LF
+    // or CR), and "<" or "&" are characters, never markup.
+    QString result;
+    // Empty on success; else ConnectionClosedText for Failure::ConnectionClosed and
+    // ParseFailedText for every other failure.
+    QString error;
+    Translation::Failure failure = Translation::Failure::None;
+};
 
 // Turns the answer of RequestTranslation into the result text or one of two error texts.
 // A pure function: it never throws and never shows anything.
 TranslationOutcome DecodeTranslation(const QString &answer);
+
+// The outcome of a request that failed in the given way (not None): no result, the error
+// text that goes with the failure.
+TranslationOutcome FailedTranslation(Translation::Failure failure);

@@ -9,6 +9,7 @@
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 namespace {
 
@@ -27,14 +28,39 @@ QByteArray hostHeaderFor(const QUrl &url)
 QString statusLine(const QNetworkReply &reply)
 {
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QString reason =
-        QString::fromLatin1(reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+    const QString reason = QString::fromLatin1(
+        reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
     return QStringLiteral("HTTP/1.1 %1 %2").arg(status).arg(reason).trimmed();
+}
+
+// What a failure without an HTTP answer was, by the reply's error.
+HttpError::Kind kindOf(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::UnknownProxyError:
+        return HttpError::Kind::Proxy;
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::ProtocolFailure:
+        return HttpError::Kind::Protocol;
+    case QNetworkReply::TimeoutError:
+        return HttpError::Kind::TimedOut;
+    case QNetworkReply::OperationCanceledError:
+        return HttpError::Kind::Cancelled;
+    default:
+        return HttpError::Kind::Network;
+    }
 }
 
 } // namespace
 
-HttpClient::HttpClient(QObject *parent) : QObject(parent), m_manager(new QNetworkAccessManager(this))
+HttpClient::HttpClient(QObject *parent)
+    : QObject(parent), m_manager(new QNetworkAccessManager(this))
 {
     // Cookies the service sets live in memory for the run and are never written to disk.
     m_manager->setCookieJar(new QNetworkCookieJar(m_manager));
@@ -68,35 +94,70 @@ QByteArray HttpClient::post(const QUrl &url, const QByteArray &body)
     return send("POST", url, &body);
 }
 
+void HttpClient::cancel()
+{
+    if (!m_reply)
+        return;
+    m_cancelled = true;
+    m_reply->abort();
+}
+
 void HttpClient::abort()
 {
     m_aborted = true;
-    if (m_reply)
-        m_reply->abort();
+    cancel();
 }
 
 QByteArray HttpClient::send(const QByteArray &verb, const QUrl &url, const QByteArray *body)
 {
+    using Kind = HttpError::Kind;
+    const QString canceled = QString::fromLatin1(CanceledText);
     if (m_aborted)
-        throw TzError(QStringLiteral("Operation canceled"));
+        throw HttpError(Kind::Cancelled, canceled);
     if (!url.isValid() || url.host().isEmpty())
-        throw TzError(QStringLiteral("Invalid address: %1").arg(url.toDisplayString()));
+        throw HttpError(Kind::InvalidAddress,
+                        QStringLiteral("Invalid address: %1").arg(url.toDisplayString()));
 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, false);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    // Our own timer below: Qt's transfer time-out would end as a cancelled request.
     request.setTransferTimeout(0);
     for (const auto &[name, value] : std::as_const(m_headers))
         request.setRawHeader(name, name.compare("Host", Qt::CaseInsensitive) == 0 && value.isEmpty()
                                        ? hostHeaderFor(url)
                                        : value);
 
-    QNetworkReply *reply = body ? m_manager->sendCustomRequest(request, verb, *body)
-                                : m_manager->get(request);
+    QNetworkReply *reply =
+        body ? m_manager->sendCustomRequest(request, verb, *body) : m_manager->get(request);
     m_reply = reply;
+    m_cancelled = false;
+
+    // The time-out counts from the start and again from each sign of life: the request
+    // sent, headers or bytes received, bytes of the body sent.
+    QTimer idle;
+    idle.setSingleShot(true);
+    idle.setInterval(m_timeout);
+    bool sent = false;
+    bool timedOut = false;
+    connect(&idle, &QTimer::timeout, reply, [reply, &timedOut] {
+        timedOut = true;
+        reply->abort();
+    });
+    const auto alive = [&idle] { idle.start(); };
+    connect(reply, &QNetworkReply::requestSent, &idle, [&idle, &sent] {
+        sent = true;
+        idle.start();
+    });
+    connect(reply, &QNetworkReply::metaDataChanged, &idle, alive);
+    connect(reply, &QNetworkReply::readyRead, &idle, alive);
+    connect(reply, &QNetworkReply::uploadProgress, &idle, alive);
+    connect(reply, &QNetworkReply::downloadProgress, &idle, alive);
 
     // An answer larger than the cap is cut off while it arrives: as soon as its header
     // declares more, or its body has grown beyond it.
@@ -115,38 +176,48 @@ QByteArray HttpClient::send(const QByteArray &verb, const QUrl &url, const QByte
     connect(reply, &QNetworkReply::readyRead, reply,
             [reply, capSize] { capSize(reply->bytesAvailable()); });
 
-    // Wait for the answer: the window keeps painting, the user cannot start anything else.
     QEventLoop loop;
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!reply->isFinished()) {
+        idle.start();
+        loop.exec();
+    }
+    idle.stop();
 
     m_reply = nullptr;
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
         reply, [](QNetworkReply *r) { r->deleteLater(); });
 
+    if (timedOut)
+        throw HttpError(Kind::TimedOut, sent ? QStringLiteral("Read timed out.")
+                                             : QStringLiteral("Connect timed out."));
+    if (m_cancelled || m_aborted)
+        throw HttpError(Kind::Cancelled, canceled);
     if (tooLarge)
-        throw TzError(
+        throw HttpError(
+            Kind::TooLarge,
             QStringLiteral("The answer is larger than %1 MiB.").arg(MaxAnswerSize / (1024 * 1024)));
+
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     switch (reply->error()) {
     case QNetworkReply::NoError:
         break;
     case QNetworkReply::RemoteHostClosedError:
-        // The server hung up without an answer.
+        // The server hung up without an answer, or in the middle of one.
         if (status == 0)
-            throw TzError(QString::fromLatin1(ClosedGracefully));
-        throw TzError(reply->errorString());
+            throw HttpError(Kind::Closed, QString::fromLatin1(ClosedGracefully));
+        throw HttpError(Kind::Closed, reply->errorString(), status);
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        throw HttpError(Kind::Proxy, status != 0 ? statusLine(*reply) : reply->errorString(),
+                        status);
     default:
         // An HTTP error status: its line is the message, and the error page is discarded.
         if (status != 0)
-            throw TzError(statusLine(*reply));
-        throw TzError(reply->errorString());
+            throw HttpError(Kind::Status, statusLine(*reply), status);
+        throw HttpError(kindOf(reply->error()), reply->errorString());
     }
     // Redirects are errors, as are 1xx answers that end an exchange.
     if (status < 200 || status > 299)
-        throw TzError(statusLine(*reply));
-    if (m_aborted)
-        throw TzError(QStringLiteral("Operation canceled"));
+        throw HttpError(Kind::Status, statusLine(*reply), status);
     return reply->readAll();
 }

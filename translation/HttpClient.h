@@ -2,6 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/core/Error.h"
+
+#include <chrono>
+#include <memory>
 #include <QByteArray>
 #include <QList>
 #include <QNetworkProxy>
@@ -9,23 +13,55 @@
 #include <QPair>
 #include <QUrl>
 
-#include <memory>
-
 class QNetworkAccessManager;
 class QNetworkReply;
 
+// How a request failed, beside the client's message text: what happened, as data, so that
+// callers never have to read it out of the text.
+class HttpError final : public TzError
+{
+public:
+    enum class Kind
+    {
+        Network,        // refused, host not found, no route, TLS: the server was not reached
+        Proxy,          // the proxy refused the connection or its password
+        TimedOut,       // no connection, or nothing received, within the client's time-out
+        Cancelled,      // cancel() or abort()
+        Closed,         // the server hung up without an answer, or during one
+        Status,         // an answer with a status outside 2xx; status() tells which
+        InvalidAddress, // the URL has no host or is malformed
+        Protocol,       // an answer that is no HTTP
+        TooLarge,       // an answer beyond MaxAnswerSize, cut off while it arrived
+    };
+
+    HttpError(Kind kind, const QString &message, int status = 0)
+        : TzError(message), m_kind(kind), m_status(status)
+    {}
+    Kind kind() const noexcept { return m_kind; }
+    int status() const noexcept { return m_status; } // the answer's status; 0 without one
+
+private:
+    Kind m_kind;
+    int m_status;
+};
+
 // The program's one HTTP client: a blocking GET/POST on top of QNetworkAccessManager.
 //
-// The caller waits in a local event loop that excludes user input, so windows repaint and
-// animations play while the user cannot start anything else. Redirects are not followed,
-// every status outside 2xx is an error, cookies are kept in memory for the run, HTTP/1.1
-// only. Failures throw TzError with the client's message text; a connection that the
-// server closes without an answer gives exactly "Connection Closed Gracefully.".
+// The caller waits in a local event loop that delivers every event, user input included:
+// a window that must not take input meanwhile filters it itself, and its close request is
+// never held back. Redirects are not followed, every status outside 2xx is an error,
+// cookies are kept in memory for the run, HTTP/1.1 only. Failures throw HttpError with the
+// client's message text; a connection that the server closes without an answer gives
+// exactly "Connection Closed Gracefully.".
 class HttpClient final : public QObject
 {
     Q_OBJECT
 public:
     using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+    // A request ends with HttpError::Kind::TimedOut when its connection is not made, or
+    // nothing more is received, within this time.
+    static constexpr std::chrono::milliseconds DefaultTimeout = std::chrono::seconds(30);
 
     explicit HttpClient(QObject *parent = nullptr);
     ~HttpClient() override;
@@ -38,11 +74,18 @@ public:
     void setProxy(const QNetworkProxy &proxy);
     QNetworkProxy proxy() const;
 
+    void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+    std::chrono::milliseconds timeout() const { return m_timeout; }
+
     QByteArray get(const QUrl &url);
     QByteArray post(const QUrl &url, const QByteArray &body);
 
-    // Abandons the request under way (if any): the waiting call throws TzError and every
-    // later call of this run does too, so a closing window is never kept open.
+    // Ends the request under way, if any: the waiting call throws HttpError (Cancelled).
+    // Later requests are sent as usual.
+    void cancel();
+    // Abandons the request under way (if any): the waiting call throws HttpError
+    // (Cancelled) and every later call of this run does too, so a closing window is never
+    // kept open.
     void abort();
     bool isBusy() const { return m_reply != nullptr; }
 
@@ -54,12 +97,15 @@ public:
     // even as one-word sentences, each with its ~200 bytes of fields; showing a result
     // takes seconds per megabyte.
     static constexpr qint64 MaxAnswerSize = 2 * 1024 * 1024;
+    static constexpr char CanceledText[] = "Operation canceled";
 
 private:
     QByteArray send(const QByteArray &verb, const QUrl &url, const QByteArray *body);
 
     QNetworkAccessManager *m_manager;
     HeaderList m_headers;
+    std::chrono::milliseconds m_timeout = DefaultTimeout;
     QNetworkReply *m_reply = nullptr;
-    bool m_aborted = false;
+    bool m_cancelled = false; // the request under way was cancelled
+    bool m_aborted = false;   // and so is every later one
 };

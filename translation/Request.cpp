@@ -7,11 +7,10 @@
 #include "translation/Decode.h"
 #include "translation/HttpClient.h"
 
-#include <QStringDecoder>
-#include <QTextBoundaryFinder>
-
 #include <algorithm>
 #include <array>
+#include <QStringDecoder>
+#include <QTextBoundaryFinder>
 #include <string_view>
 
 namespace {
@@ -115,9 +114,49 @@ qsizetype pieceEnd(const QString &text, qsizetype begin, qsizetype end,
     return text[end - 1].isHighSurrogate() && text[end].isLowSurrogate() ? end - 1 : end;
 }
 
+// What a failed request means for a translation. The service itself never asks for a
+// password, so a 401 through a proxy is the proxy's (tinyproxy answers a wrong password so).
+Translation::Failure failureOf(const HttpError &error, bool viaProxy)
+{
+    using Translation::Failure;
+    switch (error.kind()) {
+    case HttpError::Kind::Network:
+        return Failure::NoConnection;
+    case HttpError::Kind::Proxy:
+        return Failure::Proxy;
+    case HttpError::Kind::TimedOut:
+        return Failure::TimedOut;
+    case HttpError::Kind::Cancelled:
+        return Failure::Cancelled;
+    case HttpError::Kind::Closed:
+        return Failure::ConnectionClosed;
+    case HttpError::Kind::InvalidAddress:
+        return Failure::BadAddress;
+    case HttpError::Kind::Protocol:
+    case HttpError::Kind::TooLarge: // no translation comes so large
+        return Failure::NotATranslation;
+    case HttpError::Kind::Status:
+        break;
+    }
+    const int status = error.status();
+    // The service sends a computer that asks too often to a page where the user proves to
+    // be human, or answers 429 or 503; it redirects for nothing else.
+    if (status == 429 || status == 503 || (status >= 300 && status <= 399))
+        return Failure::Limited;
+    if (status == 407 || (status == 401 && viaProxy))
+        return Failure::Proxy;
+    return Failure::ServiceError;
+}
+
 // The answer of one exchange with the service: the body decoded from UTF-8 (empty when it
-// is not valid UTF-8), or the error's message text.
-template <typename Exchange> QString answerOf(Exchange &&exchange)
+// is not valid UTF-8), or the error's message text and what the failure means.
+struct Answer
+{
+    QString text;
+    Translation::Failure failure = Translation::Failure::None;
+};
+
+template <typename Exchange> Answer answerOf(HttpClient &http, Exchange &&exchange)
 {
     try {
         const QByteArray body = exchange();
@@ -125,9 +164,11 @@ template <typename Exchange> QString answerOf(Exchange &&exchange)
         QString answer = decoder.decode(body);
         if (decoder.hasError())
             return {};
-        return answer;
-    } catch (const TzError &error) {
-        return error.message();
+        return {answer};
+    } catch (const HttpError &error) {
+        return {error.message(), failureOf(error, http.proxy().type() != QNetworkProxy::NoProxy)};
+    } catch (const TzError &error) { // the service address is unusable
+        return {error.message(), Translation::Failure::BadAddress};
     }
 }
 
@@ -175,6 +216,12 @@ template <typename Byte> void forEachUtf8Byte(const QString &text, Byte &&byte)
             put(0x80 | (c & 0x3F));
         }
     }
+}
+
+TranslationOutcome outcomeOf(const Answer &answer)
+{
+    return answer.failure == Translation::Failure::None ? DecodeTranslation(answer.text)
+                                                        : FailedTranslation(answer.failure);
 }
 
 } // namespace
@@ -291,10 +338,13 @@ void PrepareRequestHeaders(HttpClient &http, const QByteArray &referer)
 QString RequestTranslation(HttpClient &http, const QString &serviceUrl, const QString &text,
                            const QString &sl, const QString &tl)
 {
-    return answerOf([&] {
-        return http.get(Translation::translationUrl(Translation::serviceBase(serviceUrl),
-                                                    Translation::encodeQueryValue(text), sl, tl));
-    });
+    return answerOf(http,
+                    [&] {
+                        return http.get(Translation::translationUrl(
+                            Translation::serviceBase(serviceUrl),
+                            Translation::encodeQueryValue(text), sl, tl));
+                    })
+        .text;
 }
 
 TranslationOutcome TranslateText(HttpClient &http, const QString &serviceUrl, const QString &text,
@@ -305,8 +355,8 @@ TranslationOutcome TranslateText(HttpClient &http, const QString &serviceUrl, co
     QUrl base;
     try {
         base = Translation::serviceBase(serviceUrl);
-    } catch (const TzError &error) {
-        return DecodeTranslation(error.message());
+    } catch (const TzError &) {
+        return FailedTranslation(Translation::Failure::BadAddress);
     }
 
     // Measured before anything is built: the encoded text only follows the rest of the URL.
@@ -316,17 +366,17 @@ TranslationOutcome TranslateText(HttpClient &http, const QString &serviceUrl, co
     if (getLength <= Translation::MaxGetUrlLength) {
         const QUrl getUrl =
             Translation::translationUrl(base, Translation::encodeQueryValue(whole), sl, tl);
-        return DecodeTranslation(answerOf([&] { return http.get(getUrl); }));
+        return outcomeOf(answerOf(http, [&] { return http.get(getUrl); }));
     }
 
     const QUrl url = Translation::postUrl(base, sl, tl);
     TranslationOutcome joined;
     for (const QString &piece : Translation::splitForPost(whole)) {
-        const TranslationOutcome part = DecodeTranslation(
-            answerOf([&] { return http.post(url, Translation::postBody(piece)); }));
+        const TranslationOutcome part =
+            outcomeOf(answerOf(http, [&] { return http.post(url, Translation::postBody(piece)); }));
         // Half a translation would pass for the whole one.
         if (!part.error.isEmpty())
-            return {QString(), part.error};
+            return FailedTranslation(part.failure);
         joined.result += part.result;
     }
     return joined;

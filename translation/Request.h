@@ -88,7 +88,8 @@ QString RequestTranslation(HttpClient &http, const QString &serviceUrl, const QS
 // DecodeTranslation and the results joined in order. The first piece that fails makes the
 // outcome that piece's error, with no result; the pieces after it are not sent. U+0000 is
 // left out, as in encodeQueryValue. GET or POST is chosen from the encoded length, before
-// any URL is built.
+// any URL is built. A failed outcome says what failed (TranslationOutcome::failure): the
+// client's failure, the service's status, or an answer that is no translation.
 TranslationOutcome TranslateText(HttpClient &http, const QString &serviceUrl, const QString &text,
                                  const QString &sl, const QString &tl);
 

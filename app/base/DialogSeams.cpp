@@ -2,10 +2,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/base/DialogSeams.h"
 
+#include "app/core/Error.h"
+#include "app/settings/Settings.h"
+
 #include <optional>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QPrintPreviewDialog>
+#include <QRegularExpression>
 #include <utility>
 
 namespace {
@@ -34,25 +41,90 @@ std::function<bool(const std::function<void(QPrinter *)> &)> &previewInterceptor
     return hook;
 }
 
+std::function<bool(const QUrl &)> &urlOpener()
+{
+    static std::function<bool(const QUrl &)> hook;
+    return hook;
+}
+
+QString &folderOfThisRun()
+{
+    static QString folder;
+    return folder;
+}
+
+FileDialog::Request &lastAsked()
+{
+    static FileDialog::Request request;
+    return request;
+}
+
+const QString &general()
+{
+    static const QString name = QStringLiteral("General");
+    return name;
+}
+
+const QString &lastFolderKey()
+{
+    static const QString name = QStringLiteral("LastFolder");
+    return name;
+}
+
+void rememberFolderOf(const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return;
+    folderOfThisRun() = QFileInfo(fileName).absolutePath();
+    if (SettingsFile.isEmpty())
+        return;
+    try {
+        WriteIniString(SettingsFile, general(), lastFolderKey(), folderOfThisRun());
+    } catch (const TzError &) {
+        // The folder is a convenience; the settings store reports its own failures elsewhere.
+    }
+}
+
+// The suffix of a name filter's first pattern: "Text files (*.txt)" gives "txt".
+QString suffixOf(const QString &nameFilter)
+{
+    static const QRegularExpression firstPattern(QStringLiteral("\\(\\s*\\*\\.([^\\s;)]+)"));
+    return firstPattern.match(nameFilter).captured(1);
+}
+
 QString askFileName(QWidget *parent, const QString &caption, const QString &dir,
                     const QString &filter, const QString &defaultSuffix,
                     QFileDialog::AcceptMode mode)
 {
-    if (nextFileName())
-        return *std::exchange(nextFileName(), std::nullopt);
+    const QString start = dir.isEmpty() ? FileDialog::startFolder() : dir;
+    lastAsked() = {start, filter, defaultSuffix};
+    if (nextFileName()) {
+        const QString answer = *std::exchange(nextFileName(), std::nullopt);
+        rememberFolderOf(answer);
+        return answer;
+    }
 
-    // Qt's own dialog is the one whose default suffix and options behave alike everywhere.
-    // The default file mode (AnyFile) lets the open dialog accept a typed name of a file that
-    // does not exist, as the open command expects.
-    QFileDialog dialog(parent, caption, dir, filter);
+    // Qt's own dialog is the one whose default suffix and options behave alike everywhere,
+    // and whose texts the program's translations cover.
+    QFileDialog dialog(parent, caption, start, filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(mode);
     dialog.setDefaultSuffix(defaultSuffix);
-    if (mode == QFileDialog::AcceptSave)
+    if (mode == QFileDialog::AcceptOpen) {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    } else {
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, defaultSuffix](const QString &chosen) {
+                             const QString suffix = suffixOf(chosen);
+                             dialog.setDefaultSuffix(suffix.isEmpty() ? defaultSuffix : suffix);
+                         });
+    }
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles().value(0);
+    const QString chosen = dialog.selectedFiles().value(0);
+    rememberFolderOf(chosen);
+    return chosen;
 }
 
 } // namespace
@@ -74,6 +146,29 @@ QString getSaveFileName(QWidget *parent, const QString &caption, const QString &
 void setNextFileName(const QString &fileName)
 {
     nextFileName() = fileName;
+}
+
+QString startFolder()
+{
+    for (const QString &folder :
+         {folderOfThisRun(), SettingsFile.isEmpty()
+                                 ? QString()
+                                 : ReadIniString(SettingsFile, general(), lastFolderKey())}) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    return QDir::homePath();
+}
+
+Request lastRequest()
+{
+    return lastAsked();
+}
+
+void forgetFolderForTesting()
+{
+    folderOfThisRun().clear();
+    lastAsked() = {};
 }
 
 } // namespace FileDialog
@@ -126,6 +221,22 @@ void setQuestionAnswer(bool yes)
 }
 
 } // namespace MessageBox
+
+namespace DesktopServices {
+
+bool openUrl(const QUrl &url)
+{
+    if (urlOpener())
+        return urlOpener()(url);
+    return QDesktopServices::openUrl(url);
+}
+
+void setOpenerForTesting(std::function<bool(const QUrl &url)> hook)
+{
+    urlOpener() = std::move(hook);
+}
+
+} // namespace DesktopServices
 
 namespace PrintPreview {
 

@@ -2,25 +2,45 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 class QWidget;
 class QPrinter;
+class QUrl;
 
 // Modal dialogs go through these functions, so tests can answer them without a person:
 // a test sets the next answer, and the next call returns it instead of showing a dialog.
 namespace FileDialog {
+// Takes only a file that exists: a typed name of a missing one gets the dialog's own message
+// and the dialog stays open.
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
                         const QString &filter, const QString &defaultSuffix);
-// Does not ask before overwriting an existing file.
+// Does not ask before overwriting an existing file. With several filters (";;" between
+// them), the default suffix follows the filter the user picks: the first pattern's.
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
                         const QString &filter, const QString &defaultSuffix);
 // The next call answers with this name ("" means the user cancelled).
 void setNextFileName(const QString &fileName);
+
+// Where a dialog asked with an empty dir starts: the folder of the file chosen last, while
+// it exists; before any choice, the one kept in the settings file ("General"/"LastFolder"),
+// else the user's home folder. Each chosen file's folder becomes the new start, also when a
+// test answered, and is kept in the settings file when one is set (a failed write is let go:
+// the folder is only a convenience).
+QString startFolder();
+// What the last call asked with (the folder after the rule above).
+struct Request
+{
+    QString dir;
+    QString filter;
+    QString defaultSuffix;
+};
+Request lastRequest();
+// Forgets the folder of this run, as at the program's start.
+void forgetFolderForTesting();
 } // namespace FileDialog
 
 namespace MessageBox {
@@ -34,6 +54,13 @@ void setRecorder(std::function<void(const QString &title, const QString &text)> 
 // The answer that questions get while a recorder is set; setting a recorder resets it to No.
 void setQuestionAnswer(bool yes);
 } // namespace MessageBox
+
+namespace DesktopServices {
+// Hands the address to the desktop's browser or mail program; false when none could start.
+bool openUrl(const QUrl &url);
+// While set, the hook answers in place of the desktop.
+void setOpenerForTesting(std::function<bool(const QUrl &url)> hook);
+} // namespace DesktopServices
 
 namespace PrintPreview {
 // Shows a print preview that paints with paint; returns false when none can be shown.

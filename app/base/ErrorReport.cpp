@@ -6,6 +6,7 @@
 #include "app/core/Error.h"
 
 #include <QGuiApplication>
+#include <QWidget>
 
 QString errorText(const std::exception &error)
 {
@@ -25,6 +26,10 @@ bool guarded(QWidget *parent, const std::function<void()> &body)
     } catch (...) {
         text = QStringLiteral("An unexpected error occurred.");
     }
-    MessageBox::critical(parent, QGuiApplication::applicationDisplayName(), text);
+    // The window's title is in the display language; the program's name is the fallback.
+    const QString windowTitle = parent ? parent->window()->windowTitle() : QString();
+    MessageBox::critical(
+        parent, windowTitle.isEmpty() ? QGuiApplication::applicationDisplayName() : windowTitle,
+        text);
     return false;
 }

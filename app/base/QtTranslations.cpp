@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/base/QtTranslations.h"
 
+#include "app/settings/AppPaths.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QPointer>
@@ -36,11 +38,14 @@ bool applyQtTranslations(const QString &displayLanguage)
     if (locale.isEmpty())
         return false;
     // Everything the program shows of Qt comes from qtbase; the "qt_" catalogue would pull
-    // in the translations of modules it never loads.
+    // in the translations of modules it never loads. Where Qt ships none for the language,
+    // the program's own, beside it, serves.
     auto *translator = new QTranslator(QCoreApplication::instance());
-    if (!translator->load(QStringLiteral("qtbase_") + locale,
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
-        !QCoreApplication::installTranslator(translator)) {
+    const QString name = QStringLiteral("qtbase_") + locale;
+    const bool loaded =
+        translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        translator->load(name, AppPaths::executableFolder() + QStringLiteral("translations"));
+    if (!loaded || !QCoreApplication::installTranslator(translator)) {
         delete translator;
         return false;
     }

@@ -5,7 +5,9 @@
 #include <QString>
 
 // Qt's own texts (the file and print dialogs' buttons, the panes' context menus) in the
-// display language, from the translations Qt installs (Debian: qt6-translations-l10n).
+// display language, from the translations Qt installs (Debian: qt6-translations-l10n), or,
+// for a language Qt ships none for (Vietnamese), from the program's own "qtbase_<locale>.qm"
+// in the folder "translations" beside the executable.
 //
 // displayLanguage is a language file's name: "English", "Vietnamese", "Chinese-Simp",
 // "Chinese-Trad". The translation installed by an earlier call is removed first, so

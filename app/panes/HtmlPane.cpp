@@ -11,11 +11,13 @@
 #include <optional>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QStringConverter>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <QUrl>
 #include <utility>
@@ -106,6 +108,29 @@ private:
 
 HtmlPane::HtmlPane(QWidget *parent) : QTextEdit(parent) {}
 
+bool HtmlPane::canInsertFromMimeData(const QMimeData *source) const
+{
+    return source->hasText() || source->hasHtml();
+}
+
+void HtmlPane::insertFromMimeData(const QMimeData *source)
+{
+    if (isReadOnly())
+        return;
+    // Rich text offers its plain text beside it; HTML alone is read for its text.
+    QString text = source->hasText()
+                       ? source->text()
+                       : QTextDocumentFragment::fromHtml(source->html()).toPlainText();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    if (text.isEmpty())
+        return;
+    QTextCursor cursor = textCursor();
+    cursor.insertText(text);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
 QString HtmlPane::GetText() const
 {
     return renderedText(document()->toRawText());
@@ -183,12 +208,27 @@ bool HtmlPane::LoadFromFile(const QString &fileName, TextFile::Notes *notes)
 QString HtmlPane::SaveAs(const QString &initialDir, const char *codePage)
 {
     const QString fileName = FileDialog::getSaveFileName(
-        this, QString(), initialDir, tr("HTML files (*.html *.htm)"), QStringLiteral("html"));
+        this, QString(), initialDir,
+        QStringLiteral("HTML files (*.html *.htm);;Text files (*.txt)"), QStringLiteral("html"));
     if (fileName.isEmpty())
         return {};
     m_fileName = fileName;
-    writeSource(fileName, GetSourceHTML(), codePage);
+    if (QFileInfo(fileName).suffix().compare(u"txt", Qt::CaseInsensitive) == 0)
+        writePlainText(fileName, GetText());
+    else
+        writeSource(fileName, GetSourceHTML(), codePage);
     return m_fileName;
+}
+
+void HtmlPane::writePlainText(const QString &fileName, const QString &text)
+{
+    // The pane's CR LF line breaks become the platform's own.
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+#ifdef Q_OS_WIN
+    lines.replace(u'\n', QStringLiteral("\r\n"));
+#endif
+    writeBytes(fileName, lines.toUtf8());
 }
 
 void HtmlPane::writeSource(const QString &fileName, const QString &source, const char *codePage)
@@ -200,7 +240,11 @@ void HtmlPane::writeSource(const QString &fileName, const QString &source, const
         QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
         bytes = utf16(source);
     }
+    writeBytes(fileName, bytes);
+}
 
+void HtmlPane::writeBytes(const QString &fileName, const QByteArray &bytes)
+{
     // QSaveFile takes a short write (a full disk, a file size limit) for success and would
     // commit the truncated file. So the bytes go out unbuffered until all are written; the
     // write after a short one fails and carries the system's reason.
@@ -384,4 +428,17 @@ void fixEscapedEntities(HtmlPane &pane)
     document->markContentsDirty(0, document->characterCount());
     pane.EndUpdate();
     document->setUndoRedoEnabled(undo);
+}
+
+QString textAsHtml(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    QString html = text.toHtmlEscaped();
+    html.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
+    html.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    html.replace(QLatin1Char('\r'), QLatin1String("<br>"));
+    // HTML would fold blanks into one and drop them at the start of a line.
+    return QStringLiteral("<span style=\"white-space: pre-wrap\">") + html +
+           QStringLiteral("</span>");
 }

@@ -39,15 +39,20 @@ public:
     // becomes the document (a plain text file shows as plain text, its encoding found by
     // TextFile::decode) and the result is true. notes, when given, says what reading changed.
     bool LoadFromFile(const QString &fileName, TextFile::Notes *notes = nullptr);
-    // Asks for a file name (default extension "html", filter *.html;*.htm) and writes the
-    // document's source there; returns the name saved to, empty when cancelled. The
-    // source is written as 8-bit text in codePage when it survives the round trip through
-    // it, else as UTF-16LE with FF FE. codePage null means the locale's 8-bit encoding.
-    // The target is replaced atomically; a write error throws TzError with the system's
-    // text and leaves the old file in place.
+    // Asks for a file name (default extension "html"; filters *.html;*.htm and *.txt) and
+    // writes the document there; returns the name saved to, empty when cancelled. A name
+    // ending in ".txt" gets the plain text (GetText) as UTF-8 without a byte-order mark,
+    // with the platform's line breaks. Any other name gets the document's source, as 8-bit
+    // text in codePage when it survives the round trip through it, else as UTF-16LE with
+    // FF FE; codePage null means the locale's 8-bit encoding. The target is replaced
+    // atomically; a write error throws TzError with the system's text and leaves the old
+    // file in place.
     QString SaveAs(const QString &initialDir, const char *codePage = nullptr);
     // Writes the source to fileName with the encoding rule of SaveAs (no dialog).
     static void writeSource(const QString &fileName, const QString &source, const char *codePage);
+    // Writes plain text to fileName as SaveAs does for ".txt" (no dialog).
+    static void writePlainText(const QString &fileName, const QString &text);
+
     // Opens the print preview of the document; false when it cannot.
     bool Print();
     // Counted suspension of redrawing.
@@ -67,7 +72,14 @@ public:
     // The file name of the current document (set by LoadFromFile and SaveAs).
     QString documentFileName() const { return m_fileName; }
 
+protected:
+    // Whatever is pasted or dropped arrives as plain text in the pane's own format: a web
+    // page's fonts, colours and links stay behind.
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+
 private:
+    static void writeBytes(const QString &fileName, const QByteArray &bytes);
     QTextCursor findFrom(int position) const;
     QTextCursor selection() const;
     void select(const QTextCursor &cursor);
@@ -94,3 +106,9 @@ void fixEscapedEntities(HtmlPane &pane);
 // The charset declaration that starts every document the program writes into a pane.
 inline constexpr char PaneMetaHeader[] =
     R"(<meta content="text/html; charset=UTF-8" http-equiv="content-type" />)";
+
+// A text as HTML for the body of a pane's document: what the pane then shows is the text,
+// character for character. "<", ">" and "&" are characters, never markup, so no element,
+// link, image or style of the text reaches the pane; each line break (CR LF, LF or CR)
+// shows as one, and runs of blanks and tabs stay as they are.
+QString textAsHtml(const QString &text);

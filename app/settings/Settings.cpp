@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/settings/Settings.h"
 
+#include "app/core/Error.h"
 #include "app/settings/IniFile.h"
 #include "app/settings/Secrets.h"
 
@@ -146,6 +147,21 @@ QString Settings::settingsFileBeside(const QString &exeDir)
 
 namespace Settings {
 
+namespace {
+
+// Creates the file readable and writable by its owner alone, or makes it so; false when the
+// system refuses (a file of another user, a file system without permissions).
+bool makeOwnerOnly(const QString &fileName)
+{
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    QFile file(fileName);
+    if (file.exists())
+        return file.setPermissions(ownerOnly);
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly);
+}
+
+} // namespace
+
 void writeProxyPassword(const QString &fileName, const QString &password)
 {
     const QString section = QStringLiteral("Connection");
@@ -156,15 +172,13 @@ void writeProxyPassword(const QString &fileName, const QString &password)
         return;
     }
     // Owner-only before the password is written, never just after: the atomic save gives
-    // the new file the old one's permissions.
-    if (!password.isEmpty()) {
-        const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
-        QFile file(fileName);
-        if (file.exists())
-            file.setPermissions(ownerOnly);
-        else
-            file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly);
-    }
+    // the new file the old one's permissions. A password the file would refuse anyway is
+    // refused by the write below, with the file left as it was.
+    if (!password.isEmpty() && IniFile::problemWith(password) == IniFile::ValueProblem::None &&
+        !makeOwnerOnly(fileName))
+        throw TzError(QStringLiteral("Unable to keep the password in %1: the file cannot be made "
+                                     "readable by its owner only")
+                          .arg(fileName));
     WriteIniString(fileName, section, key, password);
 }
 

@@ -57,7 +57,8 @@ bool parseInteger(const QString &text, int32_t *value);
 TParams loadParams(const QString &fileName);
 
 // Writes "Connection"/"Password": into the keyring with the key left empty where a keyring
-// answers, else into the key, with the settings file then readable by its owner only.
+// answers, else into the key, with the settings file then readable by its owner only. When
+// the file cannot be made owner-only, the password is not written and TzError says why.
 void writeProxyPassword(const QString &fileName, const QString &password);
 
 // The settings file beside the given executable folder (with or without trailing slash).

@@ -13,6 +13,11 @@ portable copy, with the fake service's address in the settings file of the user'
 configuration folder. The program must start, write its settings there and nowhere beside
 itself, and translate.
 
+Before that, the program is installed into a second prefix that stays writable and started
+there (headless, for its first write only): an installed copy keeps its settings in the
+user's configuration folder even where it could write beside itself, so no Tranzora.ini may
+appear beside it.
+
 Needs what run_program_test.py needs, cmake, desktop-file-validate (desktop-file-utils) and
 appstreamcli (appstream); as root also unshare and mount (util-linux).
 """
@@ -34,8 +39,10 @@ TEST_NAME = "installed_program_runs"
 TOTAL_SECONDS = 90
 APP_ID = "org.tranzora.Tranzora"
 PROGRAM_DIR = os.path.join("lib", "tranzora")
-PROGRAM_FILES = ["tranzora", "QuillorySys.DLL", "aero.she", "Languages/English.lng",
-                 "Languages/Vietnamese.lng"]
+INSTALLED_MARKER = "tranzora.installed"
+PROGRAM_FILES = ["tranzora", INSTALLED_MARKER, "QuillorySys.DLL", "aero.she",
+                 "Languages/English.lng", "Languages/Vietnamese.lng", "translations/qtbase_vi.qm"]
+FIRST_WRITE_SECONDS = 15
 ICON_SIZES = [16, 32, 48, 64, 128, 256]
 
 # As root: the prefix is bound read-only onto itself, in a mount namespace that only the
@@ -128,10 +135,69 @@ def read_only_command(prefix, command):
             READ_ONLY_WRAPPER, "sh", prefix] + command
 
 
-def run(args, processes, work):
-    prefix = os.path.join(work, "prefix")
+def install(args, prefix):
     run_tool([args.cmake, "--install", os.path.abspath(args.build_dir), "--prefix", prefix],
              "cmake --install")
+
+
+def files_below(folder):
+    return sorted(os.path.relpath(os.path.join(parent, name), folder)
+                  for parent, _, names in os.walk(folder) for name in names)
+
+
+def check_writable_prefix(args, processes, work):
+    """The installed program in a folder it may write to still keeps its settings in the
+    user's configuration folder, and writes nothing beside itself."""
+    prefix = os.path.join(work, "writable-prefix")
+    install(args, prefix)
+    program_dir = os.path.join(prefix, PROGRAM_DIR)
+    if not os.path.isfile(os.path.join(program_dir, INSTALLED_MARKER)):
+        raise TestFailure(f"no {INSTALLED_MARKER} beside the installed program")
+    if not os.access(program_dir, os.W_OK):
+        raise TestFailure(f"{program_dir} is not writable: the case is not tested")
+    installed_files = files_below(program_dir)
+
+    own = os.path.join(work, "writable")
+    os.makedirs(own)
+    env = harness.clean_environment(own)
+    elsewhere = os.path.join(own, "elsewhere")
+    os.makedirs(elsewhere)
+    # Headless, and with no session bus: the first write needs neither.
+    program_env = dict(env, QT_QPA_PLATFORM="offscreen",
+                       DBUS_SESSION_BUS_ADDRESS=f"unix:path={os.path.join(own, 'no-bus')}")
+    program = processes.start("tranzora (writable prefix)",
+                              [os.path.join(prefix, "bin", "tranzora")], cwd=elsewhere,
+                              env=program_env, stdout=processes.output("writable-program.log"),
+                              stderr=subprocess.STDOUT)
+    settings_dir = os.path.join(env["XDG_CONFIG_HOME"], "Tranzora")
+    beside = os.path.join(program_dir, "Tranzora.ini")
+
+    def first_write():
+        if os.path.exists(beside):
+            raise TestFailure(f"the program wrote {beside}, beside itself")
+        if program.poll() is not None:
+            raise TestFailure(f"the program ended early with status {program.returncode}")
+        return harness.read_setting(settings_dir, "General", "DisplayLanguage") == "English"
+
+    try:
+        harness.wait_until("DisplayLanguage=English in the configuration folder's settings",
+                           first_write, FIRST_WRITE_SECONDS)
+    finally:
+        program.terminate()
+        program.wait(5)
+    if os.path.exists(beside):
+        raise TestFailure(f"the program wrote {beside}, beside itself")
+    added = sorted(set(files_below(program_dir)) - set(installed_files))
+    if added:
+        raise TestFailure(f"the program wrote {added} into its folder {program_dir}")
+    log("installed into a writable prefix: the settings went to the configuration folder")
+
+
+def run(args, processes, work):
+    check_writable_prefix(args, processes, work)
+
+    prefix = os.path.join(work, "prefix")
+    install(args, prefix)
     check_installed_files(prefix)
     log("installed; the desktop entry and metainfo validate, the icons are complete")
 
@@ -157,8 +223,9 @@ def run(args, processes, work):
 
     shown = harness.translate(session, harness.TEST_TEXT, harness.ENGLISH_NAMES,
                               raw="Hello+world")
-    return (f"installed, validated, started from a read-only prefix with its settings in "
-            f"{os.path.relpath(settings_dir, work)}; translated {shown!r}")
+    return (f"installed, validated, started from a writable prefix and from a read-only "
+            f"one, each time with its settings in the configuration folder; translated "
+            f"{shown!r}")
 
 
 def main():
@@ -178,7 +245,8 @@ def main():
     return run_test(TEST_NAME, lambda processes, work: run(args, processes, work),
                     total_seconds=TOTAL_SECONDS, work_prefix="tranzora-install-test-",
                     log=log, keep=args.keep,
-                    logs_on_failure=("program.log", "buses.log", "service.log"),
+                    logs_on_failure=("writable-program.log", "program.log", "buses.log",
+                                     "service.log"),
                     cleanup=make_writable)
 
 

@@ -37,6 +37,8 @@ TEST_TEXT = "Hello world"
 SCREENSHOT_TEXT = "Hello world, how are you today?"
 ANSWER_PREFIX = "Bản dịch: "
 WINDOW_TITLE = "FREE Tranzora Translator"
+# The main window's title in each display language other than English.
+WINDOW_TITLES = {"Vietnamese": "Trình dịch Tranzora MIỄN PHÍ"}
 LANGUAGE_TEST_TEXT = "Hello"
 PROGRAM_FILES = ["tranzora", "QuillorySys.DLL", "aero.she"]
 OPTIONAL_FOLDERS = ["Languages"]
@@ -51,7 +53,6 @@ CONTROL_ROLES = {
     "labFromLang": "ROLE_LABEL",
     "labTo": "ROLE_LABEL",
     "labToLang": "ROLE_LABEL",
-    "ImgLoad": "ROLE_LABEL",
     "E1": "ROLE_TEXT",
     "e2": "ROLE_TEXT",
     "rgDirection": "ROLE_PANEL",
@@ -61,20 +62,18 @@ CONTROL_ROLES = {
     "btnTranslate": "ROLE_PUSH_BUTTON",
 }
 # (left, right, gap): right's left edge lies gap pixels after left's right edge.
-LABEL_GAPS = [("labFrom", "labFromLang", 4), ("labTo", "labToLang", 4),
-              ("labToLang", "ImgLoad", 20)]
+LABEL_GAPS = [("labFrom", "labFromLang", 4), ("labTo", "labToLang", 4)]
 TOOL_BUTTON_COUNT = 11
 
 # The accessible names each display language must give, with the default direction
-# (English to Vietnamese). Qt leaves the mnemonic's "&" out of a button's name; the busy
-# animation's name is the form's own in every language.
+# (English to Vietnamese). Qt leaves the mnemonic's "&" out of a button's name. The busy
+# animation is named only while it runs (LOADING_NAMES).
 DISPLAY_LANGUAGES = {
     "Vietnamese": {
         "labFrom": "Dịch từ :",
         "labFromLang": "Tiếng Anh",
         "labTo": "Dịch sang :",
         "labToLang": "Tiếng Việt",
-        "ImgLoad": "Loading",
         "E1": "Văn bản nguồn",
         "e2": "Bản dịch",
         "rgDirection": "Chiều dịch",
@@ -96,6 +95,17 @@ TOOL_BUTTON_HINTS = {
         "Print": "In",
     },
 }
+# The tool buttons' names: the buttons of the two columns say which pane they act on, the
+# others are named by their hint.
+TOOL_BUTTON_NAMES = {
+    "Vietnamese": {
+        "Mở", "Đổi chỗ hai khung", "In",
+        "Xóa văn bản nguồn", "Xóa bản dịch", "Lưu văn bản nguồn", "Lưu bản dịch",
+        "Sao chép văn bản nguồn", "Sao chép bản dịch", "Dán vào văn bản nguồn",
+        "Dán vào bản dịch",
+    },
+}
+LOADING_NAMES = {"Vietnamese": "Đang dịch"}
 
 TOTAL_SECONDS = 60
 TRANSLATION_SECONDS = 20
@@ -160,10 +170,10 @@ def clean_environment(work):
     return env
 
 
-def start_fake_service(processes, bin_dir, log_file, env):
+def start_fake_service(processes, bin_dir, log_file, env, extra_args=()):
     service = processes.start(
         "fake service",
-        [os.path.join(bin_dir, "fakeservice"), log_file],
+        [os.path.join(bin_dir, "fakeservice"), log_file, *extra_args],
         stdout=subprocess.PIPE,
         env=env,
     )
@@ -326,40 +336,50 @@ def read_setting(program_dir, section, key):
     return settings.get(section, key, fallback=None)
 
 
-def start_program(args, processes, work, general_settings):
-    """Starts the services and a portable copy of the program, and waits for its window."""
+def start_program(args, processes, work, general_settings, service_args=(),
+                  window_manager=None, title=WINDOW_TITLE, preexec_fn=None):
+    """Starts the services and a portable copy of the program, and waits for its window.
+
+    service_args go to the fake service; window_manager, if given, is called with the
+    processes and the environment once the X server runs, to start one there; preexec_fn,
+    if given, runs in the program's process just before it starts.
+    """
     bin_dir = os.path.abspath(args.bin_dir)
     program_dir = os.path.join(work, "portable")
     copy_program(bin_dir, program_dir)
-    env, port, service_log = start_service(processes, bin_dir, work)
+    env, port, service_log = start_service(processes, bin_dir, work, service_args)
     sections = {"General": general_settings} if general_settings else {}
     sections["Connection"] = {"ServiceURL": f"http://127.0.0.1:{port}"}
     write_settings(program_dir, sections)
     return launch_program(processes, work, env, [os.path.join(program_dir, "tranzora")],
-                          program_dir, service_log)
+                          program_dir, service_log, window_manager, title, preexec_fn)
 
 
-def start_service(processes, bin_dir, work):
+def start_service(processes, bin_dir, work, service_args=()):
     """A clean environment for everything the test starts, and the fake service in it.
 
     Returns the environment, the service's port and the file it logs the requests to.
     """
     service_log = os.path.join(work, "service.log")
     env = clean_environment(work)
-    port = start_fake_service(processes, bin_dir, service_log, env)
+    port = start_fake_service(processes, bin_dir, service_log, env, service_args)
     log(f"service port {port}")
     return env, port, service_log
 
 
-def launch_program(processes, work, env, command, settings_dir, service_log):
+def launch_program(processes, work, env, command, settings_dir, service_log,
+                   window_manager=None, title=WINDOW_TITLE, preexec_fn=None):
     """Starts a private X server and buses, then the program by command from another folder.
 
-    Waits for the program's window. settings_dir is the folder that holds the program's
-    settings file (the session's program_dir, where read_setting looks).
+    Waits for the program's window, titled title and announced as a window (a frame), not
+    as a dialog. settings_dir is the folder that holds the program's settings file (the
+    session's program_dir, where read_setting looks).
     """
     elsewhere = os.path.join(work, "elsewhere")
     os.makedirs(elsewhere)
     env["DISPLAY"] = start_xvfb(processes, env)
+    if window_manager:
+        window_manager(processes, env)
     bus_errors = processes.output("buses.log")
     env["DBUS_SESSION_BUS_ADDRESS"] = start_session_bus(processes, work, env, bus_errors)
     a11y_address = start_accessibility_bus(processes, env, bus_errors)
@@ -384,6 +404,7 @@ def launch_program(processes, work, env, command, settings_dir, service_log):
         env=program_env,
         stdout=program_output,
         stderr=subprocess.STDOUT,
+        preexec_fn=preexec_fn,
     )
 
     def running_application():
@@ -392,15 +413,15 @@ def launch_program(processes, work, env, command, settings_dir, service_log):
         return find_application(pyatspi, program.pid)
 
     app = wait_until("the program on the accessibility bus", running_application, 15)
-    window = wait_until(
-        f"the window {WINDOW_TITLE!r}",
-        lambda: find_named(pyatspi, app, [WINDOW_TITLE], pyatspi.ROLE_DIALOG)
-        or find_named(pyatspi, app, [WINDOW_TITLE], pyatspi.ROLE_FRAME),
-        10,
-    )
+    def main_window():
+        if find_named(pyatspi, app, [title], pyatspi.ROLE_DIALOG):
+            raise TestFailure(f"the window {title!r} is announced as a dialog")
+        return find_named(pyatspi, app, [title], pyatspi.ROLE_FRAME)
+
+    window = wait_until(f"the window {title!r}", main_window, 10)
     # No window manager runs, so the window gets the keyboard by being given the X focus.
     window_id = xdotool(env, "search", "--onlyvisible", "--pid", str(program.pid),
-                        "--name", f"^{re.escape(WINDOW_TITLE)}$").split()[0]
+                        "--name", f"^{re.escape(title)}$").split()[0]
     return Session(pyatspi=pyatspi, env=env, program=program, window=window,
                    window_id=window_id, program_dir=settings_dir, service_log=service_log)
 
@@ -484,7 +505,8 @@ def extents(pyatspi, node):
 def check_display_language(args, processes, work):
     language = args.language
     expected = DISPLAY_LANGUAGES[language]
-    session = start_program(args, processes, work, {"DisplayLanguage": language})
+    session = start_program(args, processes, work, {"DisplayLanguage": language},
+                            title=WINDOW_TITLES[language])
     pyatspi, window = session.pyatspi, session.window
 
     # The texts are all in place before the window is shown; waiting only for the tree to
@@ -510,18 +532,26 @@ def check_display_language(args, processes, work):
         else:
             found[control] = node
 
-    # Tool buttons have no caption: screen readers name them by their localized hint.
+    # Tool buttons have no caption: screen readers name them in the display language, those
+    # of the two columns by the pane they act on, and describe them by their hint.
     hints = set(TOOL_BUTTON_HINTS[language].values())
+    names = TOOL_BUTTON_NAMES[language]
     tool_buttons = [node for node in by_role.get(pyatspi.ROLE_PUSH_BUTTON, [])
-                    if node.name in hints]
-    if len(tool_buttons) != TOOL_BUTTON_COUNT:
+                    if node.name in names]
+    if len(tool_buttons) != TOOL_BUTTON_COUNT or len(names) != TOOL_BUTTON_COUNT:
         problems.append(f"found {len(tool_buttons)} of the {TOOL_BUTTON_COUNT} tool buttons "
-                        f"named by their hints (push buttons: "
+                        f"by their names (push buttons: "
                         f"{[n.name for n in by_role.get(pyatspi.ROLE_PUSH_BUTTON, [])]!r})")
     for button in tool_buttons:
-        if button.description not in ("", button.name):
+        if button.description not in hints:
             problems.append(f"the tool button {button.name!r} is described as "
-                            f"{button.description!r}")
+                            f"{button.description!r}, not by its hint")
+
+    # The resting animation is not there for a screen reader.
+    loading = [node for nodes in by_role.values() for node in nodes
+               if node.name == LOADING_NAMES[language]]
+    if loading:
+        problems.append(f"the animation is named {LOADING_NAMES[language]!r} at rest")
 
     # Each language label sits just behind its localized neighbour, whatever its length.
     for left, right, gap in LABEL_GAPS:

@@ -1,0 +1,70 @@
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/FailureMessages.h"
+
+#include <array>
+
+namespace FailureMessages {
+
+namespace {
+
+using Translation::Failure;
+
+struct Message
+{
+    Failure failure;
+    const char *name;
+    const char *english;
+};
+
+constexpr std::array messages{
+    Message{Failure::Cancelled, "strCancelled", "The translation was cancelled."},
+    Message{Failure::ConnectionClosed, "strConnectionClosed",
+            "The translation service closed the connection without answering. Try again."},
+    Message{Failure::NoConnection, "strNoConnection",
+            "The translation service could not be reached. Check the connection to the "
+            "Internet."},
+    Message{Failure::Proxy, "strProxyRefused",
+            "The proxy server refused the connection or the password. Check the proxy "
+            "settings in Options."},
+    Message{Failure::Limited, "strServiceLimits",
+            "The service is limiting requests from this computer; try again in a few minutes."},
+    Message{Failure::TimedOut, "strTimedOut",
+            "The translation service did not answer in time. Check the connection and try "
+            "again."},
+    Message{Failure::ServiceError, "strServiceError",
+            "The translation service answered with an error. Try again later."},
+    Message{Failure::NotATranslation, "strNotATranslation",
+            "The service's answer was not a translation. Try again later; if it keeps "
+            "happening, look for a newer version of the program."},
+    Message{Failure::BadAddress, "strBadServiceAddress",
+            "The service address in the settings file (ServiceURL) is not valid. Correct it "
+            "or remove it."},
+};
+
+} // namespace
+
+QStringList defaults()
+{
+    QStringList lines;
+    for (const Message &message : messages)
+        lines << QString::fromLatin1(message.name) + u'=' + QString::fromUtf8(message.english);
+    return lines;
+}
+
+QString nameOf(Translation::Failure failure)
+{
+    for (const Message &message : messages)
+        if (message.failure == failure)
+            return QString::fromLatin1(message.name);
+    return {};
+}
+
+QString paneText(const TranslationOutcome &outcome, const QString &explanation)
+{
+    if (outcome.failure == Failure::Cancelled)
+        return explanation;
+    return outcome.error + u'\n' + explanation;
+}
+
+} // namespace FailureMessages
