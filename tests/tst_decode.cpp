@@ -45,6 +45,9 @@ void TestDecode::decode_data()
     QTest::newRow("other escapes decoded")
         << QStringLiteral(R"({"sentences":[{"trans":"a \"q\" \u00e9 \\ b"}]})")
         << QStringLiteral("a \"q\" é \\ b") << QString();
+    QTest::newRow("U+FEFF starting the result is kept")
+        << QStringLiteral("{\"sentences\":[{\"trans\":\"\uFEFFa\"},{\"trans\":\"\\ufeffb\"}]}")
+        << QStringLiteral("\uFEFFa\uFEFFb") << QString();
     QTest::newRow("closed gracefully")
         << QStringLiteral("Connection Closed Gracefully.") << QString() << closed;
     QTest::newRow("closed gracefully, leading blank")

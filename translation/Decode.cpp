@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <QStringDecoder>
 #include <string>
 #include <utility>
 
@@ -31,7 +32,12 @@ public:
         return complete && m_answerIsObject && m_sentencesIsArray;
     }
 
-    QString result() const { return QString::fromStdString(m_result); }
+    // A U+FEFF that starts the result is a character of it, not a byte-order mark.
+    QString result() const
+    {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return utf8.decode(QByteArrayView(m_result.data(), qsizetype(m_result.size())));
+    }
 
     // The events of the reader.
     bool null() { return scalar(std::string("null")); }
