@@ -3,20 +3,21 @@
 #include "app/frm_Main.h"
 
 #include "app/Accessibility.h"
-#include "app/settings/AppPaths.h"
 #include "app/base/DialogSeams.h"
 #include "app/base/ErrorReport.h"
-#include "app/panes/HtmlPane.h"
 #include "app/base/Icons.h"
-#include "app/Loading.h"
-#include "app/core/Maker.h"
-#include "app/settings/IniFile.h"
-#include "app/settings/Settings.h"
 #include "app/base/QtTranslations.h"
 #include "app/base/Skin.h"
 #include "app/BusyInput.h"
+#include "app/core/Maker.h"
 #include "app/FailureMessages.h"
 #include "app/base/WindowPlacement.h"
+#include "app/Loading.h"
+#include "app/panes/HtmlPane.h"
+#include "app/panes/TextFile.h"
+#include "app/settings/AppPaths.h"
+#include "app/settings/IniFile.h"
+#include "app/settings/Settings.h"
 #include "dialogs/frm_About.h"
 #include "dialogs/frm_Options.h"
 #include "localization/DisplayLanguage.h"
@@ -36,6 +37,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QShortcut>
@@ -61,6 +63,16 @@ QString trimControls(const QString &text)
     while (end > begin && text.at(end - 1).unicode() <= 0x20)
         --end;
     return text.mid(begin, end - begin);
+}
+
+// What Translate sends of a typed text: trimmed, and without U+0000, which no service takes
+// (nulsLeftOut says whether one stood between other characters).
+QString translatableText(const QString &typed, bool *nulsLeftOut)
+{
+    QString text = trimControls(typed);
+    *nulsLeftOut = text.contains(QChar(0));
+    text.remove(QChar(0));
+    return text;
 }
 
 QString appendedDiv(HtmlPane *pane, const QString &html)
@@ -222,6 +234,15 @@ void TfrmMain::createLocalizers()
                        "runs with the default settings, and changes cannot be saved until the "
                        "file can be read."),
         QStringLiteral("strNothingSelected=No text is selected."),
+        QStringLiteral("strSourceTooLong=The source text has %1 characters; at most %2 can be "
+                       "translated at once."),
+        QStringLiteral("strNulsLeftOut=NUL characters in the source text were left out."),
+        QStringLiteral("strLargeFile=%1 is %2. Opening a file this large takes a while and "
+                       "much memory. Open it anyway?"),
+        QStringLiteral("strFileTooLarge=%1 is %2; files larger than %3 cannot be opened."),
+        QStringLiteral("strBytesReplaced=Some bytes of the file were not valid text and were "
+                       "replaced."),
+        QStringLiteral("strNulsRemoved=NUL characters in the file were left out."),
     } + FailureMessages::defaults();
     smlMsgLangRes1 = WindowLocalizers::createMessages(this, messages);
     smlMenuLangRes1 = WindowLocalizers::createMenu(this, pmHelp);
@@ -251,6 +272,7 @@ void TfrmMain::connectHandlers()
     onClick(ui->btnPrint, &TfrmMain::btnPrintClick);
     onClick(ui->btnHelp, &TfrmMain::btnHelpClick);
     onClick(ui->btnTranslate, &TfrmMain::btnTranslateClick);
+    connect(ui->E1, &QTextEdit::textChanged, this, &TfrmMain::showSourceLength);
 
     // A radio button runs the handler whenever it becomes checked, by the user or by code.
     for (QRadioButton *rb : {ui->rbEngToChn, ui->rbChnToEng})
@@ -579,10 +601,62 @@ void TfrmMain::btnSaveClick(QObject *sender)
 
 void TfrmMain::btnOpenClick(QObject *)
 {
-    if (!dgOpen.Execute(this))
+    if (!dgOpen.Execute(this) || !mayOpen(dgOpen.FileName))
         return;
-    ui->E1->LoadFromFile(dgOpen.FileName);
+    TextFile::Notes notes;
+    ui->E1->LoadFromFile(dgOpen.FileName, &notes);
     ui->E1->SetSource(ui->E1->GetSourceHTML() + QLatin1String(PaneMetaHeader));
+    QStringList told;
+    if (notes.bytesReplaced)
+        told << msg("strBytesReplaced");
+    if (notes.nulsRemoved)
+        told << msg("strNulsRemoved");
+    if (!told.isEmpty())
+        MessageBox::information(this, msg("strInfomation"), told.join(u'\n'));
+}
+
+// A large file is opened when the user says so, a far larger one not at all.
+bool TfrmMain::mayOpen(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.isFile() || info.size() <= HtmlPane::LargeFileSize)
+        return true;
+    const QLocale locale;
+    const QString size = locale.formattedDataSize(info.size());
+    if (info.size() > HtmlPane::MaxFileSize) {
+        MessageBox::warning(
+            this, msg("strInfomation"),
+            msg("strFileTooLarge")
+                .arg(info.fileName(), size, locale.formattedDataSize(HtmlPane::MaxFileSize)));
+        return false;
+    }
+    return MessageBox::question(this, msg("strInfomation"),
+                                msg("strLargeFile").arg(info.fileName(), size));
+}
+
+// Says in the status bar while the source text is longer than Translate takes.
+void TfrmMain::showSourceLength()
+{
+    qsizetype length = 0;
+    // The plain text has at most two characters for each of the document's (a line break
+    // becomes CR LF), so a short document needs no count.
+    if (ui->E1->document()->characterCount() * 2 > Translation::MaxSourceLength) {
+        bool nuls = false;
+        length = translatableText(ui->E1->GetText(), &nuls).size();
+    }
+    const QString text = length > Translation::MaxSourceLength ? sourceTooLong(length) : QString();
+    if (!text.isEmpty())
+        ui->Bar->showMessage(text);
+    else if (!m_lengthMessage.isEmpty() && ui->Bar->currentMessage() == m_lengthMessage)
+        ui->Bar->clearMessage();
+    m_lengthMessage = text;
+}
+
+QString TfrmMain::sourceTooLong(qsizetype length) const
+{
+    const QLocale locale;
+    return msg("strSourceTooLong")
+        .arg(locale.toString(length), locale.toString(Translation::MaxSourceLength));
 }
 
 void TfrmMain::btnSwapClick(QObject *)
@@ -615,11 +689,21 @@ void TfrmMain::btnTranslateClick(QObject *)
 
 void TfrmMain::Translate()
 {
-    FSourceText = trimControls(ui->E1->GetText());
+    bool nulsLeftOut = false;
+    FSourceText = translatableText(ui->E1->GetText(), &nulsLeftOut);
     if (FSourceText.isEmpty()) {
         ui->e2->setFocus();
         return;
     }
+    if (FSourceText.size() > Translation::MaxSourceLength) {
+        showSourceLength();
+        MessageBox::warning(this, msg("strInfomation"), sourceTooLong(FSourceText.size()));
+        return;
+    }
+    if (nulsLeftOut)
+        ui->Bar->showMessage(msg("strNulsLeftOut"));
+    else if (ui->Bar->currentMessage() == msg("strNulsLeftOut"))
+        ui->Bar->clearMessage();
     ui->e2->SetSource(QString());
     PrepareRequestHeaders(*HTTP, Maker::HomePage);
     ShowLoading(ui->ImgLoad, QStringLiteral("bar"));

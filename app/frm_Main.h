@@ -4,10 +4,8 @@
 
 #include "app/base/frm_Root.h"
 
-#include <QPointer>
-#include <QString>
-
 #include <memory>
+#include <QPointer>
 #include <QString>
 
 class BusyInput;
@@ -122,9 +120,13 @@ private:
     void beginBusy();
     void endBusy();
     QString failureText(const TranslationOutcome &outcome) const;
+    bool mayOpen(const QString &fileName);
+    void showSourceLength();
+    QString sourceTooLong(qsizetype length) const;
 
     std::unique_ptr<Ui::frmMain> ui;
     bool m_shown = false;
     std::unique_ptr<BusyInput> m_busy;
     QPointer<QWidget> m_focusBeforeBusy;
+    QString m_lengthMessage; // what the status bar says of the source text's length
 };

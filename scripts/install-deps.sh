@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(
     # toolchain
     cmake ninja-build g++ pkg-config libbenchmark-dev
+    # fuzzing (scripts/run-fuzzers.sh): clang and its runtimes, libFuzzer among them
+    clang-14 libclang-rt-14-dev
     # Qt 6 and libraries
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-image-formats-plugins
     qt6-translations-l10n libgl-dev nlohmann-json3-dev qtkeychain-qt6-dev

@@ -29,6 +29,12 @@ std::function<void(const QString &, const QString &)> &messageRecorder()
     return recorder;
 }
 
+bool &questionAnswer()
+{
+    static bool yes = false;
+    return yes;
+}
+
 std::function<bool(const std::function<void(QPrinter *)> &)> &previewInterceptor()
 {
     static std::function<bool(const std::function<void(QPrinter *)> &)> hook;
@@ -177,6 +183,14 @@ void critical(QWidget *parent, const QString &title, const QString &text)
         QMessageBox::critical(parent, title, text);
 }
 
+void warning(QWidget *parent, const QString &title, const QString &text)
+{
+    if (messageRecorder())
+        messageRecorder()(title, text);
+    else
+        QMessageBox::warning(parent, title, text);
+}
+
 void information(QWidget *parent, const QString &title, const QString &text)
 {
     if (messageRecorder())
@@ -185,9 +199,25 @@ void information(QWidget *parent, const QString &title, const QString &text)
         QMessageBox::information(parent, title, text);
 }
 
+bool question(QWidget *parent, const QString &title, const QString &text)
+{
+    if (messageRecorder()) {
+        messageRecorder()(title, text);
+        return questionAnswer();
+    }
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
 void setRecorder(std::function<void(const QString &title, const QString &text)> recorder)
 {
     messageRecorder() = std::move(recorder);
+    questionAnswer() = false;
+}
+
+void setQuestionAnswer(bool yes)
+{
+    questionAnswer() = yes;
 }
 
 } // namespace MessageBox

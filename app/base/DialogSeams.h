@@ -45,9 +45,14 @@ void forgetFolderForTesting();
 
 namespace MessageBox {
 void critical(QWidget *parent, const QString &title, const QString &text);
+void warning(QWidget *parent, const QString &title, const QString &text);
 void information(QWidget *parent, const QString &title, const QString &text);
-// While set, messages are recorded here instead of shown.
+// Yes or No, with No as the default button; true for Yes.
+bool question(QWidget *parent, const QString &title, const QString &text);
+// While set, messages (questions too) are recorded here instead of shown.
 void setRecorder(std::function<void(const QString &title, const QString &text)> recorder);
+// The answer that questions get while a recorder is set; setting a recorder resets it to No.
+void setQuestionAnswer(bool yes);
 } // namespace MessageBox
 
 namespace DesktopServices {

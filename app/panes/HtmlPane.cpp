@@ -4,6 +4,7 @@
 
 #include "app/base/DialogSeams.h"
 #include "app/core/Error.h"
+#include "app/panes/TextFile.h"
 
 #include <algorithm>
 #include <array>
@@ -23,49 +24,13 @@
 
 namespace {
 
-// Windows-1252 differs from Latin-1 only in 0x80-0x9F. The five bytes it leaves undefined
-// map to the C1 control of the same number, as Windows itself converts them.
-constexpr std::array<char16_t, 32> windows1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-std::optional<QByteArray> toWindows1252(const QString &text)
-{
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            bytes.append(char(u));
-            continue;
-        }
-        const auto *hit = std::find(windows1252High.begin(), windows1252High.end(), u);
-        if (hit == windows1252High.end())
-            return std::nullopt;
-        bytes.append(char(0x80 + (hit - windows1252High.begin())));
-    }
-    return bytes;
-}
-
-QString fromWindows1252(const QByteArray &bytes)
-{
-    QString text;
-    text.reserve(bytes.size());
-    for (const char b : bytes) {
-        const auto u = static_cast<unsigned char>(b);
-        text.append(u >= 0x80 && u < 0xA0 ? QChar(windows1252High[u - 0x80]) : QChar(u));
-    }
-    return text;
-}
-
 // The text as bytes of the 8-bit code page when it survives the way there and back;
 // nothing when it does not, or when the code page is not one we can write.
 std::optional<QByteArray> toCodePage(const QString &text, const char *codePage)
 {
     const QByteArray name = QByteArray(codePage).toLower();
     if (name == "windows-1252" || name == "cp1252")
-        return toWindows1252(text);
+        return TextFile::toWindows1252(text);
 
     std::optional<QStringConverter::Encoding> encoding;
     // Qt takes the locale's encoding on Unix to be UTF-8, which is what "System" gives.
@@ -84,21 +49,6 @@ std::optional<QByteArray> toCodePage(const QString &text, const char *codePage)
     if (encoder.hasError() || QString(decoder(bytes)) != text)
         return std::nullopt;
     return bytes;
-}
-
-// Text files come from anywhere: a byte-order mark decides, then UTF-8 when the bytes are
-// valid UTF-8, and otherwise the old Windows 8-bit code page, which takes every byte.
-QString decodeFile(const QByteArray &bytes)
-{
-    if (const auto bom = QStringConverter::encodingForData(bytes)) {
-        QStringDecoder decoder(*bom);
-        return decoder(bytes);
-    }
-    QStringDecoder utf8(QStringConverter::Utf8);
-    QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    return fromWindows1252(bytes);
 }
 
 // Rendered text with the document's own separators turned into CR LF. toPlainText() would
@@ -224,15 +174,22 @@ void HtmlPane::SetSource(const QString &html)
     setHtml(html);
 }
 
-bool HtmlPane::LoadFromFile(const QString &fileName)
+bool HtmlPane::LoadFromFile(const QString &fileName, TextFile::Notes *notes)
 {
     const QFileInfo info(fileName);
-    if (!info.isFile())
+    if (!info.isFile() || info.size() > MaxFileSize)
         return false;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QString text = decodeFile(file.readAll());
+    // Read no more than the limit, should the file have grown since.
+    const QByteArray bytes = file.read(MaxFileSize + 1);
+    if (bytes.size() > MaxFileSize)
+        return false;
+    const TextFile::Decoded decoded = TextFile::decode(bytes);
+    const QString &text = decoded.text;
+    if (notes)
+        *notes = decoded.notes;
 
     // Reading and parsing happen right here, so unlike an engine that loads in the background
     // there is nothing to wait for and no time-out.
