@@ -17,6 +17,20 @@ QByteArray FakeService::Request::header(const QByteArray &name) const
     return {};
 }
 
+QString FakeService::Request::sentText() const
+{
+    QByteArray query = target.mid(target.indexOf('?') + 1);
+    if (!body.isEmpty())
+        query += '&' + body;
+    for (const QByteArray &pair : query.split('&'))
+        if (pair.startsWith("q=")) {
+            QByteArray value = pair.mid(2);
+            value.replace('+', ' ');
+            return QString::fromUtf8(QByteArray::fromPercentEncoding(value));
+        }
+    return {};
+}
+
 FakeService::Response FakeService::Response::json(const QByteArray &body)
 {
     Response r;

@@ -27,6 +27,8 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray body;
         QByteArray header(const QByteArray &name) const;
+        // The text the request asks to translate: its "q" value, from the query or the body.
+        QString sentText() const;
     };
 
     struct Response

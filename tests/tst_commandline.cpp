@@ -29,20 +29,6 @@ enum class Service
     Refused,   // nothing listens on the port
 };
 
-QString sentText(const FakeService::Request &request)
-{
-    QByteArray query = request.target.mid(request.target.indexOf('?') + 1);
-    if (!request.body.isEmpty())
-        query += '&' + request.body;
-    for (const QByteArray &pair : query.split('&'))
-        if (pair.startsWith("q=")) {
-            QByteArray value = pair.mid(2);
-            value.replace('+', ' ');
-            return QString::fromUtf8(QByteArray::fromPercentEncoding(value));
-        }
-    return {};
-}
-
 // Sentences of unequal length with a paragraph break now and then, as long as asked.
 QString longText(qsizetype length)
 {
@@ -274,12 +260,12 @@ void TestCommandLine::translates()
     switch (service) {
     case Service::Prefixed:
         m_service->setHandler([](const FakeService::Request &request) {
-            return Response::translation({QStringLiteral("Bản dịch: ") + sentText(request)});
+            return Response::translation({QStringLiteral("Bản dịch: ") + request.sentText()});
         });
         break;
     case Service::Identity:
         m_service->setHandler([](const FakeService::Request &request) {
-            return Response::translation({sentText(request)});
+            return Response::translation({request.sentText()});
         });
         break;
     case Service::Untidy:
@@ -338,8 +324,8 @@ void TestCommandLine::translates()
                      request.target.constData());
             // Qt sends a request again once when the service hangs up without an answer.
             if (sent.size() <= 5000)
-                QCOMPARE(sentText(request), sent);
-            joined += sentText(request);
+                QCOMPARE(request.sentText(), sent);
+            joined += request.sentText();
         }
         if (sent.size() > 5000) {
             QCOMPARE(joined, sent);
