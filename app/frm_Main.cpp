@@ -28,6 +28,7 @@
 #include "translation/Request.h"
 #include "ui_frm_Main.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -62,10 +63,11 @@ QString trimControls(const QString &text)
     return text.mid(begin, end - begin);
 }
 
+// The document that writing the header and then appending a div to the pane's source gives,
+// composed without writing to the pane twice.
 QString appendedDiv(HtmlPane *pane, const QString &html)
 {
-    pane->SetSource(QLatin1String(PaneMetaHeader));
-    return pane->GetSourceHTML() + QStringLiteral("<div>") + html + QStringLiteral("</div>");
+    return pane->headerSource() + QStringLiteral("<div>") + html + QStringLiteral("</div>");
 }
 
 QString directForm(const QString &html)
@@ -624,8 +626,18 @@ void TfrmMain::Translate()
             ui->e2->SetSource(appendedDiv(ui->e2, textAsHtml(failureText(outcome))));
         } else {
             ui->e2->ExecFontName(QStringLiteral("Tahoma"));
-            ui->e2->SetSource(appendedDiv(ui->e2, textAsHtml(outcome.result)));
-            FixEscapedEntities();
+            // The escapes are fixed up in the text before it becomes HTML, so what they
+            // turn into is text, and the document is written once.
+            qsizetype lastFix = -1;
+            const QString shown = fixedEscapes(outcome.result, &lastFix);
+            ui->e2->SetSource(appendedDiv(ui->e2, textAsHtml(shown)));
+            if (lastFix >= 0) {
+                // Where fixing up in the pane leaves the cursor: after the last replacement.
+                QTextCursor cursor(ui->e2->document());
+                cursor.setPosition(int(std::min<qsizetype>(
+                    lastFix, ui->e2->document()->characterCount() - 1)));
+                ui->e2->setTextCursor(cursor);
+            }
         }
     }
     if (Params.AutoCopy) {
