@@ -9,6 +9,7 @@
 #include "app/panes/HtmlPane.h"
 #include "app/base/Icons.h"
 #include "app/Loading.h"
+#include "app/core/Error.h"
 #include "app/core/Maker.h"
 #include "app/settings/IniFile.h"
 #include "app/settings/Settings.h"
@@ -371,7 +372,8 @@ void TfrmMain::keyPressEvent(QKeyEvent *event)
 
 void TfrmMain::LoadSettings()
 {
-    Params = Settings::loadParams(SettingsFile);
+    // The keyring is asked for a manual proxy's password when the first request needs it.
+    Params = Settings::loadParams(SettingsFile, Settings::Keyring::Later, &m_passwordPending);
     ShowDirection();
 }
 
@@ -605,6 +607,16 @@ void TfrmMain::Translate()
     }
     ui->e2->SetSource(QString());
     PrepareRequestHeaders(*HTTP, Maker::HomePage);
+    if (m_passwordPending) {
+        m_passwordPending = false;
+        Params.Password = Settings::readPendingPassword(SettingsFile);
+        // Given again with the password, as at load; a port that failed then fails the same
+        // way now, again before the password, and was reported then.
+        try {
+            ApplyProxySettings();
+        } catch (const TzError &) {
+        }
+    }
     ShowLoading(ui->ImgLoad, QStringLiteral("bar"));
     const auto hide = qScopeGuard([this] { HideLoading(ui->ImgLoad); });
 
