@@ -215,7 +215,18 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    // Repetitions of all benchmarks in random order, so that the command and its floor see
+    // the same moments of a busy machine; the ratios are of the medians. Flags given on the
+    // command line come after these and win.
+    std::vector<char *> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=15";
+    char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
+    args.insert(args.begin() + 1, {repetitions, interleaving, aggregatesOnly});
+    int benchArgc = int(args.size());
+    benchmark::Initialize(&benchArgc, args.data());
+    argc = benchArgc;
+    argv = args.data();
 
     // The service answers from a thread of its own, as a real one answers from another
     // machine: the window's own work while it waits then overlaps the service's, not adds to it.

@@ -22,7 +22,9 @@ from pathlib import Path
 
 def count(binary, case, runs, work):
     out = Path(work) / ("callgrind." + case.replace("/", "-"))
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    runtime = Path(work) / "runtime"
+    runtime.mkdir(mode=0o700, exist_ok=True)
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=str(runtime))
     subprocess.run(["valgrind", "--tool=callgrind", "--quiet", "--collect-atstart=no",
                     "--toggle-collect=*countedRuns*", f"--callgrind-out-file={out}",
                     str(binary), f"--count={case}:{runs}"],
