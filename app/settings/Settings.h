@@ -57,7 +57,11 @@ bool parseInteger(const QString &text, int32_t *value);
 // With keyring Later, that password is left empty and *passwordPending (when given) says
 // whether the keyring is still to be asked (readPendingPassword), so a start does not wait
 // on the keyring before the first request needs it.
-enum class Keyring { Now, Later };
+enum class Keyring
+{
+    Now,
+    Later
+};
 TParams loadParams(const QString &fileName, Keyring keyring = Keyring::Now,
                    bool *passwordPending = nullptr);
 // The password that loadParams left to the keyring.
