@@ -50,6 +50,47 @@ bool endsSentence(QChar c)
     return c == u'.' || c == u'?' || c == u'!';
 }
 
+// At most what encodeQueryValue(text) adds to a URL's encoded form, counted without building
+// it: a "~" counts as one character, since an address may carry it decoded, and a lone
+// surrogate as one. So a text whose count is over the limit can never go as a GET.
+qsizetype encodedLengthAtLeast(QStringView text)
+{
+    // Characters in the URL per ASCII character: kept, "+" for a space, else %XX.
+    static constexpr auto ascii = [] {
+        std::array<unsigned char, 128> table{};
+        for (int c = 0; c < 128; ++c)
+            table[c] = 3;
+        for (int c = 'A'; c <= 'Z'; ++c)
+            table[c] = 1;
+        for (int c = 'a'; c <= 'z'; ++c)
+            table[c] = 1;
+        for (int c = '0'; c <= '9'; ++c)
+            table[c] = 1;
+        for (const char c : std::string_view("*@._-$!'() ~"))
+            table[static_cast<unsigned char>(c)] = 1;
+        return table;
+    }();
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u == 0)
+            break; // the value ends there
+        if (u < 0x80)
+            length += ascii[u];
+        else if (u < 0x800)
+            length += 6;
+        else if (QChar::isHighSurrogate(u) && i + 1 < text.size() &&
+                 QChar::isLowSurrogate(text[i + 1].unicode())) {
+            length += 12;
+            ++i;
+        } else if (QChar::isSurrogate(u))
+            length += 1;
+        else
+            length += 9;
+    }
+    return length;
+}
+
 // Where the piece from begin should stop, given that it may run up to end (end < text size).
 // characters knows the grapheme boundaries of the whole text: a cut anywhere else would
 // split a surrogate pair, a CR LF or a letter from its marks.
@@ -302,10 +343,15 @@ TranslationOutcome TranslateText(HttpClient &http, const QString &serviceUrl, co
         return FailedTranslation(Translation::Failure::BadAddress);
     }
 
-    const QUrl getUrl =
-        Translation::translationUrl(base, Translation::encodeQueryValue(whole), sl, tl);
-    if (Translation::fitsInGet(getUrl))
-        return outcomeOf(answerOf(http, [&] { return http.get(getUrl); }));
+    // A long text is known to need POSTs before its whole address is built.
+    const qsizetype emptyGet =
+        Translation::translationUrl(base, {}, sl, tl).toEncoded().size();
+    if (emptyGet + encodedLengthAtLeast(whole) <= Translation::MaxGetUrlLength) {
+        const QUrl getUrl =
+            Translation::translationUrl(base, Translation::encodeQueryValue(whole), sl, tl);
+        if (Translation::fitsInGet(getUrl))
+            return outcomeOf(answerOf(http, [&] { return http.get(getUrl); }));
+    }
 
     const QUrl url = Translation::postUrl(base, sl, tl);
     TranslationOutcome joined;
