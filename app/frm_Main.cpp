@@ -6,6 +6,7 @@
 #include "app/base/DialogSeams.h"
 #include "app/base/ErrorReport.h"
 #include "app/base/Icons.h"
+#include "app/core/Error.h"
 #include "app/base/QtTranslations.h"
 #include "app/base/Skin.h"
 #include "app/BusyInput.h"
@@ -30,6 +31,7 @@
 #include "translation/Request.h"
 #include "ui_frm_Main.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -75,10 +77,12 @@ QString translatableText(const QString &typed, bool *nulsLeftOut)
     return text;
 }
 
+
+// The document that writing the header and then appending a div to the pane's source gives,
+// composed without writing to the pane twice.
 QString appendedDiv(HtmlPane *pane, const QString &html)
 {
-    pane->SetSource(QLatin1String(PaneMetaHeader));
-    return pane->GetSourceHTML() + QStringLiteral("<div>") + html + QStringLiteral("</div>");
+    return pane->headerSource() + QStringLiteral("<div>") + html + QStringLiteral("</div>");
 }
 
 QString directForm(const QString &html)
@@ -412,7 +416,8 @@ void TfrmMain::keyPressEvent(QKeyEvent *event)
 
 void TfrmMain::LoadSettings()
 {
-    Params = Settings::loadParams(SettingsFile);
+    // The keyring is asked for a manual proxy's password when the first request needs it.
+    Params = Settings::loadParams(SettingsFile, Settings::Keyring::Later, &m_passwordPending);
     ShowDirection();
 }
 
@@ -706,6 +711,16 @@ void TfrmMain::Translate()
         ui->Bar->clearMessage();
     ui->e2->SetSource(QString());
     PrepareRequestHeaders(*HTTP, Maker::HomePage);
+    if (m_passwordPending) {
+        m_passwordPending = false;
+        Params.Password = Settings::readPendingPassword(SettingsFile);
+        // Given again with the password, as at load; a port that failed then fails the same
+        // way now, again before the password, and was reported then.
+        try {
+            ApplyProxySettings();
+        } catch (const TzError &) {
+        }
+    }
     ShowLoading(ui->ImgLoad, QStringLiteral("bar"));
     const auto hide = qScopeGuard([this] { HideLoading(ui->ImgLoad); });
 
@@ -727,8 +742,18 @@ void TfrmMain::Translate()
             ui->e2->SetSource(appendedDiv(ui->e2, textAsHtml(failureText(outcome))));
         } else {
             ui->e2->ExecFontName(QStringLiteral("Tahoma"));
-            ui->e2->SetSource(appendedDiv(ui->e2, textAsHtml(outcome.result)));
-            FixEscapedEntities();
+            // The escapes are fixed up in the text before it becomes HTML, so what they
+            // turn into is text, and the document is written once.
+            qsizetype lastFix = -1;
+            const QString shown = fixedEscapes(outcome.result, &lastFix);
+            ui->e2->SetSource(appendedDiv(ui->e2, textAsHtml(shown)));
+            if (lastFix >= 0) {
+                // Where fixing up in the pane leaves the cursor: after the last replacement.
+                QTextCursor cursor(ui->e2->document());
+                cursor.setPosition(int(std::min<qsizetype>(
+                    lastFix, ui->e2->document()->characterCount() - 1)));
+                ui->e2->setTextCursor(cursor);
+            }
         }
     }
     if (Params.AutoCopy) {

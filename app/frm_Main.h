@@ -126,6 +126,7 @@ private:
 
     std::unique_ptr<Ui::frmMain> ui;
     bool m_shown = false;
+    bool m_passwordPending = false; // a manual proxy's password is still in the keyring
     std::unique_ptr<BusyInput> m_busy;
     QPointer<QWidget> m_focusBeforeBusy;
     QString m_lengthMessage; // what the status bar says of the source text's length

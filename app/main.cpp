@@ -13,10 +13,37 @@
 #include "app/WindowRequests.h"
 
 #include <cstdio>
+#include <functional>
 #include <QApplication>
+#include <QEvent>
 #include <QTimer>
+#include <utility>
 
 namespace {
+
+// Runs `then` once, as soon as the event loop is back after the window's first paint.
+void afterFirstPaint(QWidget &window, std::function<void()> then)
+{
+    class Watcher final : public QObject
+    {
+    public:
+        Watcher(QObject *parent, std::function<void()> then)
+            : QObject(parent), m_then(std::move(then))
+        {}
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && m_then) {
+                QTimer::singleShot(0, parent(), std::exchange(m_then, nullptr));
+                deleteLater();
+            }
+            return false;
+        }
+
+    private:
+        std::function<void()> m_then;
+    };
+    window.installEventFilter(new Watcher(&window, std::move(then)));
+}
 
 void nameApplication()
 {
@@ -99,11 +126,6 @@ void setUpLook()
 {
     QApplication::setApplicationDisplayName(QString::fromLatin1(Maker::StartTitle));
     QApplication::setDesktopFileName(QString::fromLatin1(Maker::DesktopId));
-    // Title bar and task bar sizes. The 128 and 256 px renditions are left out: decoding
-    // them and handing them to the window system cost about a tenth of the start-up's
-    // instructions.
-    QApplication::setWindowIcon(loadIcon("tranzora", {48, 64}));
-
     setUpProgramFont();
 }
 
@@ -157,6 +179,11 @@ int main(int argc, char *argv[])
     setUpLook();
     TfrmMain mainWindow;
     mainWindow.show();
+    // Title bar and task bar sizes. The 128 and 256 px renditions are left out: decoding
+    // them and handing them to the window system cost about a tenth of the start-up's
+    // instructions. The icon follows the window's first paint, so it never delays it.
+    afterFirstPaint(mainWindow,
+                    [] { QApplication::setWindowIcon(loadIcon("tranzora", {48, 64})); });
     auto *requests = new WindowRequests(mainWindow);
     QObject::connect(&server, &Launch::InstanceServer::requestReceived, requests,
                      &WindowRequests::handle);

@@ -121,6 +121,8 @@ private slots:
     void fixEscapes_data();
     void fixEscapes();
     void fixEscapesAsTranslateDoes();
+    void headerSource_data();
+    void headerSource();
     void print();
     void pasteTakesPlainText_data();
     void pasteTakesPlainText();
@@ -681,9 +683,16 @@ void TestHtmlPane::fixEscapes()
     QFETCH(QString, text);
     QFETCH(QString, fixed);
 
+    // The same fix-ups done on the text before it goes into a pane.
+    qsizetype lastEnd = 0;
+    const QString fixedFirst = fixedEscapes(text, &lastEnd);
+
     m_pane->SetText(text);
     fixEscapedEntities(*m_pane);
     QCOMPARE(m_pane->GetText(), fixed);
+    QCOMPARE(fixedFirst, fixed);
+    // Both leave the cursor after the last replacement.
+    QCOMPARE(lastEnd, fixed == text ? -1 : qsizetype(m_pane->textCursor().position()));
     QVERIFY(onlyPlainText(*m_pane->document()));
     QCOMPARE(m_pane->document()->availableUndoSteps(), 0);
     QVERIFY(m_pane->document()->isUndoRedoEnabled());
@@ -705,6 +714,35 @@ void TestHtmlPane::fixEscapesAsTranslateDoes()
     QCOMPARE(m_pane->GetText(), u"a = b\r\nc < d"_s);
     // The cursor follows the last replacement, which was the equals sign.
     QCOMPARE(m_pane->textCursor().position(), 3);
+}
+
+void TestHtmlPane::headerSource_data()
+{
+    QTest::addColumn<QString>("family"); // empty: the pane's own font
+    QTest::addColumn<int>("pointSize");
+    QTest::addColumn<QString>("before"); // the document the pane held
+
+    QTest::newRow("own font, empty pane") << QString() << 0 << QString();
+    QTest::newRow("own font, after a translation")
+        << QString() << 0 << header + u"<div><b>old</b> text</div>"_s;
+    QTest::newRow("another font") << u"DejaVu Serif"_s << 15 << QString();
+}
+
+// The source composed without writing to the pane is the one that writing the header and
+// reading the source back gives.
+void TestHtmlPane::headerSource()
+{
+    QFETCH(QString, family);
+    QFETCH(int, pointSize);
+    QFETCH(QString, before);
+
+    if (!family.isEmpty())
+        m_pane->setFont(QFont(family, pointSize));
+    m_pane->SetSource(before);
+    const QString composed = m_pane->headerSource();
+    m_pane->SetSource(header);
+    QCOMPARE(composed, m_pane->GetSourceHTML());
+    QCOMPARE(m_pane->headerSource(), composed); // the kept copy
 }
 
 void TestHtmlPane::print()

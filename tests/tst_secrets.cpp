@@ -357,6 +357,15 @@ void TestSecretsKeyring::loadAsksKeyringForManualProxyOnly()
     QVERIFY(Secrets::writeProxyPassword(m_file, u"in keyring"_s));
     QVERIFY(writeBytes(m_file, "[Connection]\n" + connection, 0644));
     QCOMPARE(Settings::loadParams(m_file).Password, password);
+
+    // Asked later: only what the keyring holds is left for then.
+    const bool fromKeyring = password == u"in keyring"_s;
+    bool pending = !fromKeyring;
+    const TParams later = Settings::loadParams(m_file, Settings::Keyring::Later, &pending);
+    QCOMPARE(pending, fromKeyring);
+    QCOMPARE(later.Password, fromKeyring ? QString() : password);
+    if (pending)
+        QCOMPARE(Settings::readPendingPassword(m_file), password);
 }
 
 void TestSecretsKeyring::emptyPasswordRemovesEntry()

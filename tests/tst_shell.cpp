@@ -35,6 +35,7 @@ private slots:
     void cleanup();
 
     void showLoadingPlaysTheAnimation();
+    void showLoadingFollowsTheLibrary();
     void showLoadingFailures_data();
     void showLoadingFailures();
     void skin_data();
@@ -65,6 +66,52 @@ void TestShell::showLoadingPlaysTheAnimation()
     HideLoading(&image);
     QVERIFY(!image.movie());
     HideLoading(&image); // twice is harmless
+}
+
+// The animation is read once and played again on later runs; a library that has gone or
+// changed since is noticed at the next run.
+void TestShell::showLoadingFollowsTheLibrary()
+{
+    const QString original = AppPaths::executableFolder() + QLatin1String(ResourceLibraryName);
+    QTemporaryDir folder;
+    const QString library = folder.filePath(QLatin1String(ResourceLibraryName));
+    QVERIFY(QFile::copy(original, library));
+    AppPaths::setExecutableFolderForTesting(folder.path());
+    const auto restore = qScopeGuard([] { AppPaths::setExecutableFolderForTesting(QString()); });
+
+    QLabel image;
+    const auto raised = [&image] {
+        try {
+            ShowLoading(&image, QStringLiteral("bar"));
+        } catch (const TzError &error) {
+            return error.message();
+        }
+        return QString();
+    };
+    QCOMPARE(raised(), QString());
+    QMovie *const first = image.movie();
+    QVERIFY(first);
+    HideLoading(&image);
+    QCOMPARE(raised(), QString());
+    QCOMPARE(image.movie(), first); // played again, not read again
+    QCOMPARE(image.movie()->state(), QMovie::Running);
+    HideLoading(&image);
+
+    QFile broken(library);
+    QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write("no resource library");
+    broken.close();
+    QCOMPARE(raised(), QStringLiteral("Resource BAR not found"));
+    QVERIFY(!image.movie());
+
+    QVERIFY(QFile::remove(library));
+    QCOMPARE(raised(), QStringLiteral("Resource BAR not found"));
+    QVERIFY(!image.movie());
+
+    QVERIFY(QFile::copy(original, library));
+    QCOMPARE(raised(), QString());
+    QCOMPARE(image.movie()->state(), QMovie::Running);
+    HideLoading(&image);
 }
 
 void TestShell::showLoadingFailures_data()

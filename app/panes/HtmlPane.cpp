@@ -57,8 +57,8 @@ QString renderedText(const QString &raw)
 {
     const auto special = [](char16_t u) {
         return u == QChar::ParagraphSeparator || u == QChar::LineSeparator || u == u'\n' ||
-               u == 0xFDD0 || // start of a frame (a table, for example)
-               u == 0xFDD1 || // end of a frame
+               u == 0xFDD0 ||                          // start of a frame (a table, for example)
+               u == 0xFDD1 ||                          // end of a frame
                u == QChar::ObjectReplacementCharacter; // an image has no text
     };
     const char16_t *begin = reinterpret_cast<const char16_t *>(raw.constData());
@@ -391,10 +391,13 @@ void HtmlPane::ReplaceSelectedText(const QString &text)
     select(cursor);
 }
 
-void fixEscapedEntities(HtmlPane &pane)
+namespace {
+
+// The escapes that the service leaves in its answer, as they show on screen, in the order
+// they are fixed up. Each pass sees the text as the earlier ones left it: "\u0026amp;lt;"
+// ends as "&lt;".
+const std::array<std::pair<QString, QString>, 6> &escapeFixUps()
 {
-    // The escapes that the service leaves in its answer, as they show on screen. Each pass
-    // sees the text as the earlier ones left it: "\u0026amp;lt;" ends as "&lt;".
     static const std::array<std::pair<QString, QString>, 6> escapes = {{
         {QStringLiteral("\\u0026lt;"), QStringLiteral("<")},
         {QStringLiteral("\\u0026gt;"), QStringLiteral(">")},
@@ -403,6 +406,14 @@ void fixEscapedEntities(HtmlPane &pane)
         {QStringLiteral("\\u003d"), QStringLiteral("=")},
         {QStringLiteral("\\u0026#39;"), QStringLiteral("'")},
     }};
+    return escapes;
+}
+
+} // namespace
+
+void fixEscapedEntities(HtmlPane &pane)
+{
+    const auto &escapes = escapeFixUps();
 
     // These are the program's own writes into a fresh document; one undo step per
     // replacement would only fill the undo stack.
@@ -441,4 +452,49 @@ QString textAsHtml(const QString &text)
     // HTML would fold blanks into one and drop them at the start of a line.
     return QStringLiteral("<span style=\"white-space: pre-wrap\">") + html +
            QStringLiteral("</span>");
+}
+
+QString fixedEscapes(QString text, qsizetype *lastEnd)
+{
+    qsizetype last = -1;
+    for (const auto &[found, replacement] : escapeFixUps()) {
+        // Each pass searches on after its own replacement, as the pane's search does, so a
+        // replacement never becomes part of a match of the same pass.
+        qsizetype passLast = -1;
+        for (qsizetype at = text.indexOf(found, 0, Qt::CaseInsensitive); at >= 0;
+             at = text.indexOf(found, at, Qt::CaseInsensitive)) {
+            text.replace(at, found.size(), replacement);
+            at += replacement.size();
+            passLast = at;
+        }
+        if (passLast >= 0)
+            last = passLast;
+    }
+    if (lastEnd) {
+        // A pane shows CR LF as one line break.
+        *lastEnd = last < 0 ? -1 : last - QStringView(text).left(last).count(u"\r\n");
+    }
+    return text;
+}
+
+QString HtmlPane::headerSource() const
+{
+    // What GetSourceHTML gives after SetSource(PaneMetaHeader): an empty document whose
+    // source only depends on the document's default font. A scratch document with that font
+    // writes it without touching the pane, and the answer is kept for the next time.
+    const QFont font = document()->defaultFont();
+    if (m_headerSource.isEmpty() || m_headerFont != font) {
+        QTextDocument scratch;
+        scratch.setDefaultFont(font);
+        scratch.setHtml(QLatin1String(PaneMetaHeader));
+        QString html = scratch.toHtml();
+        const qsizetype body = html.indexOf(u"<body");
+        const qsizetype contentStart = body < 0 ? -1 : html.indexOf(u'>', body) + 1;
+        const qsizetype contentEnd = html.lastIndexOf(u"</body>");
+        if (contentStart > 0 && contentEnd >= contentStart)
+            html.remove(contentStart, contentEnd - contentStart);
+        m_headerSource = html;
+        m_headerFont = font;
+    }
+    return m_headerSource;
 }

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -35,6 +36,9 @@ public:
     QString GetSourceHTML() const;
     // Replaces the whole document by the given HTML text.
     void SetSource(const QString &html);
+    // The source that GetSourceHTML gives after SetSource(PaneMetaHeader), without writing
+    // to the pane.
+    QString headerSource() const;
     // False at once when the file does not exist or is larger than MaxFileSize; else the file
     // becomes the document (a plain text file shows as plain text, its encoding found by
     // TextFile::decode) and the result is true. notes, when given, says what reading changed.
@@ -96,12 +100,18 @@ private:
     // cursor, once per match.
     QTextCursor m_selection;
     bool m_selectionPending = false;
+    mutable QString m_headerSource;
+    mutable QFont m_headerFont;
 };
 
 // Turns the escapes that the translation service leaves in its answer ("\u0026lt;" and five
 // more) back into their characters, in the pane's displayed text, with the pane's own search
 // and replace. The cost grows linearly with the text. The pane's undo history is dropped.
 void fixEscapedEntities(HtmlPane &pane);
+// The same fix-ups on a text before it goes into a pane, as pure string work. lastEnd, when
+// given, gets the pane position right after the last replacement (CR LF counting as one
+// line break), or -1 when nothing was replaced: where the pane's search leaves the cursor.
+QString fixedEscapes(QString text, qsizetype *lastEnd = nullptr);
 
 // The charset declaration that starts every document the program writes into a pane.
 inline constexpr char PaneMetaHeader[] =

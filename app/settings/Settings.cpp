@@ -110,7 +110,7 @@ void WriteIniString(const QString &fileName, const QString &section, const QStri
 
 // One file read per key, no cache: a key written anywhere in the program, or by another
 // running copy, is what the next read sees.
-TParams Settings::loadParams(const QString &fileName)
+TParams Settings::loadParams(const QString &fileName, Keyring keyring, bool *passwordPending)
 {
     const QString general = QStringLiteral("General");
     const QString connection = QStringLiteral("Connection");
@@ -131,10 +131,18 @@ TParams Settings::loadParams(const QString &fileName)
     // A value in the key comes from an older file or from a save without a keyring. The
     // keyring is asked only for a manual proxy, so a start with a direct connection never
     // waits on it.
-    if (params.Password.isEmpty() && !params.NoProxy)
-        params.Password = Secrets::readProxyPassword(fileName).value_or(QString());
+    const bool fromKeyring = params.Password.isEmpty() && !params.NoProxy;
+    if (passwordPending)
+        *passwordPending = fromKeyring && keyring == Keyring::Later;
+    if (fromKeyring && keyring == Keyring::Now)
+        params.Password = readPendingPassword(fileName);
     params.ServiceURL = ReadIniString(fileName, connection, QStringLiteral("ServiceURL"));
     return params;
+}
+
+QString Settings::readPendingPassword(const QString &fileName)
+{
+    return Secrets::readProxyPassword(fileName).value_or(QString());
 }
 
 QString Settings::settingsFileBeside(const QString &exeDir)
