@@ -182,8 +182,9 @@ int main(int argc, char *argv[])
     // Title bar and task bar sizes. The 128 and 256 px renditions are left out: decoding
     // them and handing them to the window system cost about a tenth of the start-up's
     // instructions. The icon follows the window's first paint, so it never delays it.
-    afterFirstPaint(mainWindow,
-                    [] { QApplication::setWindowIcon(loadIcon("tranzora", {48, 64})); });
+    afterFirstPaint(mainWindow, [] {
+        QApplication::setWindowIcon(loadIcon("tranzora", {48, 64}));
+    });
     auto *requests = new WindowRequests(mainWindow);
     QObject::connect(&server, &Launch::InstanceServer::requestReceived, requests,
                      &WindowRequests::handle);
