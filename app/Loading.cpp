@@ -2,10 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Loading.h"
 
-#include "app/settings/AppPaths.h"
 #include "app/core/Error.h"
+#include "app/settings/AppPaths.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -19,24 +20,46 @@ namespace {
 constexpr char MountRoot[] = "/tz-resource-library";
 // The label keeps the name it is to have while it runs.
 constexpr char RunningNameProperty[] = "tzRunningName";
-} // namespace
+// The label keeps its animation between runs, with the picture it was made from.
+constexpr char MovieName[] = "tzLoadingMovie";
+constexpr char MovieKeyProperty[] = "tzLoadingKey";
 
-void setLoadingName(QLabel *image, const QString &name)
+// The library file as it is now: any change to it (replaced, rewritten, touched) gives
+// another stamp.
+QString fileStamp(const QFileInfo &info)
 {
-    image->setProperty(RunningNameProperty, name);
-    image->setAccessibleName(image->movie() ? name : QString());
+    return QStringLiteral("%1|%2|%3|%4")
+        .arg(info.absoluteFilePath())
+        .arg(info.size())
+        .arg(info.lastModified().toMSecsSinceEpoch())
+        .arg(info.metadataChangeTime().toMSecsSinceEpoch());
 }
 
-void ShowLoading(QLabel *image, const QString &name)
+// The picture read last, with the library file and resource name it came from: reading the
+// library again is only needed when the file has changed since.
+struct LoadedPicture
 {
-    const QString resource = name.toUpper();
+    QString key;
+    QByteArray bytes;
+};
+
+LoadedPicture &lastPicture()
+{
+    static LoadedPicture picture;
+    return picture;
+}
+
+QByteArray readPicture(const QString &library, const QString &resource, const QString &key)
+{
     const auto notFound = [&resource] {
         return TzError(QStringLiteral("Resource %1 not found").arg(resource));
     };
+    LoadedPicture &cached = lastPicture();
+    if (!cached.key.isEmpty() && cached.key == key)
+        return cached.bytes;
 
-    const QString library = AppPaths::executableFolder() + QLatin1String(ResourceLibraryName);
     const QString root = QLatin1String(MountRoot);
-    if (!QFileInfo(library).isFile() || !QResource::registerResource(library, root))
+    if (!QResource::registerResource(library, root))
         throw notFound();
     const auto unregister = qScopeGuard([&] { QResource::unregisterResource(library, root); });
 
@@ -49,13 +72,42 @@ void ShowLoading(QLabel *image, const QString &name)
     QBuffer probe(&bytes);
     if (QImageReader(&probe, "gif").read().isNull()) // only starts like a GIF, if at all
         throw notFound();
+    cached = {key, bytes};
+    return bytes;
+}
+} // namespace
 
-    auto *movie = new QMovie(image);
-    auto *data = new QBuffer(movie);
-    data->setData(bytes);
-    movie->setDevice(data);
-    movie->setFormat("gif");
+void setLoadingName(QLabel *image, const QString &name)
+{
+    image->setProperty(RunningNameProperty, name);
+    image->setAccessibleName(image->movie() ? name : QString());
+}
+
+void ShowLoading(QLabel *image, const QString &name)
+{
+    const QString resource = name.toUpper();
+    const QString library = AppPaths::executableFolder() + QLatin1String(ResourceLibraryName);
+    // The library is looked at on every run, so one that has gone since fails as it did the
+    // first time; it is read again only when it has changed.
+    const QFileInfo info(library);
+    if (!info.isFile())
+        throw TzError(QStringLiteral("Resource %1 not found").arg(resource));
+    const QString key = fileStamp(info) + QLatin1Char('|') + resource;
+
     HideLoading(image);
+    auto *movie = image->findChild<QMovie *>(QLatin1String(MovieName), Qt::FindDirectChildrenOnly);
+    if (!movie || movie->property(MovieKeyProperty).toString() != key) {
+        const QByteArray bytes = readPicture(library, resource, key);
+        delete movie;
+        movie = new QMovie(image);
+        movie->setObjectName(QLatin1String(MovieName));
+        movie->setProperty(MovieKeyProperty, key);
+        auto *data = new QBuffer(movie);
+        data->setData(bytes);
+        movie->setDevice(data);
+        movie->setFormat("gif");
+        movie->setCacheMode(QMovie::CacheAll);
+    }
     image->setMovie(movie);
     movie->start();
     image->setAccessibleName(image->property(RunningNameProperty).toString());
@@ -66,8 +118,7 @@ void HideLoading(QLabel *image)
     QMovie *movie = image->movie();
     image->clear();
     image->setAccessibleName(QString());
-    if (movie) {
+    // The animation stays with the label, stopped, for the next run.
+    if (movie)
         movie->stop();
-        movie->deleteLater();
-    }
 }

@@ -3,19 +3,23 @@
 #include "app/frm_Main.h"
 
 #include "app/Accessibility.h"
-#include "app/settings/AppPaths.h"
 #include "app/base/DialogSeams.h"
 #include "app/base/ErrorReport.h"
-#include "app/panes/HtmlPane.h"
 #include "app/base/Icons.h"
-#include "app/Loading.h"
-#include "app/core/Maker.h"
-#include "app/settings/Settings.h"
 #include "app/base/QtTranslations.h"
 #include "app/base/Skin.h"
+#include "app/base/WindowPlacement.h"
 #include "app/BusyInput.h"
+#include "app/core/Error.h"
+#include "app/core/Maker.h"
 #include "app/FailureMessages.h"
 #include "app/historywindow/HistoryKeeper.h"
+#include "app/Loading.h"
+#include "app/panes/HtmlPane.h"
+#include "app/panes/TextFile.h"
+#include "app/settings/AppPaths.h"
+#include "app/settings/IniFile.h"
+#include "app/settings/Settings.h"
 #include "dialogs/frm_About.h"
 #include "dialogs/frm_Options.h"
 #include "localization/DisplayLanguage.h"
@@ -28,6 +32,8 @@
 #include "translation/Request.h"
 #include "ui_frm_Main.h"
 
+#include <algorithm>
+#include <optional>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -35,13 +41,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
-
-#include <optional>
 
 namespace {
 
@@ -63,10 +69,21 @@ QString trimControls(const QString &text)
     return text.mid(begin, end - begin);
 }
 
+// What Translate sends of a typed text: trimmed, and without U+0000, which no service takes
+// (nulsLeftOut says whether one stood between other characters).
+QString translatableText(const QString &typed, bool *nulsLeftOut)
+{
+    QString text = trimControls(typed);
+    *nulsLeftOut = text.contains(QChar(0));
+    text.remove(QChar(0));
+    return text;
+}
+
+// The document that writing the header and then appending a div to the pane's source gives,
+// composed without writing to the pane twice.
 QString appendedDiv(HtmlPane *pane, const QString &html)
 {
-    pane->SetSource(QLatin1String(PaneMetaHeader));
-    return pane->GetSourceHTML() + QStringLiteral("<div>") + html + QStringLiteral("</div>");
+    return pane->headerSource() + QStringLiteral("<div>") + html + QStringLiteral("</div>");
 }
 
 QString directForm(const QString &html)
@@ -123,36 +140,59 @@ bool OpenFileDialog::Execute(QWidget *parent)
 
 TfrmMain::TfrmMain(QWidget *parent)
     : TfrmRoot(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+                           Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                           Qt::WindowCloseButtonHint),
       HTTP(new HttpClient(this)), ui(std::make_unique<Ui::frmMain>())
 {
     // A QDialog underneath, but the program's main window to anyone who asks.
     announceAsWindow(staticMetaObject.className());
     ui->setupUi(this);
     setButtonIcons(*ui);
-    setFixedSize(528, 545); // the border is fixed: the user cannot resize the window
     createHelpMenu();
     registerComponents({
-        QStringLiteral("labFromLang"),  QStringLiteral("labToLang"),   QStringLiteral("labFrom"),
-        QStringLiteral("labTo"),        QStringLiteral("ImgLoad"),     QStringLiteral("btnPaste"),
-        QStringLiteral("btnCopy"),      QStringLiteral("btnSwap"),     QStringLiteral("btnClear"),
-        QStringLiteral("btnClear2"),    QStringLiteral("btnPrint"),    QStringLiteral("btnOpen"),
-        QStringLiteral("btnCopy2"),     QStringLiteral("btnPaste2"),   QStringLiteral("btnSave2"),
-        QStringLiteral("btnSave"),      QStringLiteral("Bar"),         QStringLiteral("btnHelp"),
-        QStringLiteral("btnTranslate"), QStringLiteral("rgDirection"), QStringLiteral("rbEngToChn"),
-        QStringLiteral("rbChnToEng"),   QStringLiteral("E1"),          QStringLiteral("e2"),
+        QStringLiteral("labFromLang"),  QStringLiteral("labToLang"),
+        QStringLiteral("labFrom"),      QStringLiteral("labTo"),
+        QStringLiteral("ImgLoad"),      QStringLiteral("btnPaste"),
+        QStringLiteral("btnCopy"),      QStringLiteral("btnSwap"),
+        QStringLiteral("btnClear"),     QStringLiteral("btnClear2"),
+        QStringLiteral("btnPrint"),     QStringLiteral("btnOpen"),
+        QStringLiteral("btnCopy2"),     QStringLiteral("btnPaste2"),
+        QStringLiteral("btnSave2"),     QStringLiteral("btnSave"),
+        QStringLiteral("Bar"),          QStringLiteral("btnHelp"),
+        QStringLiteral("btnTranslate"), QStringLiteral("rgDirection"),
+        QStringLiteral("rbEngToChn"),   QStringLiteral("rbChnToEng"),
+        QStringLiteral("E1"),           QStringLiteral("e2"),
         QStringLiteral("pmHelp"),       QStringLiteral("miOptions"),
-        QStringLiteral("miHistory"),    QStringLiteral("N2"),          QStringLiteral("miWebSite"),
-        QStringLiteral("miContactUs"),  QStringLiteral("N1"),          QStringLiteral("miAbout"),
+        QStringLiteral("miHistory"),    QStringLiteral("N2"),
+        QStringLiteral("miWebSite"),    QStringLiteral("miContactUs"),
+        QStringLiteral("N1"),           QStringLiteral("miAbout"),
     });
     createLocalizers();
     m_history = new HistoryKeeper(this, [this](const char *name) { return msg(name); });
     connectHandlers();
     createShortcuts();
     guarded(this, [this] { FormCreate(this); });
+    restorePlacement();
 }
 
 TfrmMain::~TfrmMain() = default;
+
+// The window opens at its designed size, or where and as large as the user left it; the
+// panes take any room beyond the designed size.
+void TfrmMain::restorePlacement()
+{
+    if (!SettingsFile.isEmpty())
+        WindowPlacement::restore(this, SettingsFile);
+}
+
+void TfrmMain::savePlacement()
+{
+    // Closing must not fail on a settings file that cannot be written.
+    try {
+        WindowPlacement::save(this, SettingsFile);
+    } catch (const std::exception &) {
+    }
+}
 
 void TfrmMain::createHelpMenu()
 {
@@ -187,25 +227,40 @@ void TfrmMain::createLocalizers()
 
     smlFormLangRes1 =
         WindowLocalizers::createForm(this, {QStringLiteral("Caption"), QStringLiteral("Hint")});
-    const QStringList messages = QStringList{
-        QStringLiteral("strInfomation=Information"),
-        QStringLiteral("strEnglish=English"),
-        QStringLiteral("strVietnamese=Vietnamese"),
-        QStringLiteral("strSourceText=Source text"),
-        QStringLiteral("strTranslation=Translation"),
-        QStringLiteral("strTitle=") + QString::fromLatin1(Maker::ProductLabel),
-        QStringLiteral("strClearSource=Clear source text"),
-        QStringLiteral("strClearTranslation=Clear translation"),
-        QStringLiteral("strSaveSource=Save source text"),
-        QStringLiteral("strSaveTranslation=Save translation"),
-        QStringLiteral("strCopySource=Copy source text"),
-        QStringLiteral("strCopyTranslation=Copy translation"),
-        QStringLiteral("strPasteSource=Paste into source text"),
-        QStringLiteral("strPasteTranslation=Paste into translation"),
-        QStringLiteral("strLoading=Translating"),
-        QStringLiteral("strNoBrowser=No web browser could be started to show %1."),
-        QStringLiteral("strNoMailProgram=No mail program could be started. Write to %1."),
-    } + FailureMessages::defaults() + HistoryKeeper::messages();
+    const QStringList messages =
+        QStringList{
+            QStringLiteral("strInfomation=Information"),
+            QStringLiteral("strEnglish=English"),
+            QStringLiteral("strVietnamese=Vietnamese"),
+            QStringLiteral("strSourceText=Source text"),
+            QStringLiteral("strTranslation=Translation"),
+            QStringLiteral("strTitle=") + QString::fromLatin1(Maker::ProductLabel),
+            QStringLiteral("strClearSource=Clear source text"),
+            QStringLiteral("strClearTranslation=Clear translation"),
+            QStringLiteral("strSaveSource=Save source text"),
+            QStringLiteral("strSaveTranslation=Save translation"),
+            QStringLiteral("strCopySource=Copy source text"),
+            QStringLiteral("strCopyTranslation=Copy translation"),
+            QStringLiteral("strPasteSource=Paste into source text"),
+            QStringLiteral("strPasteTranslation=Paste into translation"),
+            QStringLiteral("strLoading=Translating"),
+            QStringLiteral("strNoBrowser=No web browser could be started to show %1."),
+            QStringLiteral("strNoMailProgram=No mail program could be started. Write to %1."),
+            QStringLiteral("strSettingsUnreadable=The settings cannot be read from %1. The program "
+                           "runs with the default settings, and changes cannot be saved until the "
+                           "file can be read."),
+            QStringLiteral("strNothingSelected=No text is selected."),
+            QStringLiteral("strSourceTooLong=The source text has %1 characters; at most %2 can be "
+                           "translated at once."),
+            QStringLiteral("strNulsLeftOut=NUL characters in the source text were left out."),
+            QStringLiteral("strLargeFile=%1 is %2. Opening a file this large takes a while and "
+                           "much memory. Open it anyway?"),
+            QStringLiteral("strFileTooLarge=%1 is %2; files larger than %3 cannot be opened."),
+            QStringLiteral("strBytesReplaced=Some bytes of the file were not valid text and were "
+                           "replaced."),
+            QStringLiteral("strNulsRemoved=NUL characters in the file were left out."),
+        } +
+        FailureMessages::defaults() + HistoryKeeper::messages();
     smlMsgLangRes1 = WindowLocalizers::createMessages(this, messages);
     smlMenuLangRes1 = WindowLocalizers::createMenu(this, pmHelp);
 }
@@ -234,6 +289,7 @@ void TfrmMain::connectHandlers()
     onClick(ui->btnPrint, &TfrmMain::btnPrintClick);
     onClick(ui->btnHelp, &TfrmMain::btnHelpClick);
     onClick(ui->btnTranslate, &TfrmMain::btnTranslateClick);
+    connect(ui->E1, &QTextEdit::textChanged, this, &TfrmMain::showSourceLength);
 
     // A radio button runs the handler whenever it becomes checked, by the user or by code.
     for (QRadioButton *rb : {ui->rbEngToChn, ui->rbChnToEng})
@@ -255,8 +311,13 @@ void TfrmMain::connectHandlers()
     connect(m_history, &HistoryKeeper::restoreRequested, this, [this](const History::Entry &entry) {
         guarded(this, [this, &entry] { restoreFromHistory(entry); });
     });
-    // A word in the status bar about the source text goes when the text changes.
-    connect(ui->E1, &QTextEdit::textChanged, ui->Bar, &QStatusBar::clearMessage);
+    // What the status bar says of a text from the history goes when the text changes.
+    connect(ui->E1, &QTextEdit::textChanged, this, [this] {
+        const QString said = ui->Bar->currentMessage();
+        if (!said.isEmpty() &&
+            (said == msg("strFromHistory") || said == msg("strRestoredFromHistory")))
+            ui->Bar->clearMessage();
+    });
 }
 
 // The keys of the commands. Each presses its button, so it runs exactly as a click does
@@ -332,6 +393,13 @@ void TfrmMain::FormShow(QObject *)
     LoadSettings();
     ShowDirection();
     ApplyProxySettings();
+    // Said once, over the window, instead of running on the defaults in silence until the
+    // first write fails.
+    if (IniFile::isUnreadable(SettingsFile))
+        QTimer::singleShot(0, this, [this] {
+            MessageBox::critical(this, QGuiApplication::applicationDisplayName(),
+                                 msg("strSettingsUnreadable").arg(SettingsFile));
+        });
 }
 
 void TfrmMain::changeEvent(QEvent *event)
@@ -355,6 +423,7 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     // A request under way is abandoned, so a service that never answers cannot keep the
     // program from ending.
     HTTP->abort();
+    savePlacement();
     event->accept();
     QDialog::done(QDialog::Rejected);
 }
@@ -371,7 +440,8 @@ void TfrmMain::keyPressEvent(QKeyEvent *event)
 
 void TfrmMain::LoadSettings()
 {
-    Params = Settings::loadParams(SettingsFile);
+    // The keyring is asked for a manual proxy's password when the first request needs it.
+    Params = Settings::loadParams(SettingsFile, Settings::Keyring::Later, &m_passwordPending);
     m_history->loadOptions(SettingsFile);
     ShowDirection();
 }
@@ -429,12 +499,10 @@ void TfrmMain::rbEngToChnClick(QObject *)
 
 void TfrmMain::ArrangeLanguageLabels()
 {
-    // The labels size themselves to their text, so the layout follows the localized texts.
-    for (QLabel *label : {ui->labFrom, ui->labTo, ui->labFromLang, ui->labToLang})
-        label->adjustSize();
-    ui->labFromLang->move(ui->labFrom->x() + ui->labFrom->width() + 4, ui->labFromLang->y());
-    ui->labToLang->move(ui->labTo->x() + ui->labTo->width() + 4, ui->labToLang->y());
-    ui->ImgLoad->move(ui->labToLang->x() + ui->labToLang->width() + 20, ui->ImgLoad->y());
+    // The window's layout sizes each label to its text and places it 4 pixels behind the one
+    // before it, ImgLoad 20 pixels behind labToLang; it runs now, so that the places follow a
+    // new text at once and the window grows where a text needs more room.
+    settleLayout();
 }
 
 void TfrmMain::btnHelpClick(QObject *)
@@ -577,10 +645,62 @@ void TfrmMain::btnSaveClick(QObject *sender)
 
 void TfrmMain::btnOpenClick(QObject *)
 {
-    if (!dgOpen.Execute(this))
+    if (!dgOpen.Execute(this) || !mayOpen(dgOpen.FileName))
         return;
-    ui->E1->LoadFromFile(dgOpen.FileName);
+    TextFile::Notes notes;
+    ui->E1->LoadFromFile(dgOpen.FileName, &notes);
     ui->E1->SetSource(ui->E1->GetSourceHTML() + QLatin1String(PaneMetaHeader));
+    QStringList told;
+    if (notes.bytesReplaced)
+        told << msg("strBytesReplaced");
+    if (notes.nulsRemoved)
+        told << msg("strNulsRemoved");
+    if (!told.isEmpty())
+        MessageBox::information(this, msg("strInfomation"), told.join(u'\n'));
+}
+
+// A large file is opened when the user says so, a far larger one not at all.
+bool TfrmMain::mayOpen(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.isFile() || info.size() <= HtmlPane::LargeFileSize)
+        return true;
+    const QLocale locale;
+    const QString size = locale.formattedDataSize(info.size());
+    if (info.size() > HtmlPane::MaxFileSize) {
+        MessageBox::warning(
+            this, msg("strInfomation"),
+            msg("strFileTooLarge")
+                .arg(info.fileName(), size, locale.formattedDataSize(HtmlPane::MaxFileSize)));
+        return false;
+    }
+    return MessageBox::question(this, msg("strInfomation"),
+                                msg("strLargeFile").arg(info.fileName(), size));
+}
+
+// Says in the status bar while the source text is longer than Translate takes.
+void TfrmMain::showSourceLength()
+{
+    qsizetype length = 0;
+    // The plain text has at most two characters for each of the document's (a line break
+    // becomes CR LF), so a short document needs no count.
+    if (ui->E1->document()->characterCount() * 2 > Translation::MaxSourceLength) {
+        bool nuls = false;
+        length = translatableText(ui->E1->GetText(), &nuls).size();
+    }
+    const QString text = length > Translation::MaxSourceLength ? sourceTooLong(length) : QString();
+    if (!text.isEmpty())
+        ui->Bar->showMessage(text);
+    else if (!m_lengthMessage.isEmpty() && ui->Bar->currentMessage() == m_lengthMessage)
+        ui->Bar->clearMessage();
+    m_lengthMessage = text;
+}
+
+QString TfrmMain::sourceTooLong(qsizetype length) const
+{
+    const QLocale locale;
+    return msg("strSourceTooLong")
+        .arg(locale.toString(length), locale.toString(Translation::MaxSourceLength));
 }
 
 void TfrmMain::btnSwapClick(QObject *)
@@ -614,11 +734,19 @@ void TfrmMain::btnTranslateClick(QObject *)
 void TfrmMain::Translate()
 {
     ui->Bar->clearMessage();
-    FSourceText = trimControls(ui->E1->GetText());
+    bool nulsLeftOut = false;
+    FSourceText = translatableText(ui->E1->GetText(), &nulsLeftOut);
     if (FSourceText.isEmpty()) {
         ui->e2->setFocus();
         return;
     }
+    if (FSourceText.size() > Translation::MaxSourceLength) {
+        showSourceLength();
+        MessageBox::warning(this, msg("strInfomation"), sourceTooLong(FSourceText.size()));
+        return;
+    }
+    if (nulsLeftOut)
+        ui->Bar->showMessage(msg("strNulsLeftOut"));
     const int direction = Params.Direction == 0 ? 0 : 1;
     if (const std::optional<QString> kept = m_history->answer(FSourceText, direction)) {
         showKeptTranslation(*kept);
@@ -627,6 +755,16 @@ void TfrmMain::Translate()
     }
     ui->e2->SetSource(QString());
     PrepareRequestHeaders(*HTTP, Maker::HomePage);
+    if (m_passwordPending) {
+        m_passwordPending = false;
+        Params.Password = Settings::readPendingPassword(SettingsFile);
+        // Given again with the password, as at load; a port that failed then fails the same
+        // way now, again before the password, and was reported then.
+        try {
+            ApplyProxySettings();
+        } catch (const TzError &) {
+        }
+    }
     ShowLoading(ui->ImgLoad, QStringLiteral("bar"));
     const auto hide = qScopeGuard([this] { HideLoading(ui->ImgLoad); });
 
@@ -640,9 +778,14 @@ void TfrmMain::Translate()
                                 english ? QStringLiteral("vi") : QStringLiteral("en"));
     }
     outcome.result = Translation::cleanResult(outcome.result);
+    // The escapes are fixed up in the text before it becomes HTML, so what they turn into is
+    // text, and the document is written once.
+    qsizetype lastFix = -1;
+    const QString shown =
+        outcome.error.isEmpty() ? fixedEscapes(outcome.result, &lastFix) : QString();
     // Kept before it shows: a translation the user saw is in the history.
     if (outcome.error.isEmpty())
-        m_history->keep(FSourceText, outcome.result, direction);
+        m_history->keep(FSourceText, shown, direction);
 
     ui->e2->BeginUpdate();
     {
@@ -651,8 +794,14 @@ void TfrmMain::Translate()
             ui->e2->SetSource(appendedDiv(ui->e2, textAsHtml(failureText(outcome))));
         } else {
             ui->e2->ExecFontName(QStringLiteral("Tahoma"));
-            ui->e2->SetSource(appendedDiv(ui->e2, textAsHtml(outcome.result)));
-            FixEscapedEntities();
+            ui->e2->SetSource(appendedDiv(ui->e2, textAsHtml(shown)));
+            if (lastFix >= 0) {
+                // Where fixing up in the pane leaves the cursor: after the last replacement.
+                QTextCursor cursor(ui->e2->document());
+                cursor.setPosition(
+                    int(std::min<qsizetype>(lastFix, ui->e2->document()->characterCount() - 1)));
+                ui->e2->setTextCursor(cursor);
+            }
         }
     }
     copyResult(outcome.error.isEmpty());
@@ -669,8 +818,8 @@ void TfrmMain::copyResult(bool translated)
     }
 }
 
-// A translation from the history, shown as one from the service is; its escapes were fixed
-// up before it was kept.
+// A translation from the history, shown as one from the service is; it was kept as shown,
+// its escapes fixed up.
 void TfrmMain::showKeptTranslation(const QString &text)
 {
     ui->e2->BeginUpdate();
@@ -730,4 +879,24 @@ QString TfrmMain::failureText(const TranslationOutcome &outcome) const
 void TfrmMain::FixEscapedEntities()
 {
     fixEscapedEntities(*ui->e2);
+}
+
+void TfrmMain::ChooseDirection(int direction)
+{
+    // Checking a button runs rbEngToChnClick, as a click does; the checked one stays as it is.
+    (direction == 0 ? ui->rbEngToChn : ui->rbChnToEng)->setChecked(true);
+}
+
+void TfrmMain::TranslateGivenText(const QString &text)
+{
+    if (trimControls(text).isEmpty()) {
+        // Until the user edits the source pane or a text is given again.
+        ui->Bar->showMessage(msg("strNothingSelected"));
+        connect(ui->E1, &QTextEdit::textChanged, ui->Bar, &QStatusBar::clearMessage,
+                Qt::UniqueConnection);
+        return;
+    }
+    ui->Bar->clearMessage();
+    ui->E1->SetText(text);
+    run(ui->btnTranslate, &TfrmMain::btnTranslateClick);
 }

@@ -4,10 +4,8 @@
 
 #include "app/base/frm_Root.h"
 
-#include <QPointer>
-#include <QString>
-
 #include <memory>
+#include <QPointer>
 #include <QString>
 
 class BusyInput;
@@ -83,6 +81,14 @@ public:
     // cancels it, and its close.
     bool isTranslating() const { return m_busy != nullptr; }
 
+    // Asked from outside the window, by a start of the program with --selection:
+    // the direction set as a click on its radio button sets it (0: English to Vietnamese,
+    // 1: Vietnamese to English), and written to the settings;
+    void ChooseDirection(int direction);
+    // the text put into the source pane and translated at once; a blank text translates
+    // nothing and is reported in the status bar.
+    void TranslateGivenText(const QString &text);
+
     HttpClient *HTTP = nullptr;
     QMenu *pmHelp = nullptr;
     TsmlFormLangRes *smlFormLangRes1 = nullptr;
@@ -105,6 +111,8 @@ protected:
 
 private:
     void createHelpMenu();
+    void restorePlacement();
+    void savePlacement();
     void createLocalizers();
     void connectHandlers();
     void createShortcuts();
@@ -122,10 +130,15 @@ private:
     void showKeptTranslation(const QString &text);
     void restoreFromHistory(const History::Entry &entry);
     void copyResult(bool translated);
+    bool mayOpen(const QString &fileName);
+    void showSourceLength();
+    QString sourceTooLong(qsizetype length) const;
 
     std::unique_ptr<Ui::frmMain> ui;
     bool m_shown = false;
+    bool m_passwordPending = false; // a manual proxy's password is still in the keyring
     std::unique_ptr<BusyInput> m_busy;
     QPointer<QWidget> m_focusBeforeBusy;
     HistoryKeeper *m_history = nullptr;
+    QString m_lengthMessage; // what the status bar says of the source text's length
 };

@@ -1,37 +1,194 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/frm_Main.h"
 #include "app/base/Icons.h"
+#include "app/base/ProcessSetup.h"
+#include "app/base/ProgramFont.h"
 #include "app/core/Maker.h"
-#include "app/historywindow/HistoryLaunch.h"
+#include "app/FailureMessages.h"
+#include "app/frm_Main.h"
+#include "app/launch/CommandLine.h"
+#include "app/launch/CommandLineTranslation.h"
+#include "app/launch/SingleInstance.h"
+#include "app/settings/AppPaths.h"
+#include "app/WindowRequests.h"
 
+#include <cstdio>
+#include <functional>
 #include <QApplication>
-#include <QFont>
+#include <QEvent>
+#include <QTimer>
+#include <utility>
+
+namespace {
+
+// Runs `then` once, as soon as the event loop is back after the window's first paint.
+void afterFirstPaint(QWidget &window, std::function<void()> then)
+{
+    class Watcher final : public QObject
+    {
+    public:
+        Watcher(QObject *parent, std::function<void()> then)
+            : QObject(parent), m_then(std::move(then))
+        {}
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && m_then) {
+                QTimer::singleShot(0, parent(), std::exchange(m_then, nullptr));
+                deleteLater();
+            }
+            return false;
+        }
+
+    private:
+        std::function<void()> m_then;
+    };
+    window.installEventFilter(new Watcher(&window, std::move(then)));
+}
+
+void nameApplication()
+{
+    // The name places the settings of an installed copy: the same for every way in.
+    QCoreApplication::setApplicationName(QStringLiteral("Tranzora"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(Maker::Version));
+}
+
+QStringList rawArguments(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+void print(std::FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+// The main window's explanation of a failed translation, for the command line to give.
+Launch::Explanation explainFailure(const TranslationOutcome &outcome)
+{
+    const QString name = FailureMessages::nameOf(outcome.failure);
+    if (name.isEmpty())
+        return {};
+    const QString prefix = name + QLatin1Char('=');
+    for (const QString &entry : FailureMessages::defaults())
+        if (entry.startsWith(prefix))
+            return {name, entry.mid(prefix.size())};
+    return {name, QString()};
+}
+
+// Everything but a window, in the application object that exists.
+int runWithoutWindow(const Launch::Options &options)
+{
+    switch (options.mode) {
+    case Launch::Mode::Help:
+        print(stdout, Launch::helpText());
+        return Launch::ExitOk;
+    case Launch::Mode::Version:
+        print(stdout, QStringLiteral("tranzora %1\n").arg(QString::fromLatin1(Maker::Version)));
+        return Launch::ExitOk;
+    case Launch::Mode::Translate:
+        return Launch::runCommandLineTranslation(options, stdin, stdout, stderr, explainFailure);
+    default:
+        print(stderr, QStringLiteral("tranzora: %1\n\n").arg(options.error) + Launch::helpText());
+        return Launch::ExitUsage;
+    }
+}
+
+// What the launcher gave this start to bring a window forward; read before QApplication,
+// which takes them out of the environment.
+const QString ActivationToken = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
+const QString StartupId = qEnvironmentVariable("DESKTOP_STARTUP_ID");
+
+Launch::WindowRequest requestOf(const Launch::Options &options)
+{
+    Launch::WindowRequest request;
+    request.selection = options.mode == Launch::Mode::Selection;
+    request.to = options.to;
+    request.activationToken = ActivationToken;
+    request.startupId = StartupId;
+    return request;
+}
+
+// A program already running on the same settings file takes the request, before this one
+// opens the display or builds a window.
+bool handedOver(int &argc, char *argv[], const Launch::WindowRequest &request)
+{
+    QCoreApplication probe(argc, argv);
+    nameApplication();
+    return Launch::handOver(Launch::serverPath(AppPaths::settingsFile()), request);
+}
+
+void setUpLook()
+{
+    QApplication::setApplicationDisplayName(QString::fromLatin1(Maker::StartTitle));
+    QApplication::setDesktopFileName(QString::fromLatin1(Maker::DesktopId));
+    setUpProgramFont();
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    ignoreFileSizeLimitSignal();
+    const QStringList arguments = rawArguments(argc, argv);
+    Launch::Options options = Launch::parseCommandLine(arguments);
+    // Qt's own options ("-style", "-platform") are known only once QApplication took them.
+    const bool qtOptions =
+        options.mode == Launch::Mode::Invalid && Launch::mentionsQtOption(arguments);
+    const bool window =
+        options.mode == Launch::Mode::Window || options.mode == Launch::Mode::Selection;
+    if (!window && !qtOptions) {
+        // --translate, --help, --version and bad arguments: no display, no widget.
+        QCoreApplication app(argc, argv);
+        nameApplication();
+        return runWithoutWindow(options);
+    }
+    if (!qtOptions && handedOver(argc, argv, requestOf(options)))
+        return Launch::ExitOk;
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tranzora"));
-    QApplication::setApplicationDisplayName(QString::fromLatin1(Maker::StartTitle));
-    QApplication::setApplicationVersion(QString::fromLatin1(Maker::Version));
-    QApplication::setDesktopFileName(QString::fromLatin1(Maker::DesktopId));
+    nameApplication();
+    if (qtOptions) {
+        options = Launch::parseCommandLine(QCoreApplication::arguments());
+        if (options.mode != Launch::Mode::Window && options.mode != Launch::Mode::Selection)
+            return runWithoutWindow(options);
+    }
+    const Launch::WindowRequest request = requestOf(options);
+
+    Launch::InstanceServer server;
+    const QString serverPath = Launch::serverPath(AppPaths::settingsFile());
+    switch (server.listen(serverPath)) {
+    case Launch::InstanceServer::Listen::Listening:
+        break;
+    case Launch::InstanceServer::Listen::TakenByOther:
+        // Started at the same moment as another: that one is the program. Should it not
+        // answer, this one runs on as a window of its own.
+        if (Launch::handOver(serverPath, request))
+            return Launch::ExitOk;
+        break;
+    case Launch::InstanceServer::Listen::Failed:
+        qWarning("tranzora: later starts cannot reach this window (%s: %s)", qPrintable(serverPath),
+                 qPrintable(server.errorString()));
+        break;
+    }
+
+    setUpLook();
+    TfrmMain mainWindow;
+    mainWindow.show();
     // Title bar and task bar sizes. The 128 and 256 px renditions are left out: decoding
     // them and handing them to the window system cost about a tenth of the start-up's
-    // instructions.
-    QApplication::setWindowIcon(loadIcon("tranzora", {48, 64}));
-
-    // Where Tahoma is missing, a face of close width with full Vietnamese coverage keeps the
-    // captions inside their fixed-size controls.
-    QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans Condensed"),
-                                                          QStringLiteral("DejaVu Sans")});
-    // The windows set this face themselves, but a caption given a font of its own in a form
-    // (the bold direction labels) and every popup take the family from the application.
-    // Left at the system's, it showed a second face and cost two more font loads at start-up.
-    QApplication::setFont(QFont(QStringLiteral("Tahoma"), 9));
-
-    TfrmMain window;
-    window.show();
-    if (HistoryLaunch::requested(QCoreApplication::arguments()))
-        window.showHistory();
+    // instructions. The icon follows the window's first paint, so it never delays it.
+    afterFirstPaint(mainWindow, [] {
+        QApplication::setWindowIcon(loadIcon("tranzora", {48, 64}));
+    });
+    auto *requests = new WindowRequests(mainWindow);
+    QObject::connect(&server, &Launch::InstanceServer::requestReceived, requests,
+                     &WindowRequests::handle);
+    if (request.selection)
+        QTimer::singleShot(0, requests, [requests, request] { requests->handle(request); });
     return QApplication::exec();
 }

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <cstdio>
@@ -18,13 +19,24 @@ class RecordingReporter final : public benchmark::ConsoleReporter
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[QString::fromStdString(run.benchmark_name())] =
-                    run.GetAdjustedRealTime();
+        for (const Run &run : runs) {
+            if (run.error_occurred)
+                continue;
+            // With repetitions, the median of them stands for the benchmark.
+            if (run.run_type == Run::RT_Iteration && !medians.contains(runName(run)))
+                times[runName(run)] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                times[runName(run)] = run.GetAdjustedRealTime();
+                medians.insert(runName(run));
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     QMap<QString, double> times;
+
+private:
+    static QString runName(const Run &run) { return QString::fromStdString(run.run_name.str()); }
+    QSet<QString> medians;
 };
 
 inline void printRatio(const RecordingReporter &reporter, const char *what, const char *name,

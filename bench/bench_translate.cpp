@@ -5,22 +5,22 @@
 // QNetworkAccessManager GET of the same URL from the same fake (the floor); long texts that
 // go in pieces, beside as many bare POSTs of the same pieces; and the escape fix-ups over
 // growing results, which must grow linearly.
+#include "app/frm_Main.h"
+#include "app/panes/HtmlPane.h"
+#include "app/settings/Settings.h"
 #include "BenchSupport.h"
 #include "FakeService.h"
 #include "ProgramFolder.h"
-
-#include "app/panes/HtmlPane.h"
-#include "app/settings/Settings.h"
-#include "app/frm_Main.h"
 #include "translation/Request.h"
 
+#include <algorithm>
+#include <atomic>
+#include <functional>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QThread>
-
-#include <atomic>
 
 namespace {
 
@@ -63,9 +63,8 @@ void bareRequests(benchmark::State &state, const QString &text)
     if (!get)
         for (const QString &piece : Translation::splitForPost(text))
             bodies.append(Translation::postBody(piece));
-    QNetworkRequest request(get ? getUrl
-                                : Translation::postUrl(base, QStringLiteral("en"),
-                                                       QStringLiteral("vi")));
+    QNetworkRequest request(
+        get ? getUrl : Translation::postUrl(base, QStringLiteral("en"), QStringLiteral("vi")));
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArray("application/x-www-form-urlencoded"));
     QNetworkAccessManager manager;
@@ -135,6 +134,64 @@ void fixEscapes(benchmark::State &state)
     state.SetComplexityN(size);
 }
 
+// For counting instructions: runs the case `runs` times inside a function of its own, so that
+// callgrind can collect just that function on this thread (--toggle-collect=*countedRuns*),
+// leaving out the start-up and the fake service's thread. See bench/translate_instructions.py.
+[[gnu::noinline]] void countedRuns(const std::function<void()> &once, int runs)
+{
+    for (int i = 0; i < runs; ++i)
+        once();
+}
+
+int countOnly(const QString &which, int runs)
+{
+    const QStringList parts = which.split(u'/');
+    const int length = parts.value(1).toInt();
+    if (parts.size() != 2 || length <= 0)
+        return 2;
+    const QString text = sampleText(length);
+    std::function<void()> once;
+    QNetworkAccessManager manager;
+    if (parts[0] == u"translate") {
+        g_window->findChild<HtmlPane *>(QStringLiteral("E1"))->SetText(text);
+        g_window->Translate(); // the first run loads what later runs reuse
+        once = [] { g_window->Translate(); };
+    } else if (parts[0] == u"bare") {
+        // As bareRequests: one GET when the text fits, else its pieces in POSTs.
+        const QUrl base = Translation::serviceBase(g_service->baseUrl());
+        const QUrl getUrl = Translation::translationUrl(base, Translation::encodeQueryValue(text),
+                                                        QStringLiteral("en"), QStringLiteral("vi"));
+        const bool get = Translation::fitsInGet(getUrl);
+        QList<QByteArray> bodies;
+        if (!get)
+            for (const QString &piece : Translation::splitForPost(text))
+                bodies.append(Translation::postBody(piece));
+        QNetworkRequest request(
+            get ? getUrl : Translation::postUrl(base, QStringLiteral("en"), QStringLiteral("vi")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArray("application/x-www-form-urlencoded"));
+        once = [&manager, request, get, bodies] {
+            const auto wait = [](QNetworkReply *reply) {
+                QEventLoop loop;
+                QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+                loop.exec();
+                benchmark::DoNotOptimize(reply->readAll());
+                delete reply;
+            };
+            if (get)
+                wait(manager.get(request));
+            for (const QByteArray &body : bodies)
+                wait(manager.post(request, body));
+        };
+        once();
+    } else {
+        return 2;
+    }
+    countedRuns(once, runs);
+    std::printf("counted %d runs of %s\n", runs, qPrintable(which));
+    return 0;
+}
+
 } // namespace
 
 BENCHMARK(translateWindow)->Arg(5)->Arg(4000)->Unit(benchmark::kMillisecond);
@@ -158,7 +215,18 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    // Repetitions of all benchmarks in random order, so that the command and its floor see
+    // the same moments of a busy machine; the ratios are of the medians. Flags given on the
+    // command line come after these and win.
+    std::vector<char *> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=15";
+    char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
+    args.insert(args.begin() + 1, {repetitions, interleaving, aggregatesOnly});
+    int benchArgc = int(args.size());
+    benchmark::Initialize(&benchArgc, args.data());
+    argc = benchArgc;
+    argv = args.data();
 
     // The service answers from a thread of its own, as a real one answers from another
     // machine: the window's own work while it waits then overlaps the service's, not adds to it.
@@ -191,12 +259,25 @@ int main(int argc, char **argv)
     window.show();
     QCoreApplication::processEvents();
 
+    // --count=<translate|bare>/<length>:<runs> runs one case for counting, no benchmark.
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg.startsWith(u"--count=")) {
+            const QStringList spec = arg.mid(8).split(u':');
+            const int code = countOnly(spec.value(0), std::max(1, spec.value(1).toInt()));
+            QMetaObject::invokeMethod(
+                &serviceContext, [] { delete g_service; }, Qt::BlockingQueuedConnection);
+            serviceThread.quit();
+            serviceThread.wait();
+            return code;
+        }
+    }
+
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
     printRatio(reporter, "Translate, one word:", "translateWindow/5", "bareShort/5");
-    printRatio(reporter, "Translate, 4,000 characters:", "translateWindow/4000",
-               "bareShort/4000");
+    printRatio(reporter, "Translate, 4,000 characters:", "translateWindow/4000", "bareShort/4000");
     std::printf("English, 50,000 characters:   %lld requests\n",
                 static_cast<long long>(Translation::splitForPost(sampleText(50'000)).size()));
     printRatio(reporter, "Translate, 50,000 English:", "translateLong/english50000",
@@ -206,7 +287,8 @@ int main(int argc, char **argv)
     printRatio(reporter, "Translate, 20,000 Vietnamese:", "translateLong/vietnamese20000",
                "bareRequests/vietnamese20000");
     benchmark::Shutdown();
-    QMetaObject::invokeMethod(&serviceContext, [] { delete g_service; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &serviceContext, [] { delete g_service; }, Qt::BlockingQueuedConnection);
     serviceThread.quit();
     serviceThread.wait();
     return 0;

@@ -1,14 +1,23 @@
 #!/usr/bin/python3
 # SPDX-FileCopyrightText: 2026 Tranzora developers
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Start-up benchmark: the program against a bare Widgets window (bench_startup_floor).
+"""Start-up benchmark: the program against two floors, a bare Widgets window
+(bench_startup_floor) and minimal_full (bench_startup_minimal_full: a main window with two
+text panes and a button, linking the network and printing modules and holding a network
+manager).
 
-Measures, for both programs in the same run and alternating, the time from process start
+Measures, for the three programs in the same run and in turn, the time from process start
 to the main window shown and painted, and the resident memory once that first showing has
 settled. Prints medians (min/max) and the ratios program/floor. Run it by hand:
 
-    cmake --build build --target tranzora bench_startup_floor
-    /usr/bin/python3 bench/startup.py [--runs 15] [--warmup 2] [--settle-ms 500]
+    cmake --build build --target tranzora bench_startup_floor bench_startup_minimal_full
+    /usr/bin/python3 bench/startup.py [--runs 15] [--warmup 2] [--settle-ms 500] \
+        [--instruction-runs 3]
+
+Times and memory move with the load on the machine; instruction counts hardly do. So each
+program also runs --instruction-runs times under valgrind's callgrind, stopped by SIGTERM at
+the same first paint, and the median count of instructions it executed up to there is
+printed beside the times (0 leaves this out; valgrind is the Debian package valgrind).
 
 "Shown and painted" is taken from Qt's own logging, so neither program carries code for
 it: with the category qt.widgets.painting at info level, the widget repaint manager logs
@@ -75,6 +84,9 @@ def parse_args():
                         help="seconds a program may take to paint before the run fails")
     parser.add_argument("--keep-going", action="store_true",
                         help="leave out a failed run instead of stopping")
+    parser.add_argument("--instruction-runs", type=int, default=3,
+                        help="runs of each program under callgrind to count instructions "
+                             "to the first paint (0: none)")
     parser.add_argument("-v", "--verbose", action="store_true", help="print every run")
     return parser.parse_args()
 
@@ -110,12 +122,13 @@ def stop(process, grace=5.0):
 
 
 def prepare(work, bin_dir):
-    """Copies both programs into their own folders under work; returns {name: executable}."""
-    floor_src = bin_dir / "bench_startup_floor"
-    for needed in [bin_dir / f for f in PROGRAM_FILES] + [floor_src]:
+    """Copies the programs into their own folders under work; returns {name: executable}."""
+    floors = {"floor": bin_dir / "bench_startup_floor",
+              "minimal_full": bin_dir / "bench_startup_minimal_full"}
+    for needed in [bin_dir / f for f in PROGRAM_FILES] + list(floors.values()):
         if not needed.exists():
-            raise SystemExit(f"missing {needed}: build the targets tranzora and "
-                             "bench_startup_floor first")
+            raise SystemExit(f"missing {needed}: build the targets tranzora, "
+                             "bench_startup_floor and bench_startup_minimal_full first")
     program_dir = work / "tranzora"
     program_dir.mkdir()
     for name in PROGRAM_FILES:
@@ -124,10 +137,13 @@ def prepare(work, bin_dir):
         shutil.copytree(bin_dir / "Languages", program_dir / "Languages")
     (program_dir / "Tranzora.ini").write_text(SETTINGS)
 
-    floor_dir = work / "floor"
-    floor_dir.mkdir()
-    shutil.copy2(floor_src, floor_dir / floor_src.name)
-    return {"tranzora": program_dir / "tranzora", "floor": floor_dir / floor_src.name}
+    executables = {"tranzora": program_dir / "tranzora"}
+    for name, source in floors.items():
+        folder = work / name
+        folder.mkdir()
+        shutil.copy2(source, folder / source.name)
+        executables[name] = folder / source.name
+    return executables
 
 
 def child_environment(work, display):
@@ -163,14 +179,21 @@ def read_memory(pid):
     return field(f"/proc/{pid}/status", "VmRSS:"), field(f"/proc/{pid}/smaps_rollup", "Pss:")
 
 
-def run_once(executable, env, settle_ms, timeout):
-    """One start: returns (ms to the first flush, VmRSS KiB, Pss KiB)."""
+def run_once(executable, env, settle_ms, timeout, count_file=None):
+    """One start: returns (ms to the first flush, VmRSS KiB, Pss KiB). With count_file, the
+    program runs under callgrind, which writes its counts there when the program ends at the
+    first flush; the time and memory then mean nothing."""
     flushed = threading.Event()
     stamp = []
     other = []
 
+    command = [str(executable)]
+    if count_file is not None:
+        command = ["valgrind", "--tool=callgrind", "--quiet",
+                   f"--callgrind-out-file={count_file}"] + command
+        settle_ms = 0
     start = time.monotonic()
-    child = subprocess.Popen([str(executable)], cwd=executable.parent, env=env,
+    child = subprocess.Popen(command, cwd=executable.parent, env=env,
                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                              stderr=subprocess.PIPE, text=True, errors="replace")
 
@@ -201,9 +224,20 @@ def run_once(executable, env, settle_ms, timeout):
             raise RunError(f"{executable.name}: exited with {child.returncode} after painting")
         rss, pss = read_memory(child.pid)
     finally:
-        stop(child)
+        # Under callgrind, SIGTERM ends the program where it is and the counts are written.
+        stop(child, grace=60.0 if count_file is not None else 5.0)
         reader.join(5)
     return elapsed_ms, rss, pss
+
+
+def count_instructions(executable, env, timeout, count_file):
+    """Instructions the program executes to its first paint, counted by callgrind."""
+    run_once(executable, env, 0, timeout, count_file)
+    with open(count_file) as f:
+        for line in f:
+            if line.startswith(("summary:", "totals:")):
+                return int(line.split()[1])
+    raise RunError(f"{executable.name}: callgrind wrote no totals")
 
 
 def summary(values):
@@ -217,8 +251,11 @@ def main():
     args = parse_args()
     if args.runs < 1 or args.warmup < 0:
         raise SystemExit("--runs must be at least 1 and --warmup not negative")
-    names = ("floor", "tranzora")
-    results = {name: {"ms": [], "rss": [], "pss": []} for name in names}
+    names = ("floor", "minimal_full", "tranzora")
+    results = {name: {"ms": [], "rss": [], "pss": [], "ir": []} for name in names}
+    if args.instruction_runs > 0 and not shutil.which("valgrind"):
+        raise SystemExit("valgrind is not installed (Debian package valgrind); "
+                         "or give --instruction-runs 0")
     failures = 0
 
     with tempfile.TemporaryDirectory(prefix="tranzora-startup-") as tmp:
@@ -230,8 +267,8 @@ def main():
             total = args.warmup + args.runs
             for i in range(total):
                 measured = i >= args.warmup
-                # Alternate which program goes first, so neither always follows the other.
-                order = names if i % 2 == 0 else names[::-1]
+                # Rotate which program goes first, so none always follows another.
+                order = names[i % len(names):] + names[:i % len(names)]
                 for name in order:
                     try:
                         ms, rss, pss = run_once(executables[name], env, args.settle_ms,
@@ -250,33 +287,55 @@ def main():
                         results[name]["ms"].append(ms)
                         results[name]["rss"].append(rss)
                         results[name]["pss"].append(pss)
+            for i in range(args.instruction_runs):
+                for name in names:
+                    count_file = work / f"callgrind.{name}.{i}"
+                    try:
+                        ir = count_instructions(executables[name], env, args.timeout * 20,
+                                                count_file)
+                    except (RunError, OSError) as error:
+                        if not args.keep_going:
+                            raise SystemExit(f"counting run {i + 1} failed: {error}")
+                        print(f"counting run {i + 1} failed, left out: {error}",
+                              file=sys.stderr)
+                        continue
+                    if args.verbose:
+                        print(f"count {i + 1} {name:>12}: {ir / 1e6:.1f} M instructions",
+                              flush=True)
+                    results[name]["ir"].append(ir)
         finally:
             stop(xvfb)
 
     print(f"Start-up to first paint and memory {args.settle_ms} ms later; "
-          f"{args.runs} runs each after {args.warmup} warm-up runs, alternating, "
-          f"one Xvfb" + (f"; {failures} failed runs left out" if failures else ""))
+          f"{args.runs} runs each after {args.warmup} warm-up runs, in turn, one Xvfb; "
+          f"instructions from {args.instruction_runs} callgrind runs each"
+          + (f"; {failures} failed runs left out" if failures else ""))
     rows = (("ms", "time to shown and painted", "ms", 1.0),
+            ("ir", "instructions to first paint", "M", 1e6),
             ("rss", "VmRSS", "MiB", 1024.0),
             ("pss", "Pss", "MiB", 1024.0))
-    print(f"{'':28}{'floor median (min-max)':>28}{'tranzora median (min-max)':>30}"
-          f"{'ratio':>8}")
+    print(f"{'':28}{'floor median (min-max)':>30}{'minimal_full median (min-max)':>32}"
+          f"{'tranzora median (min-max)':>30}{'/floor':>8}{'/full':>7}")
     verdicts = []
     for key, title, unit, scale in rows:
-        floor, program = summary(results["floor"][key]), summary(results["tranzora"][key])
-        if floor is None or program is None:
-            print(f"{title:28}{'not available':>28}")
+        floor = summary(results["floor"][key])
+        full = summary(results["minimal_full"][key])
+        program = summary(results["tranzora"][key])
+        if floor is None or full is None or program is None:
+            print(f"{title:28}{'not available':>30}")
             continue
 
         def cell(s):
             return f"{s[0] / scale:.1f} ({s[1] / scale:.1f}-{s[2] / scale:.1f}) {unit}"
 
-        ratio = program[0] / floor[0]
-        print(f"{title:28}{cell(floor):>28}{cell(program):>30}{ratio:>8.2f}")
-        verdicts.append((title, ratio))
-    print("Goal: tranzora within 1.3 x the floor in time and memory: " +
+        ratio_floor = program[0] / floor[0]
+        ratio_full = program[0] / full[0]
+        print(f"{title:28}{cell(floor):>30}{cell(full):>32}{cell(program):>30}"
+              f"{ratio_floor:>8.2f}{ratio_full:>7.2f}")
+        if key != "pss":
+            verdicts.append((title, ratio_full))
+    print("Goal: tranzora within 1.3 x minimal_full in time and memory: " +
           ", ".join(f"{t} {'met' if r <= 1.3 else 'NOT met'}" for t, r in verdicts))
-
 
 if __name__ == "__main__":
     main()

@@ -15,3 +15,17 @@ if(TRANZORA_SANITIZE)
     target_compile_options(tranzora_common INTERFACE ${_san})
     target_link_options(tranzora_common INTERFACE ${_san})
 endif()
+
+# libFuzzer targets (tests/fuzz): the whole tree is built with the fuzzer's coverage
+# instrumentation and the sanitizers, in a build folder of its own (scripts/run-fuzzers.sh
+# uses build-fuzz); each target then links libFuzzer itself.
+option(TRANZORA_FUZZ "Build the libFuzzer targets in tests/fuzz (clang only)" OFF)
+if(TRANZORA_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "TRANZORA_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")
+    endif()
+    set(_fuzz -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+              -fno-sanitize-recover=all)
+    target_compile_options(tranzora_common INTERFACE ${_fuzz})
+    target_link_options(tranzora_common INTERFACE ${_fuzz})
+endif()

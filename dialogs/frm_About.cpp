@@ -13,12 +13,11 @@
 #include <QKeyEvent>
 
 TfrmAbout::TfrmAbout(QWidget *parent)
-    : TfrmRoot(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : TfrmRoot(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint),
       ui(std::make_unique<Ui::frmAbout>())
 {
     ui->setupUi(this);
-    setFixedSize(362, 190);
     registerComponents({
         QStringLiteral("btnOk"),
         QStringLiteral("GroupBox1"),

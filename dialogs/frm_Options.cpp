@@ -2,8 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs/frm_Options.h"
 
+#include "app/base/DialogSeams.h"
 #include "app/base/ErrorReport.h"
 #include "app/history/HistoryOptions.h"
+#include "app/settings/IniFile.h"
 #include "app/settings/Settings.h"
 #include "localization/DisplayLanguage.h"
 #include "localization/SMLFormLangRes.h"
@@ -12,8 +14,6 @@
 #include "ui_frm_Options.h"
 
 #include <algorithm>
-#include <QBoxLayout>
-#include <QCheckBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
@@ -22,9 +22,6 @@
 #include <QValidator>
 
 namespace {
-
-// Room left between a label and the control it names.
-constexpr int LabelGap = 4;
 
 constexpr int PortMin = 1;
 constexpr int PortMax = 65535;
@@ -72,15 +69,15 @@ void selectEntry(QComboBox *combo, const QString &name)
 } // namespace
 
 TfrmOptions::TfrmOptions(QWidget *parent)
-    : TfrmRoot(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : TfrmRoot(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint),
       ui(std::make_unique<Ui::frmOptions>())
 {
     ui->setupUi(this);
-    setFixedSize(457, 283);
     registerComponents({
         QStringLiteral("PageControl1"),    QStringLiteral("tsGeneral"),
         QStringLiteral("chkAutoCopy"),     QStringLiteral("chkAutoPaste"),
+        QStringLiteral("chkKeepHistory"),  QStringLiteral("chkAnswerFromHistory"),
         QStringLiteral("rgLang"),          QStringLiteral("labLang"),
         QStringLiteral("cmbLang"),         QStringLiteral("tsConnection"),
         QStringLiteral("rgProxySettings"), QStringLiteral("labAddress"),
@@ -91,7 +88,6 @@ TfrmOptions::TfrmOptions(QWidget *parent)
         QStringLiteral("rbManuallyProxy"), QStringLiteral("btnOk"),
         QStringLiteral("btnDefault"),
     });
-    addHistoryChoices();
     createLocalizers();
     connectHandlers();
     guarded(this, [this] { FormCreate(this); });
@@ -106,7 +102,11 @@ void TfrmOptions::createLocalizers()
     smlFormLangRes1 = WindowLocalizers::createForm(this, {QStringLiteral("Caption")});
     smlMsgLangRes1 = WindowLocalizers::createMessages(
         this, {QStringLiteral("strInfomation=Information"), QStringLiteral("strTitle=Options"),
-               QStringLiteral("strPortHint=Enter a port number from 1 to 65535.")});
+               QStringLiteral("strPortHint=Enter a port number from 1 to 65535."),
+               QStringLiteral("strValueTooLong=This entry is too long to be saved: at most "
+                              "2047 bytes."),
+               QStringLiteral("strValueHasLineBreak=This entry holds a line break, which cannot "
+                              "be saved.")});
 }
 
 void TfrmOptions::run(QObject *sender, void (TfrmOptions::*handler)(QObject *))
@@ -128,6 +128,9 @@ void TfrmOptions::connectHandlers()
     // Only the user's pick: an entry selected from code saves nothing.
     connect(ui->cmbLang, &QComboBox::activated, this,
             [this] { run(ui->cmbLang, &TfrmOptions::cmbLangChange); });
+    // Answering from the history needs the history kept.
+    connect(ui->chkKeepHistory, &QCheckBox::toggled, ui->chkAnswerFromHistory,
+            &QWidget::setEnabled);
     checkPortWhileTyping();
 }
 
@@ -212,24 +215,12 @@ void TfrmOptions::ApplyLanguageFile()
     fitLabels();
 }
 
-// The labels take the width of their wording, which differs from language to language: a
-// right-aligned label keeps its right edge, the others their left edge. None runs into the
-// control it names; a wording too long for the room before it starts further left.
+// The dialog's layout gives each caption the room of its wording in the new language, and
+// the dialog grows where the designed size is too small. It runs now, on the page not shown
+// too, so that the places are those of the new wording at once.
 void TfrmOptions::fitLabels()
 {
-    for (QLabel *label :
-         {ui->labLang, ui->labAddress, ui->labPort, ui->labUserName, ui->labPassword}) {
-        QRect bounds = label->geometry();
-        const int width = label->sizeHint().width();
-        if (label->alignment() & Qt::AlignRight)
-            bounds.setLeft(bounds.right() + 1 - width);
-        else
-            bounds.setWidth(width);
-        const int room = label->buddy()->x() - LabelGap;
-        if (bounds.right() >= room)
-            bounds.moveRight(room - 1);
-        label->setGeometry(bounds);
-    }
+    settleLayout();
 }
 
 void TfrmOptions::showEvent(QShowEvent *event)
@@ -307,12 +298,14 @@ void TfrmOptions::btnDefaultClick(QObject *)
     selectEntry(ui->cmbLang, QStringLiteral("English"));
     ui->rbNoProxy->setChecked(true);
     ui->rbManuallyProxy->setChecked(false);
-    chkKeepHistory->setChecked(true);
-    chkAnswerFromHistory->setChecked(true);
+    ui->chkKeepHistory->setChecked(true);
+    ui->chkAnswerFromHistory->setChecked(true);
 }
 
 void TfrmOptions::cmbLangChange(QObject *)
 {
+    if (!textsCanBeKept())
+        return;
     SaveSettings();
     DisplayLanguage::resolve(SettingsFile);
     ApplyLanguageFile();
@@ -336,53 +329,18 @@ void TfrmOptions::SaveSettings()
 
 // ---- The history's choices ----------------------------------------------------------------
 
-// Two more check boxes on the General page, below what it holds, in its layout when it has
-// one. Answering from the history needs the history kept.
-void TfrmOptions::addHistoryChoices()
-{
-    QWidget *page = ui->tsGeneral;
-    chkKeepHistory = new QCheckBox(QStringLiteral("Keep a history of translations"), page);
-    chkKeepHistory->setObjectName(QStringLiteral("chkKeepHistory"));
-    chkAnswerFromHistory =
-        new QCheckBox(QStringLiteral("Answer repeated texts from the history"), page);
-    chkAnswerFromHistory->setObjectName(QStringLiteral("chkAnswerFromHistory"));
-    if (auto *column = qobject_cast<QBoxLayout *>(page->layout())) {
-        // Before a closing stretch, if the page ends in one.
-        int at = column->count();
-        if (at > 0 && column->itemAt(at - 1)->spacerItem())
-            --at;
-        column->insertWidget(at, chkKeepHistory);
-        column->insertWidget(at + 1, chkAnswerFromHistory);
-    } else {
-        // Placed as the first two check boxes are, below the lowest control of the page.
-        const QRect first = ui->chkAutoPaste->geometry();
-        const int step = ui->chkAutoCopy->y() - first.y();
-        int bottom = 0;
-        for (QWidget *child : page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            if (child != chkKeepHistory && child != chkAnswerFromHistory)
-                bottom = std::max(bottom, child->geometry().bottom());
-        const int top = bottom + 1 + first.y() - 2;
-        chkKeepHistory->setGeometry(first.x(), top, first.width(), first.height());
-        chkAnswerFromHistory->setGeometry(first.x(), top + step, first.width(), first.height());
-    }
-    QWidget::setTabOrder(ui->rgLang, chkKeepHistory);
-    QWidget::setTabOrder(chkKeepHistory, chkAnswerFromHistory);
-    connect(chkKeepHistory, &QCheckBox::toggled, chkAnswerFromHistory, &QWidget::setEnabled);
-    registerComponents({QStringLiteral("chkKeepHistory"), QStringLiteral("chkAnswerFromHistory")});
-}
-
 void TfrmOptions::showHistoryOptions()
 {
     const History::Options options = History::loadOptions(SettingsFile);
-    chkKeepHistory->setChecked(options.keep);
-    chkAnswerFromHistory->setChecked(options.answerFromHistory);
-    chkAnswerFromHistory->setEnabled(options.keep);
+    ui->chkKeepHistory->setChecked(options.keep);
+    ui->chkAnswerFromHistory->setChecked(options.answerFromHistory);
+    ui->chkAnswerFromHistory->setEnabled(options.keep);
 }
 
 void TfrmOptions::saveHistoryOptions()
 {
     History::saveOptions(SettingsFile,
-                         {chkKeepHistory->isChecked(), chkAnswerFromHistory->isChecked()});
+                         {ui->chkKeepHistory->isChecked(), ui->chkAnswerFromHistory->isChecked()});
 }
 
 // ---- Closing ------------------------------------------------------------------------------
@@ -402,7 +360,31 @@ void TfrmOptions::FormClose(QObject *, TCloseAction &action)
         action = TCloseAction::caNone;
         return;
     }
+    if (!textsCanBeKept()) {
+        action = TCloseAction::caNone;
+        return;
+    }
     SaveSettings();
+}
+
+// The settings file keeps a value whole only up to its length limit and on one line. A text
+// beyond that is refused here, before anything is written, rather than saved cut short: the
+// first such edit is shown with a message saying why.
+bool TfrmOptions::textsCanBeKept()
+{
+    for (QLineEdit *edit : proxyEdits()) {
+        const IniFile::ValueProblem problem = IniFile::problemWith(edit->text());
+        if (problem == IniFile::ValueProblem::None)
+            continue;
+        ui->PageControl1->setCurrentIndex(1);
+        edit->setFocus();
+        MessageBox::critical(this, QGuiApplication::applicationDisplayName(),
+                             smlMsgLangRes1->GetMsg(problem == IniFile::ValueProblem::TooLong
+                                                        ? QStringLiteral("strValueTooLong")
+                                                        : QStringLiteral("strValueHasLineBreak")));
+        return false;
+    }
+    return true;
 }
 
 void TfrmOptions::done(int result)

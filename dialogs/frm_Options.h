@@ -7,7 +7,6 @@
 #include <memory>
 #include <QStringList>
 
-class QCheckBox;
 class QLineEdit;
 class TsmlFormLangRes;
 class TsmlMsgLangRes;
@@ -26,7 +25,8 @@ enum class TCloseAction
 // The Options dialog: automatic paste and copy, the display language and the proxy. It has
 // no cancel: every way of closing it (its "&OK", the close box, the system's close keystroke)
 // runs the same check and then saves every setting. Picking a language saves at once and
-// re-localizes the dialog.
+// re-localizes the dialog. A text the settings file cannot keep whole is refused with a
+// message before anything is saved.
 class TfrmOptions final : public TfrmRoot
 {
     Q_OBJECT
@@ -50,9 +50,6 @@ public:
 
     TsmlFormLangRes *smlFormLangRes1 = nullptr;
     TsmlMsgLangRes *smlMsgLangRes1 = nullptr;
-    // Whether translations are kept, and whether a repeated text is answered from them.
-    QCheckBox *chkKeepHistory = nullptr;
-    QCheckBox *chkAnswerFromHistory = nullptr;
 
 public slots:
     // accept() and reject() end here too: the close check decides whether the dialog goes.
@@ -74,8 +71,8 @@ private:
     void run(QObject *sender, void (TfrmOptions::*handler)(QObject *));
     void setProxyEdits(bool readOnly, QPalette::ColorRole background);
     void fitLabels();
+    bool textsCanBeKept();
     QList<QLineEdit *> proxyEdits() const;
-    void addHistoryChoices();
     void showHistoryOptions();
     void saveHistoryOptions();
 

@@ -3,6 +3,7 @@
 #include "localization/DisplayLanguage.h"
 
 #include "app/settings/AppPaths.h"
+#include "app/settings/IniFile.h"
 #include "app/settings/Settings.h"
 
 #include <algorithm>
@@ -34,11 +35,11 @@ QString abbreviatedLanguageName(const QLocale &locale)
         default:
             // Traditional script without a territory that says so still reads as traditional.
             return locale.script() == QLocale::TraditionalHanScript ? QStringLiteral("CHT")
-                                                                     : QStringLiteral("CHS");
+                                                                    : QStringLiteral("CHS");
         }
     case QLocale::English:
         return locale.territory() == QLocale::UnitedKingdom ? QStringLiteral("ENG")
-                                                             : QStringLiteral("ENU");
+                                                            : QStringLiteral("ENU");
     case QLocale::Vietnamese:
         return QStringLiteral("VIT");
     case QLocale::C:
@@ -76,10 +77,22 @@ QString relativeFileFor(const QString &name)
     return QStringLiteral("./Languages/") + name + QStringLiteral(".lng");
 }
 
+bool isLanguageName(const QString &name)
+{
+    // The name is put between "./Languages/" and ".lng": anything that leads out of that
+    // folder or into another one would load a file from elsewhere.
+    return !name.trimmed().isEmpty() && !name.contains(u'/') && !name.contains(u'\\') &&
+           !name.contains(QStringLiteral("..")) && !name.contains(QChar(u'\0')) &&
+           !name.contains(u'\n') && !name.contains(u'\r');
+}
+
 void resolve(const QString &settingsFile)
 {
     const QString general = QStringLiteral("General");
     const QString key = QStringLiteral("DisplayLanguage");
+    // Rewriting a file that cannot be read would lose it, so nothing is written back to one;
+    // the start says once that it cannot be read.
+    const bool writeBack = !IniFile::isUnreadable(settingsFile);
     QString name = ReadIniString(settingsFile, general, key);
     if (name.isEmpty()) {
         const QString code = SystemLocaleInfo(LocaleItem::AbbreviatedLanguageName);
@@ -89,14 +102,16 @@ void resolve(const QString &settingsFile)
             name = QStringLiteral("Chinese-Trad");
         else
             name = QStringLiteral("English");
-        WriteIniString(settingsFile, general, key, name);
+        if (writeBack)
+            WriteIniString(settingsFile, general, key, name);
     }
     LanguageFile = relativeFileFor(name);
     // The localizers read beside the executable, so that is where the file must be; the
     // current folder is wherever the program happened to be started from.
-    if (!QFileInfo::exists(AppPaths::executableFolder() + LanguageFile)) {
+    if (!isLanguageName(name) || !QFileInfo::exists(AppPaths::executableFolder() + LanguageFile)) {
         LanguageFile = relativeFileFor(QStringLiteral("English"));
-        WriteIniString(settingsFile, general, key, QStringLiteral("English"));
+        if (writeBack)
+            WriteIniString(settingsFile, general, key, QStringLiteral("English"));
     }
 }
 
@@ -108,7 +123,8 @@ QStringList list()
                          QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (entries.hasNext()) {
         entries.next();
-        names << entries.fileInfo().completeBaseName();
+        if (const QString name = entries.fileInfo().completeBaseName(); isLanguageName(name))
+            names << name;
     }
     return names;
 }

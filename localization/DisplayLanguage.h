@@ -24,12 +24,17 @@ namespace DisplayLanguage {
 
 // Chooses the display language from "General"/"DisplayLanguage" of the settings file (or,
 // when that is empty, from the system locale, writing the choice back), sets LanguageFile,
-// and falls back to English (writing "English" back) when the chosen file is missing.
-// Existence is tested beside the executable, where the localizers read.
+// and falls back to English (writing "English" back) when the chosen file is missing or the
+// name is no language name. Existence is tested beside the executable, where the localizers
+// read. A settings file that cannot be read is not written to.
 void resolve(const QString &settingsFile);
 
+// Whether name can name a language: a file name in the Languages folder, never a path. No
+// "/", "\\", "..", NUL or line break, and not empty or blank.
+bool isLanguageName(const QString &name);
+
 // The language names found in the executable's Languages folder: the base names of its
-// "*.lng" entries, in the order the folder lists them.
+// "*.lng" entries that are language names, in the order the folder lists them.
 QStringList list();
 
 // "./Languages/<name>.lng"

@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(
     # toolchain
     cmake ninja-build g++ pkg-config libbenchmark-dev
+    # fuzzing (scripts/run-fuzzers.sh): clang and its runtimes, libFuzzer among them
+    clang-14 libclang-rt-14-dev
     # Qt 6 and libraries
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-image-formats-plugins
     qt6-translations-l10n libgl-dev nlohmann-json3-dev qtkeychain-qt6-dev
@@ -21,6 +23,12 @@ packages=(
     # a real clipboard set and read from outside the program, a window manager to switch
     # windows with
     xclip openbox wmctrl
+    # installing: the manual page's roff check
+    groff-base
+    # the command line's start-up benchmark: curl beside it, instruction counts
+    curl valgrind
+    # the README's pictures with a dark palette (tests/wholeprogram/take_screenshots.py)
+    qt6ct
     # installing: desktop entry and metainfo checks, the Debian package's dependencies
     desktop-file-utils appstream dpkg-dev
 )

@@ -17,6 +17,20 @@ QByteArray FakeService::Request::header(const QByteArray &name) const
     return {};
 }
 
+QString FakeService::Request::sentText() const
+{
+    QByteArray query = target.mid(target.indexOf('?') + 1);
+    if (!body.isEmpty())
+        query += '&' + body;
+    for (const QByteArray &pair : query.split('&'))
+        if (pair.startsWith("q=")) {
+            QByteArray value = pair.mid(2);
+            value.replace('+', ' ');
+            return QString::fromUtf8(QByteArray::fromPercentEncoding(value));
+        }
+    return {};
+}
+
 FakeService::Response FakeService::Response::json(const QByteArray &body)
 {
     Response r;
@@ -167,7 +181,10 @@ void FakeService::answer(QTcpSocket *socket, const Response &response)
         "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + response.reason + "\r\n";
     for (const auto &[name, value] : response.headers)
         head += name + ": " + value + "\r\n";
-    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    if (response.declaredLength >= 0)
+        head += "Content-Length: " + QByteArray::number(response.declaredLength) + "\r\n";
+    else if (!response.keepOpen)
+        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";
     if (response.cutShort) {
         socket->write(head + response.body.left(response.body.size() / 2));
@@ -176,7 +193,8 @@ void FakeService::answer(QTcpSocket *socket, const Response &response)
     }
     if (response.bodyPauseMs <= 0) {
         socket->write(head + response.body);
-        socket->disconnectFromHost();
+        if (!response.keepOpen)
+            socket->disconnectFromHost();
         return;
     }
     socket->write(head);
@@ -185,7 +203,7 @@ void FakeService::answer(QTcpSocket *socket, const Response &response)
     for (int i = 1; i <= Response::BodyPieces; ++i)
         QTimer::singleShot(i * response.bodyPauseMs, socket, [socket, response, piece, i] {
             socket->write(response.body.mid((i - 1) * piece, piece));
-            if (i == Response::BodyPieces)
+            if (i == Response::BodyPieces && !response.keepOpen)
                 socket->disconnectFromHost();
         });
 }

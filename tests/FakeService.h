@@ -27,6 +27,8 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray body;
         QByteArray header(const QByteArray &name) const;
+        // The text the request asks to translate: its "q" value, from the query or the body.
+        QString sentText() const;
     };
 
     struct Response
@@ -43,6 +45,9 @@ public:
         // after a pause of this long.
         int bodyPauseMs = 0;
         static constexpr int BodyPieces = 6;
+        // Content-Length when 0 or more; otherwise the body's size, or none with keepOpen.
+        qint64 declaredLength = -1;
+        bool keepOpen = false; // after the body the connection stays open: no end of answer
 
         static Response json(const QByteArray &body);
         static Response text(int status, const QByteArray &reason, const QByteArray &body = {});

@@ -3,11 +3,18 @@
 #include "TestFiles.h"
 
 #include <csignal>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
 
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/inotify.h>
+#include <unistd.h>
 #endif
 
 bool writeBytes(const QString &path, const QByteArray &bytes)
@@ -58,4 +65,51 @@ bool underFileSizeLimit(qint64 bytes, const std::function<void()> &write)
     Q_UNUSED(write);
     return false;
 #endif
+}
+
+QList<int> opensDuring(const QStringList &paths, const std::function<void()> &body)
+{
+#ifdef Q_OS_LINUX
+    const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0)
+        return {};
+    // Closes are watched too: identical events in a row would be merged into one.
+    QList<int> watches;
+    for (const QString &path : paths) {
+        watches << inotify_add_watch(fd, QFile::encodeName(path).constData(),
+                                     IN_OPEN | IN_CLOSE_NOWRITE | IN_CLOSE_WRITE);
+        if (watches.last() < 0) {
+            ::close(fd);
+            return {};
+        }
+    }
+    body();
+    QList<int> opens(paths.size(), 0);
+    alignas(inotify_event) char buffer[16384];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < got;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+            if (event->mask & IN_OPEN)
+                ++opens[watches.indexOf(event->wd)];
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    ::close(fd);
+    return opens;
+#else
+    Q_UNUSED(paths);
+    Q_UNUSED(body);
+    return {};
+#endif
+}
+
+bool waitUntilOlderThan(const QString &path, std::chrono::milliseconds age)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return false;
+    const QDateTime changed = std::max(info.lastModified(), info.metadataChangeTime());
+    while (QDateTime::currentDateTime() <= changed.addMSecs(age.count()))
+        QThread::msleep(10);
+    return true;
 }

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <QByteArray>
 #include <QString>
@@ -23,3 +24,11 @@ QStringList entriesOf(const QString &dir);
 // test. The limit and the signal's handler are restored before this returns. False, without
 // running write, when the limit cannot be set (or there is no such limit on this system).
 bool underFileSizeLimit(qint64 bytes, const std::function<void()> &write);
+
+// How many times each of paths is opened, by anyone, while body runs; empty when the system
+// cannot tell (Linux inotify only).
+QList<int> opensDuring(const QStringList &paths, const std::function<void()> &body);
+
+// Waits until the last change of path lies more than age back, so that a copy of it read from
+// now on counts as settled. False if the file is missing.
+bool waitUntilOlderThan(const QString &path, std::chrono::milliseconds age);

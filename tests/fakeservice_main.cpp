@@ -16,24 +16,6 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
-QString sentText(const FakeService::Request &request)
-{
-    QByteArray query = request.target.mid(request.target.indexOf('?') + 1);
-    if (!request.body.isEmpty())
-        query += '&' + request.body;
-    for (const QByteArray &pair : query.split('&'))
-        if (pair.startsWith("q=")) {
-            QByteArray value = pair.mid(2);
-            value.replace('+', ' ');
-            return QString::fromUtf8(QByteArray::fromPercentEncoding(value));
-        }
-    return {};
-}
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -58,7 +40,7 @@ int main(int argc, char *argv[])
                 log.write(request.head + request.body + "\n");
         }
         const FakeService::Response answer =
-            FakeService::Response::translation({QStringLiteral("Bản dịch: ") + sentText(request)});
+            FakeService::Response::translation({QStringLiteral("Bản dịch: ") + request.sentText()});
         if (delays.isEmpty())
             return answer;
         const qsizetype index = std::min(service.requests().size(), delays.size()) - 1;

@@ -5,7 +5,6 @@
 #include "app/history/HistoryExport.h"
 #include "app/history/HistoryOptions.h"
 #include "app/history/HistoryStore.h"
-#include "app/history/ShownText.h"
 #include "app/settings/AppPaths.h"
 #include "app/settings/Settings.h"
 #include "TestFiles.h"
@@ -107,8 +106,6 @@ private slots:
     void fold();
     void matchQuery_data();
     void matchQuery();
-    void shownText_data();
-    void shownText();
 
     void recordsOnceAndUpdates();
     void search_data();
@@ -229,24 +226,6 @@ void TestHistory::matchQuery()
     QFETCH(QString, typed);
     QFETCH(QString, query);
     QCOMPARE(History::matchQuery(typed), query);
-}
-
-void TestHistory::shownText_data()
-{
-    QTest::addColumn<QString>("result");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("plain") << u"Xin chào"_s << u"Xin chào"_s;
-    QTest::newRow("all six") << u"\\u0026lt;a\\u0026gt; \\u0026quot;\\u0026amp;\\u003d\\u0026#39;"_s
-                             << u"<a> \"&='"_s;
-    QTest::newRow("upper case") << u"x \\U0026LT; y"_s << u"x < y"_s;
-    QTest::newRow("one pass each") << u"\\u0026amp;lt;"_s << u"&lt;"_s;
-}
-
-void TestHistory::shownText()
-{
-    QFETCH(QString, result);
-    QFETCH(QString, shown);
-    QCOMPARE(History::shownText(result), shown);
 }
 
 // ---- The store ----------------------------------------------------------------------------

@@ -5,7 +5,6 @@
 #include "app/history/HistoryStore.h"
 #include "app/historywindow/frm_History.h"
 #include "app/historywindow/HistoryKeeper.h"
-#include "app/historywindow/HistoryLaunch.h"
 #include "app/historywindow/HistoryModel.h"
 #include "app/panes/HtmlPane.h"
 #include "app/settings/Settings.h"
@@ -63,8 +62,6 @@ private slots:
     void windowFollowsTheSwitch();
     void unusableHistoryToldOnce_data();
     void unusableHistoryToldOnce();
-    void commandLine_data();
-    void commandLine();
 
 private:
     void openWindow(const QByteArray &historySettings = {});
@@ -92,8 +89,6 @@ private:
     std::unique_ptr<TfrmMain> m_window;
     std::unique_ptr<ModalWatchdog> m_watchdog;
     QStringList m_messages;
-    QStringList m_questions;
-    bool m_answer = false;
 };
 
 void TestHistoryWindow::init()
@@ -108,12 +103,7 @@ void TestHistoryWindow::init()
         return Response::translation({u"dịch: "_s + QString::fromUtf8(text)});
     });
     m_messages.clear();
-    m_questions.clear();
     MessageBox::setRecorder([this](const QString &, const QString &text) { m_messages << text; });
-    MessageBox::setAnswerer([this](const QString &, const QString &text) {
-        m_questions << text;
-        return m_answer;
-    });
     m_dir = std::make_unique<ProgramFolder>(QStringList{u"QuillorySys.DLL"_s, u"Languages"_s});
     QVERIFY(m_dir->isValid());
 }
@@ -122,7 +112,6 @@ void TestHistoryWindow::cleanup()
 {
     m_window.reset();
     MessageBox::setRecorder(nullptr);
-    MessageBox::setAnswerer(nullptr);
     m_dir.reset();
     const QStringList unanswered = m_watchdog->unanswered();
     m_watchdog.reset();
@@ -189,6 +178,9 @@ void TestHistoryWindow::answeredFromHistoryThenAskedAgain()
     QCOMPARE(m_service->requests().size(), 1);
     QCOMPARE(pane("e2")->GetText(), u"dịch: Good morning"_s);
     QCOMPARE(status(), mainMsg("strFromHistory"));
+    // The word goes once the source text changes.
+    pane("E1")->SetText(u"Good morning!"_s);
+    QVERIFY(status().isEmpty());
 
     // Translate pressed again on the same text asks the service.
     translate(u"Good morning"_s);
@@ -427,10 +419,10 @@ void TestHistoryWindow::clearAfterQuestion()
     store()->record(u"c"_s, u"d"_s, 0);
     TfrmHistory *history = openHistory();
     QVERIFY(history);
-    m_answer = yes;
+    MessageBox::setQuestionAnswer(yes);
     in<QPushButton>(history, "btnClearHistory")->click();
-    QCOMPARE(m_questions.size(), 1);
-    QVERIFY(m_questions.first().contains(u"2"_s));
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(m_messages.first().contains(u"2"_s));
     QCOMPARE(store()->count(), yes ? 0 : 2);
     QTRY_COMPARE(listed(history).size(), yes ? 0 : 2);
 }
@@ -492,7 +484,7 @@ void TestHistoryWindow::optionsShowAndSaveTheSwitches()
     QCOMPARE(ReadIniString(SettingsFile, u"History"_s, u"AnswerFromHistory"_s), u"0"_s);
     QVERIFY(keeper()->options().keep);
     QVERIFY(!keeper()->options().answerFromHistory);
-    QVERIFY(m_questions.isEmpty()); // the history stayed on: nothing to offer
+    QVERIFY(m_messages.isEmpty()); // the history stayed on: nothing to offer
 }
 
 void TestHistoryWindow::turningOffOffersToClear_data()
@@ -508,7 +500,7 @@ void TestHistoryWindow::turningOffOffersToClear()
     openWindow();
     translate(u"Keep this"_s);
     QCOMPARE(store()->count(), 1);
-    m_answer = yes;
+    MessageBox::setQuestionAnswer(yes);
     QAction *miOptions = m_window->pmHelp->findChild<QAction *>(u"miOptions"_s);
     const QString failure =
         whenModal([miOptions] { miOptions->trigger(); },
@@ -517,7 +509,7 @@ void TestHistoryWindow::turningOffOffersToClear()
                       dialog->findChild<QPushButton *>(u"btnOk"_s)->click();
                   });
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    QCOMPARE(m_questions.size(), 1);
+    QCOMPARE(m_messages.size(), 1);
     QCOMPARE(store()->count(), yes ? 0 : 1);
     // Off: nothing more is kept, and nothing is answered from what was.
     translate(u"Another"_s);
@@ -595,25 +587,6 @@ void TestHistoryWindow::unusableHistoryToldOnce()
         QCOMPARE(in<QLabel>(m_window->findChild<TfrmHistory *>(), "labCount")->text(),
                  u"The history is not available in this run."_s);
     }
-}
-
-void TestHistoryWindow::commandLine_data()
-{
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<bool>("history");
-    QTest::newRow("none") << QStringList{u"tranzora"_s} << false;
-    QTest::newRow("--history") << QStringList{u"tranzora"_s, u"--history"_s} << true;
-    QTest::newRow("among others") << QStringList{u"tranzora"_s, u"--translate"_s, u"--history"_s}
-                                  << true;
-    QTest::newRow("a text named so")
-        << QStringList{u"tranzora"_s, u"--"_s, u"--history"_s} << false;
-}
-
-void TestHistoryWindow::commandLine()
-{
-    QFETCH(QStringList, arguments);
-    QFETCH(bool, history);
-    QCOMPARE(HistoryLaunch::requested(arguments), history);
 }
 
 QTEST_MAIN(TestHistoryWindow)

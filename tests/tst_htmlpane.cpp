@@ -3,6 +3,7 @@
 #include "app/base/DialogSeams.h"
 #include "app/core/Error.h"
 #include "app/panes/HtmlPane.h"
+#include "app/panes/TextFile.h"
 #include "ModalDialogs.h"
 #include "TestFiles.h"
 
@@ -29,6 +30,12 @@ namespace {
 QByteArray utf16le(const QString &text)
 {
     QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    return encoder(text);
+}
+
+QByteArray utf16be(const QString &text)
+{
+    QStringEncoder encoder(QStringConverter::Utf16BE);
     return encoder(text);
 }
 
@@ -92,6 +99,7 @@ private slots:
     void loadFromFile_data();
     void loadFromFile();
     void loadMissingFile();
+    void loadFileBeyondTheLimit();
 
     void writeSource_data();
     void writeSource();
@@ -113,6 +121,8 @@ private slots:
     void fixEscapes_data();
     void fixEscapes();
     void fixEscapesAsTranslateDoes();
+    void headerSource_data();
+    void headerSource();
     void print();
     void pasteTakesPlainText_data();
     void pasteTakesPlainText();
@@ -276,14 +286,44 @@ void TestHtmlPane::loadFromFile_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("replaced"); // bytes that were no text became U+FFFD
+    QTest::addColumn<bool>("nuls");     // U+0000 was left out
 
-    QTest::newRow("text file shows markup") << u"x.txt"_s << "<b>x</b>"_ba << u"<b>x</b>"_s;
-    QTest::newRow("text file lines") << u"lines.txt"_s << "a\r\nb\r\n"_ba << u"a\r\nb\r\n"_s;
-    QTest::newRow("UTF-8") << u"vi.txt"_s << u"Việt"_s.toUtf8() << u"Việt"_s;
-    QTest::newRow("8-bit") << u"cafe.txt"_s << "caf\xe9 \x80"_ba << u"café €"_s;
-    QTest::newRow("HTML file") << u"x.html"_s << "<p><b>x</b></p>"_ba << u"x"_s;
+    QTest::newRow("text file shows markup")
+        << u"x.txt"_s << "<b>x</b>"_ba << u"<b>x</b>"_s << false << false;
+    QTest::newRow("text file lines")
+        << u"lines.txt"_s << "a\r\nb\r\n"_ba << u"a\r\nb\r\n"_s << false << false;
+    QTest::newRow("UTF-8") << u"vi.txt"_s << u"Việt"_s.toUtf8() << u"Việt"_s << false << false;
+    QTest::newRow("8-bit") << u"cafe.txt"_s << "caf\xe9 \x80"_ba << u"café €"_s << false << false;
+    QTest::newRow("HTML file") << u"x.html"_s << "<p><b>x</b></p>"_ba << u"x"_s << false << false;
     QTest::newRow("UTF-16 HTML as saved")
-        << u"saved.htm"_s << utf16le(u"<p>Việt</p>"_s) << u"Việt"_s;
+        << u"saved.htm"_s << utf16le(u"<p>Việt</p>"_s) << u"Việt"_s << false << false;
+    // Without a byte-order mark, UTF-16 shows in the zero bytes of its Latin letters.
+    QTest::newRow("UTF-16LE without a mark")
+        << u"le.txt"_s << utf16le(u"Hello, world.\r\n"_s).mid(2) << u"Hello, world.\r\n"_s << false
+        << false;
+    QTest::newRow("UTF-16BE without a mark")
+        << u"be.txt"_s << utf16be(u"Hello, world."_s) << u"Hello, world."_s << false << false;
+    QTest::newRow("Vietnamese in UTF-16LE without a mark")
+        << u"vi16.txt"_s << utf16le(u"Tôi là người Việt Nam."_s).mid(2)
+        << u"Tôi là người Việt Nam."_s << false << false;
+    QTest::newRow("one letter in UTF-16LE without a mark")
+        << u"a.txt"_s << "a\0"_ba << u"a"_s << false << false;
+    QTest::newRow("UTF-16LE without a mark, half a letter at the end")
+        << u"odd.txt"_s << "H\0i\0!"_ba << u"Hi\uFFFD"_s << true << false;
+    QTest::newRow("UTF-8 but for one byte")
+        << u"bad.txt"_s << "Xin ch\xc3\xa0o \xff Vi\xe1\xbb\x87t"_ba << u"Xin chào \uFFFD Việt"_s
+        << true << false;
+    // Qt replaces each byte of a sequence cut short by the end, and a bad one elsewhere whole.
+    QTest::newRow("UTF-8 cut short at the end") << u"short.txt"_s << "Vi\xe1\xbb\x87t Na\xe1\xbb"_ba
+                                                << u"Việt Na\uFFFD\uFFFD"_s << true << false;
+    QTest::newRow("8-bit with one UTF-8 look-alike")
+        << u"mixed.txt"_s << "na\xefve caf\xe9 \xc2\xa9"_ba << u"naïve café Â©"_s << false << false;
+    QTest::newRow("NULs removed") << u"nul.txt"_s << QByteArray("Hello world.\0\0A sentence.", 26)
+                                  << u"Hello world.A sentence."_s << false << true;
+    QTest::newRow("UTF-16 with a mark, a lone surrogate")
+        << u"lone.txt"_s << utf16le(u"a"_s + QChar(0xD800) + u"b"_s) << u"a\uFFFDb"_s << true
+        << false;
 }
 
 void TestHtmlPane::loadFromFile()
@@ -291,11 +331,29 @@ void TestHtmlPane::loadFromFile()
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
+    QFETCH(bool, replaced);
+    QFETCH(bool, nuls);
 
     QVERIFY(writeBytes(path(name), bytes));
-    QVERIFY(m_pane->LoadFromFile(path(name)));
+    TextFile::Notes notes;
+    QVERIFY(m_pane->LoadFromFile(path(name), &notes));
     QCOMPARE(m_pane->GetText(), text);
     QCOMPARE(m_pane->documentFileName(), path(name));
+    QCOMPARE(notes.bytesReplaced, replaced);
+    QCOMPARE(notes.nulsRemoved, nuls);
+}
+
+// Beyond the limit a file is not read at all: it stays as if it were missing.
+void TestHtmlPane::loadFileBeyondTheLimit()
+{
+    m_pane->SetSource(header + u"<div>kept</div>"_s);
+    QFile file(path(u"large.txt"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(HtmlPane::MaxFileSize + 1));
+    file.close();
+    QVERIFY(!m_pane->LoadFromFile(file.fileName()));
+    QCOMPARE(m_pane->GetText(), u"kept"_s);
+    QCOMPARE(m_pane->documentFileName(), QString());
 }
 
 void TestHtmlPane::loadMissingFile()
@@ -625,9 +683,16 @@ void TestHtmlPane::fixEscapes()
     QFETCH(QString, text);
     QFETCH(QString, fixed);
 
+    // The same fix-ups done on the text before it goes into a pane.
+    qsizetype lastEnd = 0;
+    const QString fixedFirst = fixedEscapes(text, &lastEnd);
+
     m_pane->SetText(text);
     fixEscapedEntities(*m_pane);
     QCOMPARE(m_pane->GetText(), fixed);
+    QCOMPARE(fixedFirst, fixed);
+    // Both leave the cursor after the last replacement.
+    QCOMPARE(lastEnd, fixed == text ? -1 : qsizetype(m_pane->textCursor().position()));
     QVERIFY(onlyPlainText(*m_pane->document()));
     QCOMPARE(m_pane->document()->availableUndoSteps(), 0);
     QVERIFY(m_pane->document()->isUndoRedoEnabled());
@@ -649,6 +714,35 @@ void TestHtmlPane::fixEscapesAsTranslateDoes()
     QCOMPARE(m_pane->GetText(), u"a = b\r\nc < d"_s);
     // The cursor follows the last replacement, which was the equals sign.
     QCOMPARE(m_pane->textCursor().position(), 3);
+}
+
+void TestHtmlPane::headerSource_data()
+{
+    QTest::addColumn<QString>("family"); // empty: the pane's own font
+    QTest::addColumn<int>("pointSize");
+    QTest::addColumn<QString>("before"); // the document the pane held
+
+    QTest::newRow("own font, empty pane") << QString() << 0 << QString();
+    QTest::newRow("own font, after a translation")
+        << QString() << 0 << header + u"<div><b>old</b> text</div>"_s;
+    QTest::newRow("another font") << u"DejaVu Serif"_s << 15 << QString();
+}
+
+// The source composed without writing to the pane is the one that writing the header and
+// reading the source back gives.
+void TestHtmlPane::headerSource()
+{
+    QFETCH(QString, family);
+    QFETCH(int, pointSize);
+    QFETCH(QString, before);
+
+    if (!family.isEmpty())
+        m_pane->setFont(QFont(family, pointSize));
+    m_pane->SetSource(before);
+    const QString composed = m_pane->headerSource();
+    m_pane->SetSource(header);
+    QCOMPARE(composed, m_pane->GetSourceHTML());
+    QCOMPARE(m_pane->headerSource(), composed); // the kept copy
 }
 
 void TestHtmlPane::print()

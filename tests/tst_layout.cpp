@@ -19,7 +19,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMap>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -63,51 +62,16 @@ namespace {
 
 const char *const Languages[] = {"English", "Vietnamese", "Chinese-Simp", "Chinese-Trad"};
 
-// Captions the current layouts cut, checked apart so that the rest of a window is still
-// checked in full, and so that a layout that comes to fit them shows up as an unexpected pass.
-// The direction radio buttons keep their designed 203 pixels, too narrow for the English
-// captions in the fonts that stand in for Tahoma here.
-struct KnownCut
-{
-    const char *window;
-    const char *language;
-    const char *control;
-};
-const KnownCut KnownCuts[] = {
-    {"frmMain", "English", "rbEngToChn"},
-    {"frmMain", "English", "rbChnToEng"},
-};
-
 QByteArray problemText(const QString &where, const QStringList &problems)
 {
     return (where + QLatin1String(":\n  ") + problems.join(QLatin1String("\n  "))).toUtf8();
 }
 
-// Checks the problems of a window: none but the known cuts of the language, and each of those
-// an expected failure.
-void verifyLayout(const QWidget *window, const QString &where, const QString &language,
-                  QStringList problems)
+// Checks that a window shows no problem.
+void verifyLayout(const QWidget *, const QString &where, const QString &,
+                  const QStringList &problems)
 {
-    QStringList cuts;
-    for (const KnownCut &cut : KnownCuts)
-        if (window->objectName() == QLatin1String(cut.window) &&
-            language == QLatin1String(cut.language))
-            cuts << QString::fromLatin1(cut.control);
-    QMap<QString, QStringList> known;
-    problems.removeIf([&](const QString &problem) {
-        for (const QString &control : std::as_const(cuts))
-            if (problem.startsWith(control + QLatin1String(": "))) {
-                known[control] << problem;
-                return true;
-            }
-        return false;
-    });
     QVERIFY2(problems.isEmpty(), problemText(where, problems).constData());
-    for (const QString &control : std::as_const(cuts)) {
-        QEXPECT_FAIL("", "the caption is wider than the control's designed size", Continue);
-        QVERIFY2(known.value(control).isEmpty(),
-                 problemText(where, known.value(control)).constData());
-    }
 }
 
 // The problems of window as shown. With TRANZORA_LAYOUT_SHOTS set to a folder, the window's

@@ -4,11 +4,15 @@
 #include "app/core/Maker.h"
 #include "app/frm_Main.h"
 #include "app/panes/HtmlPane.h"
+#include "app/settings/IniFile.h"
 #include "app/settings/Settings.h"
+#include "dialogs/frm_About.h"
 #include "LayoutChecks.h"
+#include "localization/DisplayLanguage.h"
+#include "localization/SMLMsgLangRes.h"
 #include "ModalDialogs.h"
 #include "ProgramFolder.h"
-#include "dialogs/frm_About.h"
+#include "TestFiles.h"
 
 #include <functional>
 #include <memory>
@@ -21,6 +25,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrinter>
@@ -46,6 +51,9 @@ private slots:
     void cleanup();
 
     void startUp();
+    void startUpReadsEachFileOnce();
+    void unreadableSettings_data();
+    void unreadableSettings();
     void directionAtFirstShowing_data();
     void directionAtFirstShowing();
     void clickingTheOtherDirection_data();
@@ -86,6 +94,10 @@ private slots:
     void openTextFile();
     void openWithoutLoading_data();
     void openWithoutLoading();
+    void openTellsWhatChanged_data();
+    void openTellsWhatChanged();
+    void openLargeFile_data();
+    void openLargeFile();
     void swap_data();
     void swap();
     void swapShowsTypedMarkupAsText();
@@ -116,6 +128,10 @@ private:
     HtmlPane *E1() const { return child<HtmlPane>("E1"); }
     HtmlPane *e2() const { return child<HtmlPane>("e2"); }
     QLabel *label(const char *name) const { return child<QLabel>(name); }
+    QString msg(const char *name) const
+    {
+        return m_window->smlMsgLangRes1->GetMsg(QString::fromLatin1(name));
+    }
 
     // The main window in a display language, with the shipped language files.
     bool openWindowIn(const QString &language);
@@ -225,9 +241,79 @@ void TestMainWindow::startUp()
     QVERIFY(notice);
     QCOMPARE(notice->text(), QString::fromUtf8(Maker::CopyrightNotice));
     QVERIFY(notice->isVisible());
-    QCOMPARE(m_window->size(), QSize(528, 545));
-    QCOMPARE(m_window->minimumSize(), QSize(528, 545));
-    QCOMPARE(m_window->maximumSize(), QSize(528, 545));
+    // The designed size, or larger where the captions need more room. The user may enlarge
+    // and maximize the window, and the panes take the room.
+    QCOMPARE(m_window->size(), QSize(528, 545).expandedTo(m_window->minimumSize()));
+    QCOMPARE(m_window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    QVERIFY(m_window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    const QSize source = E1()->size();
+    const QSize result = e2()->size();
+    m_window->resize(m_window->size() + QSize(100, 80));
+    QTRY_COMPARE(E1()->size(), source + QSize(100, 40));
+    QCOMPARE(e2()->size(), result + QSize(100, 40));
+}
+
+// Each key is read from the file as it is now, but a file that has not changed is not read
+// again: a settings file of junk would otherwise be read once for every key.
+void TestMainWindow::startUpReadsEachFileOnce()
+{
+    m_dir = std::make_unique<ProgramFolder>(
+        QStringList{QStringLiteral("QuillorySys.DLL"), QStringLiteral("Languages")});
+    QVERIFY(writeBytes(settingsPath(), "[General]\r\nDirection=0\r\nDisplayLanguage=Vietnamese\r\n"
+                                       "[Connection]\r\nNoProxy=1\r\n"));
+    const QString language = path(QStringLiteral("Languages/Vietnamese.lng"));
+    // A copy is trusted only once the file's last change lies a moment back.
+    QVERIFY(waitUntilOlderThan(settingsPath(), 2 * IniFile::SettleTime));
+    QVERIFY(waitUntilOlderThan(language, 2 * IniFile::SettleTime));
+
+    bool opened = false;
+    const QList<int> opens =
+        opensDuring({settingsPath(), language}, [&] { opened = openWindow(); });
+    if (opens.isEmpty())
+        QSKIP("this system cannot count the opens of a file");
+    QVERIFY(opened);
+    QCOMPARE(LanguageFile, QStringLiteral("./Languages/Vietnamese.lng"));
+    QCOMPARE(opens, (QList<int>{1, 1}));
+}
+
+void TestMainWindow::unreadableSettings_data()
+{
+    QTest::addColumn<bool>("folder"); // a folder in the file's place; else a file of mode 000
+
+    // Root reads a file of any mode; a folder cannot be read as a file by anyone.
+    QTest::newRow("folder in its place") << true;
+    QTest::newRow("no read permission") << false;
+}
+
+// The start says once that the settings cannot be read, and where they are, instead of
+// running on the defaults in silence until a write fails.
+void TestMainWindow::unreadableSettings()
+{
+    QFETCH(bool, folder);
+
+    if (folder) {
+        QVERIFY(QDir(m_dir->path()).mkdir(QLatin1String(SettingsFileName)));
+    } else {
+        QVERIFY(writeBytes(settingsPath(), "[General]\nDirection=1\n"));
+        QVERIFY(QFile::setPermissions(settingsPath(), {}));
+        if (QFile file(settingsPath()); file.open(QIODevice::ReadOnly))
+            QSKIP("this user reads files of mode 000");
+    }
+
+    QVERIFY(openWindow());
+    QTRY_VERIFY(!m_messages.isEmpty());
+    QCOMPARE(takeMessages(),
+             QStringList{QStringLiteral("The settings cannot be read from %1. The program runs "
+                                        "with the default settings, and changes cannot be saved "
+                                        "until the file can be read.")
+                             .arg(settingsPath())});
+    QCOMPARE(LanguageFile, QStringLiteral("./Languages/English.lng"));
+    QCOMPARE(Params.Direction, 0);
+
+    // Reloading the settings, as after the Options dialog, says nothing more.
+    m_window->LoadSettings();
+    QTest::qWait(0);
+    QVERIFY(takeMessages().isEmpty());
 }
 
 void TestMainWindow::directionAtFirstShowing_data()
@@ -1074,6 +1160,112 @@ void TestMainWindow::openWithoutLoading()
     QCOMPARE(!changes.isEmpty(), documentSetAgain);
     if (!fileName.isEmpty())
         QVERIFY(!QFile::exists(path(fileName)));
+}
+
+void TestMainWindow::openTellsWhatChanged_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("notes"); // the messages' names, in one message
+
+    QTest::newRow("clean UTF-8") << QByteArray("Xin ch\xc3\xa0o") << QStringLiteral("Xin chào")
+                                 << QStringList();
+    QTest::newRow("a NUL between sentences") << QByteArray("Hello world.\0 A sentence.", 25)
+                                             << QStringLiteral("Hello world. A sentence.")
+                                             << QStringList{QStringLiteral("strNulsRemoved")};
+    QTest::newRow("UTF-8 but for one byte") << QByteArray("Xin ch\xc3\xa0o \xff Vi\xe1\xbb\x87t")
+                                            << QStringLiteral("Xin chào \uFFFD Việt")
+                                            << QStringList{QStringLiteral("strBytesReplaced")};
+    QTest::newRow("both") << QByteArray("ch\xc3\xa0o\xff\0", 7) << QStringLiteral("chào\uFFFD")
+                          << QStringList{QStringLiteral("strBytesReplaced"),
+                                         QStringLiteral("strNulsRemoved")};
+}
+
+// Whatever the open command changes of a file's text, it says.
+void TestMainWindow::openTellsWhatChanged()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(QStringList, notes);
+
+    QVERIFY(openWindow());
+    const QString name = path(QStringLiteral("input.txt"));
+    {
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    FileDialog::setNextFileName(name);
+
+    click("btnOpen");
+
+    QCOMPARE(E1()->GetText(), text);
+    QStringList expected;
+    for (const QString &note : std::as_const(notes)) {
+        QVERIFY(!msg(qPrintable(note)).isEmpty());
+        expected << msg(qPrintable(note));
+    }
+    QCOMPARE(takeMessages(),
+             expected.isEmpty() ? QStringList() : QStringList{expected.join(u'\n')});
+}
+
+void TestMainWindow::openLargeFile_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("yes"); // the answer to a question
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("loaded");
+
+    QTest::newRow("at the size that asks") << HtmlPane::LargeFileSize << false << false << true;
+    QTest::newRow("beyond it, declined") << HtmlPane::LargeFileSize + 1 << false << true << false;
+    QTest::newRow("beyond it, accepted") << HtmlPane::LargeFileSize + 1 << true << true << true;
+    QTest::newRow("beyond the size that is refused")
+        << HtmlPane::MaxFileSize + 1 << true << false << false;
+}
+
+// A large file is opened only when the user says so; a far larger one not at all.
+void TestMainWindow::openLargeFile()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, yes);
+    QFETCH(bool, asked);
+    QFETCH(bool, loaded);
+
+    QVERIFY(openWindow());
+    E1()->SetText(QStringLiteral("kept"));
+    const QString name = path(QStringLiteral("large.txt"));
+    {
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray line = QByteArray(63, 'a') + '\n';
+        QByteArray bytes;
+        if (size <= HtmlPane::LargeFileSize + 1) {
+            bytes = line.repeated(size / line.size()) + QByteArray(size % line.size(), 'b');
+            QCOMPARE(file.write(bytes), size);
+        } else {
+            QVERIFY(file.resize(size)); // refused on its size: what it holds is never read
+        }
+    }
+    FileDialog::setNextFileName(name);
+    MessageBox::setQuestionAnswer(yes);
+
+    click("btnOpen");
+
+    const QStringList messages = takeMessages();
+    const QString fileSize = QLocale().formattedDataSize(size);
+    if (asked)
+        QCOMPARE(messages,
+                 QStringList{msg("strLargeFile").arg(QStringLiteral("large.txt"), fileSize)});
+    else if (!loaded)
+        QCOMPARE(messages,
+                 QStringList{msg("strFileTooLarge")
+                                 .arg(QStringLiteral("large.txt"), fileSize,
+                                      QLocale().formattedDataSize(HtmlPane::MaxFileSize))});
+    else
+        QCOMPARE(messages, QStringList());
+    QCOMPARE(E1()->GetText() == QStringLiteral("kept"), !loaded);
+    if (loaded)
+        QCOMPARE(E1()->GetText().size(), size + size / 64); // LF shows as CR LF
 }
 
 void TestMainWindow::swap_data()

@@ -64,6 +64,10 @@ private slots:
     void portField_data();
     void portField();
     void languagePickNeverSavesABadPort();
+    void textsKeptAsTyped_data();
+    void textsKeptAsTyped();
+    void textsThatCannotBeKept_data();
+    void textsThatCannotBeKept();
 
     void defaultThenOkThroughTheMainWindow();
     void mainWindowFollowsWhenTheDialogCloses();
@@ -238,9 +242,9 @@ void TestOptions::opensOnTheGeneralPage()
 {
     QVERIFY(openOptions(withNoProxy("1")));
     QCOMPARE(m_options->windowTitle(), QStringLiteral("Options"));
-    QCOMPARE(m_options->size(), QSize(457, 283));
-    QCOMPARE(m_options->minimumSize(), QSize(457, 283));
-    QCOMPARE(m_options->maximumSize(), QSize(457, 283));
+    // The designed size, or larger where the captions need more room; the user may enlarge it.
+    QCOMPARE(m_options->size(), QSize(457, 283).expandedTo(m_options->minimumSize()));
+    QCOMPARE(m_options->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     // Over the main window, wherever that is, not at the centre of the screen.
     const QPoint offset = m_options->frameGeometry().center() - m_main->frameGeometry().center();
     QVERIFY2(offset.manhattanLength() <= 1,
@@ -606,6 +610,92 @@ void TestOptions::failedSave()
     // A failed pick neither resolves nor applies the language.
     QCOMPARE(LanguageFile, QStringLiteral("./Languages/English.lng"));
     QCOMPARE(child<QPushButton>("btnOk")->text(), QStringLiteral("&OK"));
+}
+
+// Without a keyring, what the next load gives back is what was typed, quotes and blanks
+// included.
+void TestOptions::textsKeptAsTyped_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("double quotes") << QStringLiteral("\"secret\"");
+    QTest::newRow("single quotes") << QStringLiteral("'pa55'");
+    QTest::newRow("blanks around") << QStringLiteral("  padded  ");
+    QTest::newRow("longest") << QString(2047, u'x');
+}
+
+void TestOptions::textsKeptAsTyped()
+{
+    QFETCH(QString, text);
+
+    QVERIFY(openOptions(withNoProxy("0")));
+    // The port takes digits alone; the other three keep any text.
+    for (const char *name : ProxyEdits)
+        edit(name)->setText(qstrcmp(name, "edtPort") == 0 ? QStringLiteral("3128") : text);
+    QTest::mouseClick(child<QPushButton>("btnOk"), Qt::LeftButton);
+    QVERIFY(!m_options->isVisible());
+
+    const TParams loaded = Settings::loadParams(SettingsFile);
+    QCOMPARE(loaded.Address, text);
+    QCOMPARE(loaded.UserName, text);
+    QCOMPARE(loaded.Password, text);
+}
+
+// A text that no form of the settings file keeps whole is refused with a message, whichever
+// way the dialog saves, and nothing is saved: never a value cut short.
+void TestOptions::textsThatCannotBeKept_data()
+{
+    QTest::addColumn<QString>("editName");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("message");
+
+    const QString tooLong =
+        QStringLiteral("This entry is too long to be saved: at most 2047 bytes.");
+    const QString lineBreak =
+        QStringLiteral("This entry holds a line break, which cannot be saved.");
+    QTest::newRow("long password, OK")
+        << QStringLiteral("edtPassword") << QString(3000, u'x') << QStringLiteral("ok") << tooLong;
+    QTest::newRow("two-byte letters past the limit, close box")
+        << QStringLiteral("edtUserName") << QString(1024, u'\u00e9') << QStringLiteral("close")
+        << tooLong;
+    QTest::newRow("long address, language pick")
+        << QStringLiteral("edtAddress") << QString(2048, u'a') << QStringLiteral("pick") << tooLong;
+    QTest::newRow("line break in the password")
+        << QStringLiteral("edtPassword") << QStringLiteral("pass\nword") << QStringLiteral("ok")
+        << lineBreak;
+    QTest::newRow("CR in the user name")
+        << QStringLiteral("edtUserName") << QStringLiteral("user\r") << QStringLiteral("close")
+        << lineBreak;
+}
+
+void TestOptions::textsThatCannotBeKept()
+{
+    QFETCH(QString, editName);
+    QFETCH(QString, text);
+    QFETCH(QString, how);
+    QFETCH(QString, message);
+
+    QVERIFY(openOptions(withNoProxy("0")));
+    QLineEdit *target = edit(qPrintable(editName));
+    target->setText(text);
+    QCOMPARE(target->text(), text);
+    child<QCheckBox>("chkAutoPaste")->setFocus();
+    const QByteArray before = settingsBytes();
+
+    if (how == QLatin1String("ok"))
+        QTest::mouseClick(child<QPushButton>("btnOk"), Qt::LeftButton);
+    else if (how == QLatin1String("close"))
+        m_options->close();
+    else
+        QTest::keyClicks(child<QComboBox>("cmbLang"), QStringLiteral("T"));
+
+    QCOMPARE(takeMessages(), QStringList{message});
+    QVERIFY(m_options->isVisible());
+    QCOMPARE(settingsBytes(), before);
+    QCOMPARE(pages()->currentIndex(), 1);
+    QCOMPARE(QApplication::focusWidget(), target);
+    QCOMPARE(LanguageFile, QStringLiteral("./Languages/English.lng"));
 }
 
 void TestOptions::titlesFollowTheLanguage_data()

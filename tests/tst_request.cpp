@@ -1,19 +1,17 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FakeService.h"
-
 #include "app/core/Error.h"
 #include "app/core/Maker.h"
 #include "app/settings/Settings.h"
+#include "FakeService.h"
 #include "translation/Decode.h"
 #include "translation/HttpClient.h"
 #include "translation/Request.h"
 
+#include <memory>
 #include <QNetworkProxy>
 #include <QTest>
 #include <QTimer>
-
-#include <memory>
 
 using Response = FakeService::Response;
 using Translation::Failure;
@@ -36,6 +34,8 @@ private slots:
     void refusedConnectionBecomesText();
     void cookiesKeptForTheRun();
     void abortEndsAWaitingRequest();
+    void answerSizeIsCapped_data();
+    void answerSizeIsCapped();
     void failureKinds_data();
     void failureKinds();
     void cancelEndsOnlyTheRequestUnderWay();
@@ -109,8 +109,11 @@ void TestRequest::encodeQueryValue_data()
         << QStringLiteral("/:,+&=?#%;<>[]{}|\\^\"`")
         << QByteArray("%2F%3A%2C%2B%26%3D%3F%23%25%3B%3C%3E%5B%5D%7B%7D%7C%5C%5E%22%60");
     QTest::newRow("control and DEL") << QStringLiteral("\t\x7f") << QByteArray("%09%7F");
-    QTest::newRow("NUL ends the value")
-        << QStringLiteral("ab") + QChar(0) + QStringLiteral("cd") << QByteArray("ab");
+    QTest::newRow("NUL left out") << QStringLiteral("ab") + QChar(0) + QStringLiteral("cd")
+                                  << QByteArray("abcd");
+    QTest::newRow("lone surrogate as U+FFFD")
+        << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") + QChar(0xDC00)
+        << QByteArray("a%EF%BF%BDb%EF%BF%BD");
     QTest::newRow("outside the BMP") << QStringLiteral("\U0001F600") << QByteArray("%F0%9F%98%80");
     QTest::newRow("empty") << QString() << QByteArray();
 }
@@ -120,6 +123,8 @@ void TestRequest::encodeQueryValue()
     QFETCH(QString, text);
     QFETCH(QByteArray, encoded);
     QCOMPARE(Translation::encodeQueryValue(text), encoded);
+    // GET or POST is decided from this length, before the URL is built.
+    QCOMPARE(Translation::encodedLength(text), encoded.size());
 }
 
 void TestRequest::serviceBase_data()
@@ -289,6 +294,58 @@ void TestRequest::abortEndsAWaitingRequest()
     RequestTranslation(http, Params.ServiceURL, QStringLiteral("y"), QStringLiteral("en"),
                        QStringLiteral("vi"));
     QCOMPARE(m_service->requests().size(), 1);
+}
+
+void TestRequest::answerSizeIsCapped_data()
+{
+    QTest::addColumn<Response>("response");
+    QTest::addColumn<QString>("answer"); // null: the answer is the body
+
+    const QString tooLarge = QStringLiteral("The answer is larger than 2 MiB.");
+    QVERIFY(HttpClient::MaxAnswerSize == 2 * 1024 * 1024);
+    Response declared = Response::json("{}");
+    declared.declaredLength = HttpClient::MaxAnswerSize + 1;
+    declared.keepOpen = true;
+    QTest::newRow("declared beyond the cap") << declared << tooLarge;
+    Response streamed = Response::json(QByteArray(HttpClient::MaxAnswerSize + 1, ' '));
+    streamed.keepOpen = true;
+    QTest::newRow("arriving beyond the cap, with no end") << streamed << tooLarge;
+    const QByteArray start = R"({"sentences":[{"trans":"x"}]})";
+    QTest::newRow("at the cap")
+        << Response::json(start + QByteArray(HttpClient::MaxAnswerSize - start.size(), ' '))
+        << QString();
+}
+
+// An answer that grows beyond the cap ends as a failure while it arrives, whether or not it
+// ever ends.
+void TestRequest::answerSizeIsCapped()
+{
+    QFETCH(Response, response);
+    QFETCH(QString, answer);
+
+    m_service->setResponse(response);
+    HttpClient http;
+    PrepareRequestHeaders(http, Maker::HomePage);
+    bool gaveUp = false;
+    QTimer::singleShot(60'000, &http, [&] {
+        gaveUp = true;
+        http.abort();
+    });
+    const QString received = RequestTranslation(http, Params.ServiceURL, QStringLiteral("x"),
+                                                QStringLiteral("en"), QStringLiteral("vi"));
+    QVERIFY(!gaveUp);
+    if (answer.isNull()) {
+        QCOMPARE(received.size(), HttpClient::MaxAnswerSize);
+        QCOMPARE(DecodeTranslation(received).result, QStringLiteral("x"));
+    } else {
+        QCOMPARE(received, answer);
+        // Shown as an answer that is no translation.
+        const TranslationOutcome outcome =
+            TranslateText(http, Params.ServiceURL, QStringLiteral("x"), QStringLiteral("en"),
+                          QStringLiteral("vi"));
+        QCOMPARE(int(outcome.failure), int(Failure::NotATranslation));
+        QCOMPARE(outcome.error, QString::fromLatin1(Translation::ParseFailedText));
+    }
 }
 
 void TestRequest::failureKinds_data()
@@ -515,6 +572,22 @@ void TestRequest::splitForPost_data()
     QTest::newRow("one character longer than a piece")
         << QStringLiteral("a\u0301\u0301\u0301\u0301") << 3
         << QStringList{QStringLiteral("a\u0301\u0301"), QStringLiteral("\u0301\u0301")};
+    // The boundary finder sees a character boundary anywhere in Thai (and Khmer, Lao,
+    // Myanmar, Tibetan, Indic): the splitter's own rules must hold regardless.
+    const QString ko(QChar(0x0E01)); // ก
+    QTest::newRow("Thai, a surrogate pair at the limit")
+        << ko.repeated(3) + QStringLiteral("\U0001F600") + ko << 4
+        << QStringList{ko.repeated(3), QStringLiteral("\U0001F600") + ko};
+    QTest::newRow("Thai, CR LF at the limit")
+        << ko.repeated(3) + QStringLiteral("\r\n") + ko << 4
+        << QStringList{ko.repeated(3), QStringLiteral("\r\n") + ko};
+    QTest::newRow("Thai, a mark at the limit") // an acute accent on ก
+        << ko.repeated(4) + QChar(0x0301) + ko << 4
+        << QStringList{ko.repeated(3), ko + QChar(0x0301) + ko};
+    QTest::newRow("Thai, an emoji at the service's limit")
+        << ko.repeated(4'999) + QStringLiteral("\U0001F600") + ko.repeated(100)
+        << int(Translation::MaxPieceLength)
+        << QStringList{ko.repeated(4'999), QStringLiteral("\U0001F600") + ko.repeated(100)};
     QTest::newRow("marks beyond the BMP on a character longer than a piece")
         << QStringLiteral("a\U0001D165\U0001D165") << 2
         << QStringList{QStringLiteral("a"), QStringLiteral("\U0001D165"),
@@ -660,9 +733,9 @@ void TestRequest::longTextInPieces()
     });
     HttpClient http;
     PrepareRequestHeaders(http, Maker::HomePage);
-    // A U+0000 ends the text before it is cut, as it ends the q of a GET.
+    // A U+0000 is left out before the text is cut, as it is left out of the q of a GET.
     const TranslationOutcome outcome =
-        TranslateText(http, Params.ServiceURL, text + QChar(0) + QStringLiteral("never sent"),
+        TranslateText(http, Params.ServiceURL, text.first(100) + QChar(0) + text.mid(100),
                       QStringLiteral("en"), QStringLiteral("vi"));
     QCOMPARE(outcome.error, QString());
     QCOMPARE(outcome.result, QStringLiteral("<1> <2> <3> "));

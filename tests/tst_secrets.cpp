@@ -1,5 +1,6 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/core/Error.h"
 #include "app/settings/Secrets.h"
 #include "app/settings/Settings.h"
 #include "TestFiles.h"
@@ -9,9 +10,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -91,6 +94,7 @@ private slots:
     void noKeyring();
     void savedIntoKey_data();
     void savedIntoKey();
+    void fileThatCannotBeMadeOwnerOnly();
     void keyRead_data();
     void keyRead();
 
@@ -205,6 +209,34 @@ void TestSecretsFallback::savedIntoKey()
 
     if (!password.isEmpty())
         QCOMPARE(filesContaining(m_home->path(), password.toUtf8()), QStringList());
+}
+
+// A file of another user in a folder open to all: the owner-only step fails, and the password
+// must stay out of the file rather than go into a copy that others may read.
+void TestSecretsFallback::fileThatCannotBeMadeOwnerOnly()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root, to act as another user on a file of its own");
+    constexpr uid_t Nobody = 65534;
+    QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), 0777) == 0);
+    QVERIFY(writeBytes(m_file, OldFile, 0644));
+
+    QString message;
+    {
+        QVERIFY(::seteuid(Nobody) == 0);
+        const auto back = qScopeGuard([] { QVERIFY(::seteuid(0) == 0); });
+        try {
+            Settings::writeProxyPassword(m_file, u"s3cret"_s);
+        } catch (const TzError &error) {
+            message = error.message();
+        }
+    }
+
+    QCOMPARE(message, u"Unable to keep the password in "_s + m_file +
+                          u": the file cannot be made readable by its owner only"_s);
+    QCOMPARE(fileBytes(m_file), OldFile);
+    QCOMPARE(modeOf(m_file), 0644);
+    QCOMPARE(filesContaining(m_dir->path(), "s3cret"), QStringList());
 }
 
 // Without a keyring the key is all there is, whatever the connection.
@@ -325,6 +357,15 @@ void TestSecretsKeyring::loadAsksKeyringForManualProxyOnly()
     QVERIFY(Secrets::writeProxyPassword(m_file, u"in keyring"_s));
     QVERIFY(writeBytes(m_file, "[Connection]\n" + connection, 0644));
     QCOMPARE(Settings::loadParams(m_file).Password, password);
+
+    // Asked later: only what the keyring holds is left for then.
+    const bool fromKeyring = password == u"in keyring"_s;
+    bool pending = !fromKeyring;
+    const TParams later = Settings::loadParams(m_file, Settings::Keyring::Later, &pending);
+    QCOMPARE(pending, fromKeyring);
+    QCOMPARE(later.Password, fromKeyring ? QString() : password);
+    if (pending)
+        QCOMPARE(Settings::readPendingPassword(m_file), password);
 }
 
 void TestSecretsKeyring::emptyPasswordRemovesEntry()

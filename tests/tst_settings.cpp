@@ -10,8 +10,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +43,39 @@ enum Obstacle
     PathIsFolder
 };
 
+enum Change
+{
+    RewrittenInPlaceTimeKept, // same size, modification time put back to the nanosecond
+    RewrittenTwiceAtOnce,     // the same, while the first read's copy is still fresh
+    ReplacedBySave,           // another program's atomic save: a new file renamed over it
+    Grown,
+    Removed,
+    FolderInItsPlace,
+    WrittenHere,
+};
+
+// Rewrites the file in place, keeping its size, and puts its modification time back: only
+// the status change time and the content tell the change.
+bool rewriteKeepingTime(const QString &path, const QByteArray &bytes)
+{
+#ifdef Q_OS_UNIX
+    struct stat before;
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &before) != 0)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || file.write(bytes) != bytes.size())
+        return false;
+    file.close();
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    return ::utimensat(AT_FDCWD, name.constData(), times, 0) == 0;
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(bytes);
+    return false;
+#endif
+}
+
 } // namespace
 
 class TestSettings : public QObject
@@ -60,11 +99,20 @@ private slots:
 
     void writes_data();
     void writes();
+    void valuesReadBack_data();
+    void valuesReadBack();
+    void valuesRefused_data();
+    void valuesRefused();
     void helpersRoundTrip();
     void writeFailure_data();
     void writeFailure();
     void failedWriteKeepsOldFile();
     void permissionsKept();
+
+    void unreadable_data();
+    void unreadable();
+    void changesAreSeen_data();
+    void changesAreSeen();
 
     void settingsFileBeside_data();
     void settingsFileBeside();
@@ -161,6 +209,12 @@ void TestSettings::readString_data()
                            << "v";
     QTest::newRow("last line without ending") << "[General]\nKey=v"_ba
                                               << "v";
+    QTest::newRow("lone CR ends lines") << "[General]\rOther=1\rKey=v\r"_ba
+                                        << "v";
+    QTest::newRow("lone CR after the last value") << "[General]\nKey=1\r"_ba
+                                                  << "1";
+    QTest::newRow("endings mixed") << "[Connection]\r\nKey=c\n[General]\rKey=v\r\n"_ba
+                                   << "v";
     QTest::newRow("UTF-8") << "[General]\nKey=Tiếng Việt\n"_ba
                            << "Tiếng Việt";
     QTest::newRow("byte order mark") << "\xEF\xBB\xBF[General]\nKey=v\n"_ba
@@ -325,10 +379,23 @@ void TestSettings::writes_data()
                                                       << "Key"
                                                       << "3"
                                                       << "[General]\nKey=3\nKey=2\n"_ba;
-    QTest::newRow("line break in a value") << false << QByteArray() << "General"
-                                           << "Key"
-                                           << "a\r\nb"
-                                           << "[General]\nKey=a  b\n"_ba;
+    QTest::newRow("lone CR lines kept") << true << "[General]\rA=1\r; note\r[Connection]\rB=2"_ba
+                                        << "General"
+                                        << "C"
+                                        << "3"
+                                        << "[General]\rA=1\rC=3\r; note\r[Connection]\rB=2"_ba;
+    QTest::newRow("replaced in a lone CR file") << true << "[General]\rKey=1\rNext=2\r"_ba
+                                                << "General"
+                                                << "Key"
+                                                << "0"
+                                                << "[General]\rKey=0\rNext=2\r"_ba;
+    // A new line ending in CR must not swallow the LF of the empty line after it.
+    QTest::newRow("new CR line before an empty LF line")
+        << true << "a\rb\rc\rd\re\r[General]\nA=1\n\n[Connection]\n"_ba
+        << "General"
+        << "B"
+        << "2"
+        << "a\rb\rc\rd\re\r[General]\nA=1\nB=2\r\n\n[Connection]\n"_ba;
 }
 
 void TestSettings::writes()
@@ -344,6 +411,93 @@ void TestSettings::writes()
         QVERIFY(writeBytes(m_file, before));
     WriteIniString(m_file, section, key, value);
     QCOMPARE(fileBytes(m_file), after);
+}
+
+// A value is written in the form the reading rules turn back into it, and only values that
+// would change on reading take the extra quotes.
+void TestSettings::valuesReadBack_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("line"); // as stored
+
+    QTest::newRow("plain") << "secret"
+                           << "Key=secret"_ba;
+    QTest::newRow("double quoted") << "\"secret\""
+                                   << "Key=\"\"secret\"\""_ba;
+    QTest::newRow("single quoted") << "'pa55'"
+                                   << "Key=\"'pa55'\""_ba;
+    QTest::newRow("padded") << "  padded  "
+                            << "Key=\"  padded  \""_ba;
+    QTest::newRow("leading tab") << "\tx"
+                                 << "Key=\"\tx\""_ba;
+    QTest::newRow("trailing blank") << "x "
+                                    << "Key=\"x \""_ba;
+    QTest::newRow("blanks only") << "   "
+                                 << "Key=\"   \""_ba;
+    QTest::newRow("two double quotes") << "\"\""
+                                       << "Key=\"\"\"\""_ba;
+    QTest::newRow("one quote") << "\""
+                               << "Key=\""_ba;
+    QTest::newRow("quotes that differ") << "'x\""
+                                        << "Key='x\""_ba;
+    QTest::newRow("quote at one end") << "\"x"
+                                      << "Key=\"x"_ba;
+    QTest::newRow("blanks and equals inside") << "a = b"
+                                              << "Key=a = b"_ba;
+    QTest::newRow("brackets") << "<x>"
+                              << "Key=<x>"_ba;
+    QTest::newRow("empty") << ""
+                           << "Key="_ba;
+    QTest::newRow("longest") << QString(2047, u'a') << "Key=" + QByteArray(2047, 'a');
+    QTest::newRow("longest, quoted")
+        << u'"' + QString(2045, u'a') + u'"' << "Key=\"\"" + QByteArray(2045, 'a') + "\"\"";
+    QTest::newRow("longest in two-byte letters")
+        << QString(1023, u'\u00e9') + u'a' << "Key=" + QString(1023, u'\u00e9').toUtf8() + 'a';
+}
+
+void TestSettings::valuesReadBack()
+{
+    QFETCH(QString, value);
+    QFETCH(QByteArray, line);
+
+    WriteIniString(m_file, u"General"_s, u"Key"_s, value);
+    QCOMPARE(fileBytes(m_file), "[General]\n" + line + '\n');
+    QCOMPARE(ReadIniString(m_file, u"General"_s, u"Key"_s), value);
+}
+
+// A value that no form can keep whole is refused, and the file stays as it was.
+void TestSettings::valuesRefused_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("reason");
+
+    const QString tooLong = u"the value of \"Key\" is longer than 2047 bytes"_s;
+    const QString lineBreak = u"the value of \"Key\" holds a line break"_s;
+    QTest::newRow("one byte too long") << QString(2048, u'a') << tooLong;
+    QTest::newRow("3,000 characters") << QString(3000, u'x') << tooLong;
+    QTest::newRow("too long in two-byte letters") << QString(1024, u'\u00e9') << tooLong;
+    QTest::newRow("LF") << u"a\nb"_s << lineBreak;
+    QTest::newRow("CR") << u"a\rb"_s << lineBreak;
+    QTest::newRow("CR LF") << u"a\r\nb"_s << lineBreak;
+    QTest::newRow("line break alone") << u"\n"_s << lineBreak;
+}
+
+void TestSettings::valuesRefused()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, reason);
+
+    const QByteArray before = "[General]\nKey=old\n"_ba;
+    QVERIFY(writeBytes(m_file, before));
+    QString message;
+    try {
+        WriteIniString(m_file, u"General"_s, u"Key"_s, value);
+    } catch (const TzError &error) {
+        message = error.message();
+    }
+    QCOMPARE(message, u"Unable to write to "_s + m_file + u": "_s + reason);
+    QCOMPARE(fileBytes(m_file), before);
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{u"Tranzora.ini"_s});
 }
 
 void TestSettings::helpersRoundTrip()
@@ -434,7 +588,7 @@ void TestSettings::failedWriteKeepsOldFile()
     QString message;
     QVERIFY(underFileSizeLimit(1024, [&] {
         try {
-            WriteIniString(m_file, u"Connection"_s, u"Password"_s, QString(8192, u'x'));
+            WriteIniString(m_file, u"Connection"_s, u"Password"_s, QString(2000, u'x'));
         } catch (const TzError &error) {
             message = error.message();
         }
@@ -458,6 +612,129 @@ void TestSettings::permissionsKept()
     WriteIniInteger(m_file, u"General"_s, u"Direction"_s, 1);
     QCOMPARE(fileBytes(m_file), "[General]\nDirection=1\n"_ba);
     QCOMPARE(QFile::permissions(m_file).toInt(), before.toInt());
+}
+
+void TestSettings::unreadable_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("unreadable");
+
+    QTest::newRow("missing") << "missing" << false;
+    QTest::newRow("folder on the way missing") << "no folder" << false;
+    QTest::newRow("folder on the way is a file") << "file folder" << false;
+    QTest::newRow("dangling link") << "dangling" << false;
+    QTest::newRow("readable") << "file" << false;
+    QTest::newRow("folder in its place") << "folder" << true;
+    QTest::newRow("FIFO in its place") << "fifo" << true;
+    QTest::newRow("no read permission") << "mode 000" << true;
+}
+
+// An unreadable file is told from a missing one, which simply reads as empty.
+void TestSettings::unreadable()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, unreadable);
+
+    QString path = m_file;
+    if (kind == u"no folder"_s) {
+        path = m_dir->filePath(u"none/Tranzora.ini"_s);
+    } else if (kind == u"file folder"_s) {
+        QVERIFY(writeBytes(m_dir->filePath(u"file"_s), "x"_ba));
+        path = m_dir->filePath(u"file/Tranzora.ini"_s);
+    } else if (kind == u"dangling"_s) {
+        QVERIFY(QFile::link(m_dir->filePath(u"gone"_s), m_file));
+    } else if (kind == u"folder"_s) {
+        QVERIFY(QDir(m_dir->path()).mkdir(u"Tranzora.ini"_s));
+    } else if (kind == u"fifo"_s) {
+#ifdef Q_OS_UNIX
+        // Opened for reading, a FIFO would wait for a writer that never comes.
+        QVERIFY(::mkfifo(QFile::encodeName(m_file).constData(), 0600) == 0);
+#else
+        QSKIP("no FIFOs here");
+#endif
+    } else if (kind != u"missing"_s) {
+        QVERIFY(writeBytes(m_file, "[General]\nKey=v\n"_ba));
+    }
+    if (kind == u"mode 000"_s) {
+        QVERIFY(QFile::setPermissions(m_file, {}));
+        if (QFile file(m_file); file.open(QIODevice::ReadOnly))
+            QSKIP("this user reads files of mode 000");
+    }
+
+    QCOMPARE(IniFile::isUnreadable(path), unreadable);
+    QCOMPARE(ReadIniString(path, u"General"_s, u"Key"_s), kind == u"file"_s ? u"v"_s : QString());
+    if (!unreadable)
+        return;
+    // Nothing is put in the place of what could not be read.
+    const QStringList entries = entriesOf(m_dir->path());
+    QString message;
+    try {
+        WriteIniString(path, u"General"_s, u"Key"_s, u"w"_s);
+    } catch (const TzError &error) {
+        message = error.message();
+    }
+    QCOMPARE(message, u"Unable to write to "_s + path);
+    QCOMPARE(entriesOf(m_dir->path()), entries);
+}
+
+// A parsed copy of the file is kept between reads, but every read sees the file as it is now,
+// however it was changed.
+void TestSettings::changesAreSeen_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("rewritten in place, time kept") << int(RewrittenInPlaceTimeKept) << "2";
+    QTest::newRow("rewritten twice at once") << int(RewrittenTwiceAtOnce) << "2";
+    QTest::newRow("replaced by another save") << int(ReplacedBySave) << "2";
+    QTest::newRow("grown") << int(Grown) << "22";
+    QTest::newRow("removed") << int(Removed) << "";
+    QTest::newRow("folder in its place") << int(FolderInItsPlace) << "";
+    QTest::newRow("written here") << int(WrittenHere) << "2";
+}
+
+void TestSettings::changesAreSeen()
+{
+    QFETCH(int, change);
+    QFETCH(QString, after);
+
+    const QString general = u"General"_s;
+    const QString key = u"Key"_s;
+    QVERIFY(writeBytes(m_file, "[General]\nKey=1\n"_ba));
+    // Settled: the copy read next is trusted as long as the file's stamp stays the same.
+    if (change != RewrittenTwiceAtOnce)
+        QVERIFY(waitUntilOlderThan(m_file, 2 * IniFile::SettleTime));
+    QCOMPARE(ReadIniString(m_file, general, key), u"1"_s);
+    QCOMPARE(ReadIniString(m_file, general, key), u"1"_s);
+
+    switch (Change(change)) {
+    case RewrittenInPlaceTimeKept:
+    case RewrittenTwiceAtOnce:
+        if (!rewriteKeepingTime(m_file, "[General]\nKey=2\n"_ba))
+            QSKIP("cannot put a file's time back here");
+        break;
+    case ReplacedBySave: {
+        QSaveFile file(m_file);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nKey=2\n");
+        QVERIFY(file.commit());
+        break;
+    }
+    case Grown:
+        QVERIFY(writeBytes(m_file, "[General]\nKey=22\n"_ba));
+        break;
+    case Removed:
+        QVERIFY(QFile::remove(m_file));
+        break;
+    case FolderInItsPlace:
+        QVERIFY(QFile::remove(m_file));
+        QVERIFY(QDir(m_dir->path()).mkdir(u"Tranzora.ini"_s));
+        break;
+    case WrittenHere:
+        WriteIniString(m_file, general, key, u"2"_s);
+        break;
+    }
+    QCOMPARE(ReadIniString(m_file, general, key), after);
 }
 
 void TestSettings::settingsFileBeside_data()

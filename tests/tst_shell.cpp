@@ -1,11 +1,12 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/settings/AppPaths.h"
 #include "app/base/DialogSeams.h"
-#include "app/core/Error.h"
 #include "app/base/ErrorReport.h"
-#include "app/Loading.h"
+#include "app/base/ProcessSetup.h"
 #include "app/base/Skin.h"
+#include "app/core/Error.h"
+#include "app/Loading.h"
+#include "app/settings/AppPaths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,6 +18,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 // The small pieces of the application shell: the loading animation from the resource
 // library, the skin, and the one error report.
 class TestShell final : public QObject
@@ -26,11 +35,13 @@ private slots:
     void cleanup();
 
     void showLoadingPlaysTheAnimation();
+    void showLoadingFollowsTheLibrary();
     void showLoadingFailures_data();
     void showLoadingFailures();
     void skin_data();
     void skin();
     void errorReportShowsTheErrorsOwnText();
+    void writePastTheFileSizeLimitFails();
 
 private:
     QTemporaryDir m_dir;
@@ -55,6 +66,52 @@ void TestShell::showLoadingPlaysTheAnimation()
     HideLoading(&image);
     QVERIFY(!image.movie());
     HideLoading(&image); // twice is harmless
+}
+
+// The animation is read once and played again on later runs; a library that has gone or
+// changed since is noticed at the next run.
+void TestShell::showLoadingFollowsTheLibrary()
+{
+    const QString original = AppPaths::executableFolder() + QLatin1String(ResourceLibraryName);
+    QTemporaryDir folder;
+    const QString library = folder.filePath(QLatin1String(ResourceLibraryName));
+    QVERIFY(QFile::copy(original, library));
+    AppPaths::setExecutableFolderForTesting(folder.path());
+    const auto restore = qScopeGuard([] { AppPaths::setExecutableFolderForTesting(QString()); });
+
+    QLabel image;
+    const auto raised = [&image] {
+        try {
+            ShowLoading(&image, QStringLiteral("bar"));
+        } catch (const TzError &error) {
+            return error.message();
+        }
+        return QString();
+    };
+    QCOMPARE(raised(), QString());
+    QMovie *const first = image.movie();
+    QVERIFY(first);
+    HideLoading(&image);
+    QCOMPARE(raised(), QString());
+    QCOMPARE(image.movie(), first); // played again, not read again
+    QCOMPARE(image.movie()->state(), QMovie::Running);
+    HideLoading(&image);
+
+    QFile broken(library);
+    QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write("no resource library");
+    broken.close();
+    QCOMPARE(raised(), QStringLiteral("Resource BAR not found"));
+    QVERIFY(!image.movie());
+
+    QVERIFY(QFile::remove(library));
+    QCOMPARE(raised(), QStringLiteral("Resource BAR not found"));
+    QVERIFY(!image.movie());
+
+    QVERIFY(QFile::copy(original, library));
+    QCOMPARE(raised(), QString());
+    QCOMPARE(image.movie()->state(), QMovie::Running);
+    HideLoading(&image);
 }
 
 void TestShell::showLoadingFailures_data()
@@ -151,7 +208,11 @@ void TestShell::skin()
     QFile::remove(path);
 
     QCOMPARE(result, attached);
-    QCOMPARE(qApp->styleSheet(), attached ? QString::fromUtf8(content) : QString());
+    // The file's rules come first; the skin adds rules worked out from the palette.
+    if (attached)
+        QVERIFY(qApp->styleSheet().startsWith(QString::fromUtf8(content)));
+    else
+        QCOMPARE(qApp->styleSheet(), QString());
 }
 
 void TestShell::errorReportShowsTheErrorsOwnText()
@@ -170,6 +231,39 @@ void TestShell::errorReportShowsTheErrorsOwnText()
     QVERIFY(!afterTheError);
     QCOMPARE(shown, (QStringList{QStringLiteral("Unable to write to /x/Tranzora.ini"),
                                  QStringLiteral("plain")}));
+}
+
+// Past the file size limit a write fails like one on a full disk, and the program lives on
+// to report it. Tried in a child process, which the signal would end.
+void TestShell::writePastTheFileSizeLimitFails()
+{
+#ifdef Q_OS_UNIX
+    const QByteArray target = QFile::encodeName(m_dir.filePath(QStringLiteral("big")));
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ignoreFileSizeLimitSignal();
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 1024;
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(2);
+        const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        static const char block[4096] = {};
+        const ssize_t first = ::write(fd, block, sizeof block);
+        const ssize_t second = ::write(fd, block, sizeof block);
+        ::_exit(first == 1024 && second < 0 && errno == EFBIG ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(
+        !WIFSIGNALED(status),
+        qPrintable(
+            QStringLiteral("ended by signal %1").arg(WIFSIGNALED(status) ? WTERMSIG(status) : 0)));
+    QCOMPARE(WEXITSTATUS(status), 0);
+#else
+    QSKIP("needs a POSIX file size limit");
+#endif
 }
 
 QTEST_MAIN(TestShell)

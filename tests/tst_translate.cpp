@@ -6,23 +6,26 @@
 #include "app/panes/HtmlPane.h"
 #include "app/settings/Settings.h"
 #include "FakeService.h"
+#include "localization/SMLMsgLangRes.h"
 #include "ModalDialogs.h"
 #include "ProgramFolder.h"
-#include "localization/SMLMsgLangRes.h"
 #include "translation/Decode.h"
 #include "translation/HttpClient.h"
+#include "translation/Request.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QMovie>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
 using Response = FakeService::Response;
+using namespace Qt::StringLiterals;
 
 // The Translate command on the real main window, against a fake service on loopback.
 class TestTranslate final : public QObject
@@ -46,6 +49,9 @@ private slots:
     void sourceSentAsTyped();
     void longTextTranslatedWhole();
     void closingDuringAPieceShowsNoHalf();
+    void nulsLeftOut();
+    void sourceLengthLimit_data();
+    void sourceLengthLimit();
     void failureExplained_data();
     void failureExplained();
     void failureExplainedInTheDisplayLanguage();
@@ -62,6 +68,10 @@ private:
     }
     HtmlPane *E1() const { return m_window->findChild<HtmlPane *>(QStringLiteral("E1")); }
     HtmlPane *e2() const { return m_window->findChild<HtmlPane *>(QStringLiteral("e2")); }
+    QString statusMessage() const
+    {
+        return m_window->findChild<QStatusBar *>(QStringLiteral("Bar"))->currentMessage();
+    }
 
     std::unique_ptr<ProgramFolder> m_dir;
     std::unique_ptr<FakeService> m_service;
@@ -408,6 +418,64 @@ void TestTranslate::closingDuringAPieceShowsNoHalf()
     QCOMPARE(m_window->FResultText, QString());
 }
 
+// A text with U+0000 in it is translated whole, without them, and the window says so.
+void TestTranslate::nulsLeftOut()
+{
+    translate(QStringLiteral("Hello world.") + QChar(0) + QChar(0) +
+              QStringLiteral(" A sentence."));
+
+    QCOMPARE(m_service->requests().size(), 1);
+    const QByteArray target = m_service->requests().first().target;
+    QVERIFY2(target.endsWith("&q=Hello+world.+A+sentence."), target.constData());
+    QVERIFY(!msg("strNulsLeftOut").isEmpty());
+    QCOMPARE(statusMessage(), msg("strNulsLeftOut"));
+
+    // Not said again for a text without them.
+    translate(QStringLiteral("Hello"));
+    QCOMPARE(statusMessage(), QString());
+}
+
+void TestTranslate::sourceLengthLimit_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("sent");
+
+    const QString atLimit(Translation::MaxSourceLength, u'a');
+    QTest::newRow("at the limit") << atLimit << true;
+    QTest::newRow("at the limit, with blanks trimmed") << u"  \r\n"_s + atLimit + u" \t"_s << true;
+    QTest::newRow("one beyond") << atLimit + u'b' << false;
+}
+
+// A text beyond the limit says so in the window as soon as it is there, and Translate refuses
+// it with the same words, sending nothing.
+void TestTranslate::sourceLengthLimit()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, sent);
+
+    e2()->SetText(QStringLiteral("kept"));
+    E1()->SetText(source);
+    const QString limitMessage = sent ? QString() : statusMessage();
+    QCOMPARE(limitMessage.isEmpty(), sent);
+
+    m_window->findChild<QPushButton *>(QStringLiteral("btnTranslate"))->click();
+
+    QCOMPARE(!m_service->requests().isEmpty(), sent);
+    if (sent) {
+        QVERIFY(m_messages.isEmpty());
+        QCOMPARE(m_service->requests().size(),
+                 int(Translation::MaxSourceLength / Translation::MaxPieceLength));
+    } else {
+        QCOMPARE(m_messages, QStringList{limitMessage});
+        m_messages.clear();
+        QCOMPARE(e2()->GetText(), QStringLiteral("kept"));
+        QCOMPARE(statusMessage(), limitMessage);
+        // Back within the limit, the window no longer says it.
+        E1()->SetText(source.first(10));
+        QCOMPARE(statusMessage(), QString());
+    }
+}
+
 void TestTranslate::failureExplained_data()
 {
     QTest::addColumn<QString>("where"); // "service", or another address
@@ -442,6 +510,11 @@ void TestTranslate::failureExplained_data()
                          << QStringLiteral("strServiceError");
     QTest::newRow("not a translation") << service << Response::text(200, "OK", "<html>x</html>")
                                        << 0 << parseFailed << QStringLiteral("strNotATranslation");
+    Response huge = Response::json("{}");
+    huge.declaredLength = HttpClient::MaxAnswerSize + 1;
+    huge.keepOpen = true;
+    QTest::newRow("answer beyond the size cap")
+        << service << huge << 0 << parseFailed << QStringLiteral("strNotATranslation");
     QTest::newRow("hang-up") << service << Response::closeWithoutAnswer() << 0
                              << QString::fromLatin1(Translation::ConnectionClosedText)
                              << QStringLiteral("strConnectionClosed");

@@ -8,6 +8,9 @@ namespace Translation {
 
 inline constexpr char ConnectionClosedText[] = "Internet Connection Closed.";
 inline constexpr char ParseFailedText[] = "ERROR: Failed to parse translation results.";
+// The deepest nesting of arrays and objects that an answer may have: the service's answers
+// nest three deep, and a hostile one must not make the reader recurse or its caller wait.
+inline constexpr int MaxAnswerDepth = 64;
 
 // Why a translation failed, for the window to explain in the display language.
 enum class Failure

@@ -159,6 +159,23 @@ QByteArray HttpClient::send(const QByteArray &verb, const QUrl &url, const QByte
     connect(reply, &QNetworkReply::uploadProgress, &idle, alive);
     connect(reply, &QNetworkReply::downloadProgress, &idle, alive);
 
+    // An answer larger than the cap is cut off while it arrives: as soon as its header
+    // declares more, or its body has grown beyond it.
+    bool tooLarge = false;
+    const auto capSize = [reply, &tooLarge](qint64 size) {
+        if (size > MaxAnswerSize && !tooLarge) {
+            tooLarge = true;
+            reply->abort();
+        }
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, capSize] {
+        capSize(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    });
+    // The body stays unread until the end, so what is available is what has arrived.
+    // (downloadProgress would do, but Qt holds it back to one signal in 100 ms.)
+    connect(reply, &QNetworkReply::readyRead, reply,
+            [reply, capSize] { capSize(reply->bytesAvailable()); });
+
     QEventLoop loop;
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) {
@@ -176,6 +193,10 @@ QByteArray HttpClient::send(const QByteArray &verb, const QUrl &url, const QByte
                                              : QStringLiteral("Connect timed out."));
     if (m_cancelled || m_aborted)
         throw HttpError(Kind::Cancelled, canceled);
+    if (tooLarge)
+        throw HttpError(
+            Kind::TooLarge,
+            QStringLiteral("The answer is larger than %1 MiB.").arg(MaxAnswerSize / (1024 * 1024)));
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     switch (reply->error()) {

@@ -4,15 +4,14 @@
 
 #include "app/core/Error.h"
 
+#include <chrono>
+#include <memory>
 #include <QByteArray>
 #include <QList>
 #include <QNetworkProxy>
 #include <QObject>
 #include <QPair>
 #include <QUrl>
-
-#include <chrono>
-#include <memory>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -32,6 +31,7 @@ public:
         Status,         // an answer with a status outside 2xx; status() tells which
         InvalidAddress, // the URL has no host or is malformed
         Protocol,       // an answer that is no HTTP
+        TooLarge,       // an answer beyond MaxAnswerSize, cut off while it arrived
     };
 
     HttpError(Kind kind, const QString &message, int status = 0)
@@ -92,6 +92,11 @@ public:
     QNetworkAccessManager *manager() const { return m_manager; }
 
     static constexpr char ClosedGracefully[] = "Connection Closed Gracefully.";
+    // The largest answer taken, in bytes: beyond it the exchange fails while the answer
+    // arrives. The service's answer to a full piece of 5,000 characters stays below 1 MB
+    // even as one-word sentences, each with its ~200 bytes of fields; showing a result
+    // takes seconds per megabyte.
+    static constexpr qint64 MaxAnswerSize = 2 * 1024 * 1024;
     static constexpr char CanceledText[] = "Operation canceled";
 
 private:

@@ -7,11 +7,10 @@
 #include "translation/Decode.h"
 #include "translation/HttpClient.h"
 
-#include <QStringDecoder>
-#include <QTextBoundaryFinder>
-
 #include <algorithm>
 #include <array>
+#include <QStringDecoder>
+#include <QTextBoundaryFinder>
 #include <string_view>
 
 namespace {
@@ -50,13 +49,32 @@ bool endsSentence(QChar c)
     return c == u'.' || c == u'?' || c == u'!';
 }
 
+// Whether a cut before position at (0 < at < size) keeps every character whole by rules that
+// hold whatever the boundary finder says: no surrogate pair, CR LF or letter and its marks is
+// split. Qt 6.4's finder sees a boundary anywhere in Thai, Khmer, Lao, Myanmar, Tibetan and
+// Indic text, also inside pairs and before marks.
+bool mayCut(const QString &text, qsizetype at)
+{
+    const QChar before = text[at - 1];
+    const QChar after = text[at];
+    if (before.isHighSurrogate() && after.isLowSurrogate())
+        return false;
+    if (before == u'\r' && after == u'\n')
+        return false;
+    char32_t next = after.unicode();
+    if (after.isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate())
+        next = QChar::surrogateToUcs4(after, text[at + 1]);
+    return !QChar::isMark(next);
+}
+
 // Where the piece from begin should stop, given that it may run up to end (end < text size).
-// characters knows the grapheme boundaries of the whole text: a cut anywhere else would
-// split a surrogate pair, a CR LF or a letter from its marks.
+// characters knows the grapheme boundaries of the whole text; a cut must also pass mayCut.
 qsizetype pieceEnd(const QString &text, qsizetype begin, qsizetype end,
                    QTextBoundaryFinder &characters)
 {
-    const auto whole = [&characters](qsizetype at) {
+    const auto whole = [&text, &characters](qsizetype at) {
+        if (!mayCut(text, at))
+            return false;
         characters.setPosition(at);
         return characters.isAtBoundary();
     };
@@ -87,8 +105,12 @@ qsizetype pieceEnd(const QString &text, qsizetype begin, qsizetype end,
     for (qsizetype cut = end; cut > begin; --cut)
         if (whole(cut))
             return cut;
-    // A single character longer than a piece: it has to be cut, but never into halves of a
-    // code point.
+    // Where the finder sees no boundary, the rules alone decide.
+    for (qsizetype cut = end; cut > begin; --cut)
+        if (mayCut(text, cut))
+            return cut;
+    // A single character longer than a piece (a letter with more marks than a piece holds):
+    // it has to be cut, but never into halves of a code point.
     return text[end - 1].isHighSurrogate() && text[end].isLowSurrogate() ? end - 1 : end;
 }
 
@@ -111,6 +133,7 @@ Translation::Failure failureOf(const HttpError &error, bool viaProxy)
     case HttpError::Kind::InvalidAddress:
         return Failure::BadAddress;
     case HttpError::Kind::Protocol:
+    case HttpError::Kind::TooLarge: // no translation comes so large
         return Failure::NotATranslation;
     case HttpError::Kind::Status:
         break;
@@ -149,6 +172,52 @@ template <typename Exchange> Answer answerOf(HttpClient &http, Exchange &&exchan
     }
 }
 
+// For each byte: the byte itself when the service takes it as it is, else 0.
+constexpr auto keptBytes = [] {
+    std::array<char, 256> table{};
+    for (int c = 'A'; c <= 'Z'; ++c)
+        table[c] = char(c);
+    for (int c = 'a'; c <= 'z'; ++c)
+        table[c] = char(c);
+    for (int c = '0'; c <= '9'; ++c)
+        table[c] = char(c);
+    for (const char c : std::string_view("*@._-$!'()"))
+        table[static_cast<unsigned char>(c)] = c;
+    return table;
+}();
+
+// Calls byte for each byte of the text in UTF-8, leaving out U+0000 (a NUL is no text the
+// service could take) and writing a lone surrogate as U+FFFD.
+template <typename Byte> void forEachUtf8Byte(const QString &text, Byte &&byte)
+{
+    const auto put = [&byte](char32_t b) { byte(static_cast<unsigned char>(b)); };
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < size && text[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
+        else if (QChar::isSurrogate(c))
+            c = QChar::ReplacementCharacter;
+        if (c == 0) {
+            continue;
+        } else if (c < 0x80) {
+            put(c);
+        } else if (c < 0x800) {
+            put(0xC0 | (c >> 6));
+            put(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            put(0xE0 | (c >> 12));
+            put(0x80 | ((c >> 6) & 0x3F));
+            put(0x80 | (c & 0x3F));
+        } else {
+            put(0xF0 | (c >> 18));
+            put(0x80 | ((c >> 12) & 0x3F));
+            put(0x80 | ((c >> 6) & 0x3F));
+            put(0x80 | (c & 0x3F));
+        }
+    }
+}
+
 TranslationOutcome outcomeOf(const Answer &answer)
 {
     return answer.failure == Translation::Failure::None ? DecodeTranslation(answer.text)
@@ -161,31 +230,12 @@ namespace Translation {
 
 QByteArray encodeQueryValue(const QString &text)
 {
-    // For each byte: the byte itself when the service takes it as it is, else 0.
-    static constexpr auto kept = [] {
-        std::array<char, 256> table{};
-        for (int c = 'A'; c <= 'Z'; ++c)
-            table[c] = char(c);
-        for (int c = 'a'; c <= 'z'; ++c)
-            table[c] = char(c);
-        for (int c = '0'; c <= '9'; ++c)
-            table[c] = char(c);
-        for (const char c : std::string_view("*@._-$!'()"))
-            table[static_cast<unsigned char>(c)] = c;
-        return table;
-    }();
     static constexpr char hex[] = "0123456789ABCDEF";
-
-    // A U+0000 ends the text, as it would end a C string.
-    const qsizetype nul = text.indexOf(QChar(0));
-    const QByteArray utf8 = (nul < 0 ? text : text.left(nul)).toUtf8();
-
-    QByteArray out(utf8.size() * 3, Qt::Uninitialized);
+    QByteArray out(encodedLength(text), Qt::Uninitialized);
     char *o = out.data();
-    for (const char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (kept[c] != 0) {
-            *o++ = ch;
+    forEachUtf8Byte(text, [&o](unsigned char c) {
+        if (keptBytes[c] != 0) {
+            *o++ = char(c);
         } else if (c == ' ') {
             *o++ = '+';
         } else {
@@ -193,9 +243,16 @@ QByteArray encodeQueryValue(const QString &text)
             *o++ = hex[c >> 4];
             *o++ = hex[c & 0x0F];
         }
-    }
-    out.truncate(o - out.data());
+    });
     return out;
+}
+
+qsizetype encodedLength(const QString &text)
+{
+    qsizetype length = 0;
+    forEachUtf8Byte(
+        text, [&length](unsigned char c) { length += keptBytes[c] != 0 || c == ' ' ? 1 : 3; });
+    return length;
 }
 
 QUrl serviceBase(const QString &serviceUrl)
@@ -293,8 +350,8 @@ QString RequestTranslation(HttpClient &http, const QString &serviceUrl, const QS
 TranslationOutcome TranslateText(HttpClient &http, const QString &serviceUrl, const QString &text,
                                  const QString &sl, const QString &tl)
 {
-    const qsizetype nul = text.indexOf(QChar(0));
-    const QString whole = nul < 0 ? text : text.first(nul);
+    QString whole = text;
+    whole.remove(QChar(0)); // as encodeQueryValue leaves them out of a GET
     QUrl base;
     try {
         base = Translation::serviceBase(serviceUrl);
@@ -302,10 +359,15 @@ TranslationOutcome TranslateText(HttpClient &http, const QString &serviceUrl, co
         return FailedTranslation(Translation::Failure::BadAddress);
     }
 
-    const QUrl getUrl =
-        Translation::translationUrl(base, Translation::encodeQueryValue(whole), sl, tl);
-    if (Translation::fitsInGet(getUrl))
+    // Measured before anything is built: the encoded text only follows the rest of the URL.
+    const qsizetype getLength =
+        Translation::translationUrl(base, QByteArray(), sl, tl).toEncoded().size() +
+        Translation::encodedLength(whole);
+    if (getLength <= Translation::MaxGetUrlLength) {
+        const QUrl getUrl =
+            Translation::translationUrl(base, Translation::encodeQueryValue(whole), sl, tl);
         return outcomeOf(answerOf(http, [&] { return http.get(getUrl); }));
+    }
 
     const QUrl url = Translation::postUrl(base, sl, tl);
     TranslationOutcome joined;

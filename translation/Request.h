@@ -23,8 +23,10 @@ inline constexpr char UserAgent[] = "Mozilla/5.0 (Windows; U; Windows NT 6.1; en
 
 // The query value encoding of the service: UTF-8, then every byte kept if it is one of
 // A-Z a-z 0-9 * @ . _ - $ ! ' ( ), "+" for a space, "%XX" (upper-case hex) otherwise.
-// Encoding stops at the first U+0000.
+// U+0000 is left out; a lone surrogate goes as U+FFFD.
 QByteArray encodeQueryValue(const QString &text);
+// encodeQueryValue(text).size(), without building it.
+qsizetype encodedLength(const QString &text);
 
 // The service's base address from the settings: ServiceURL when set, else the default.
 // Throws TzError when ServiceURL is not an http or https address with a host.
@@ -36,6 +38,9 @@ QUrl serviceBase(const QString &serviceUrl);
 // most 5,000 characters of text in one request, so a longer text goes in pieces.
 inline constexpr qsizetype MaxGetUrlLength = 2000;
 inline constexpr qsizetype MaxPieceLength = 5000;
+
+// The longest source text (UTF-16 code units) that one Translate takes: 20 full pieces.
+inline constexpr qsizetype MaxSourceLength = 100'000;
 
 // GET <base>/translate_a/single?client=gtx&sl=..&tl=..&dt=t&dj=1&ie=UTF-8&oe=UTF-8&q=<text>
 QUrl translationUrl(const QUrl &base, const QByteArray &encodedText, const QString &sl,
@@ -53,8 +58,9 @@ QByteArray postBody(const QString &piece);
 // into the text. Each cut falls at the last sentence end (".", "?" or "!" followed by
 // blanks or line breaks, which stay with the piece), else after the last line break, else
 // after the last blank, else at the last place that splits no character: never inside a
-// surrogate pair, a CR LF, or between a letter and its combining marks. Only a single
-// character longer than maxPiece (a letter with thousands of marks) is ever split.
+// surrogate pair, a CR LF, or before a combining mark (QChar::isMark), whatever the
+// boundary finder says. Only a single character longer than maxPiece (a letter with
+// thousands of marks) is ever split, and never inside a surrogate pair.
 // maxPiece below 2 counts as 2, so that a surrogate pair always fits.
 QStringList splitForPost(const QString &text, qsizetype maxPiece = MaxPieceLength);
 
@@ -80,10 +86,10 @@ QString RequestTranslation(HttpClient &http, const QString &serviceUrl, const QS
 // Translates the whole text: in one GET when it fits (exactly what RequestTranslation
 // sends), else piece by piece in POSTs on the same client, each answer decoded by
 // DecodeTranslation and the results joined in order. The first piece that fails makes the
-// outcome that piece's error, with no result; the pieces after it are not sent. The text
-// ends at its first U+0000, as in encodeQueryValue. A failed outcome says what failed
-// (TranslationOutcome::failure): the client's failure, the service's status, or an answer
-// that is no translation.
+// outcome that piece's error, with no result; the pieces after it are not sent. U+0000 is
+// left out, as in encodeQueryValue. GET or POST is chosen from the encoded length, before
+// any URL is built. A failed outcome says what failed (TranslationOutcome::failure): the
+// client's failure, the service's status, or an answer that is no translation.
 TranslationOutcome TranslateText(HttpClient &http, const QString &serviceUrl, const QString &text,
                                  const QString &sl, const QString &tl);
 

@@ -29,10 +29,10 @@ std::function<void(const QString &, const QString &)> &messageRecorder()
     return recorder;
 }
 
-std::function<bool(const QString &, const QString &)> &questionAnswerer()
+bool &questionAnswer()
 {
-    static std::function<bool(const QString &, const QString &)> answerer;
-    return answerer;
+    static bool yes = false;
+    return yes;
 }
 
 std::function<bool(const std::function<void(QPrinter *)> &)> &previewInterceptor()
@@ -183,6 +183,14 @@ void critical(QWidget *parent, const QString &title, const QString &text)
         QMessageBox::critical(parent, title, text);
 }
 
+void warning(QWidget *parent, const QString &title, const QString &text)
+{
+    if (messageRecorder())
+        messageRecorder()(title, text);
+    else
+        QMessageBox::warning(parent, title, text);
+}
+
 void information(QWidget *parent, const QString &title, const QString &text)
 {
     if (messageRecorder())
@@ -191,26 +199,25 @@ void information(QWidget *parent, const QString &title, const QString &text)
         QMessageBox::information(parent, title, text);
 }
 
-void setRecorder(std::function<void(const QString &title, const QString &text)> recorder)
-{
-    messageRecorder() = std::move(recorder);
-}
-
 bool question(QWidget *parent, const QString &title, const QString &text)
 {
-    if (questionAnswerer())
-        return questionAnswerer()(title, text);
     if (messageRecorder()) {
         messageRecorder()(title, text);
-        return false;
+        return questionAnswer();
     }
     return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
-void setAnswerer(std::function<bool(const QString &title, const QString &text)> answerer)
+void setRecorder(std::function<void(const QString &title, const QString &text)> recorder)
 {
-    questionAnswerer() = std::move(answerer);
+    messageRecorder() = std::move(recorder);
+    questionAnswer() = false;
+}
+
+void setQuestionAnswer(bool yes)
+{
+    questionAnswer() = yes;
 }
 
 } // namespace MessageBox

@@ -45,13 +45,14 @@ void forgetFolderForTesting();
 
 namespace MessageBox {
 void critical(QWidget *parent, const QString &title, const QString &text);
+void warning(QWidget *parent, const QString &title, const QString &text);
 void information(QWidget *parent, const QString &title, const QString &text);
-// While set, messages are recorded here instead of shown.
-void setRecorder(std::function<void(const QString &title, const QString &text)> recorder);
-// Asks with Yes and No buttons, No the default; true for Yes. While an answerer is set it
-// answers instead; else, while a recorder is set, the question is recorded and answered No.
+// Yes or No, with No as the default button; true for Yes.
 bool question(QWidget *parent, const QString &title, const QString &text);
-void setAnswerer(std::function<bool(const QString &title, const QString &text)> answerer);
+// While set, messages (questions too) are recorded here instead of shown.
+void setRecorder(std::function<void(const QString &title, const QString &text)> recorder);
+// The answer that questions get while a recorder is set; setting a recorder resets it to No.
+void setQuestionAnswer(bool yes);
 } // namespace MessageBox
 
 namespace DesktopServices {

@@ -4,7 +4,6 @@
 
 #include "app/base/DialogSeams.h"
 #include "app/core/Error.h"
-#include "app/history/ShownText.h"
 #include "app/historywindow/frm_History.h"
 
 #include <QDir>
@@ -127,7 +126,7 @@ std::optional<QString> HistoryKeeper::answer(const QString &source, int directio
     }
 }
 
-void HistoryKeeper::keep(const QString &source, const QString &result, int direction)
+void HistoryKeeper::keep(const QString &source, const QString &shown, int direction)
 {
     if (!m_options.keep)
         return;
@@ -135,7 +134,7 @@ void HistoryKeeper::keep(const QString &source, const QString &result, int direc
     if (!history)
         return;
     try {
-        history->record(source, History::shownText(result), direction);
+        history->record(source, shown, direction);
     } catch (const TzError &error) {
         giveUp(error.message());
     }

@@ -44,9 +44,9 @@ public:
     // was answered from the history (or put back from it) just before, which is Translate
     // pressed again to ask the service. An answer counts as a use of the entry.
     std::optional<QString> answer(const QString &source, int direction);
-    // Keeps a successful translation, the result as the service gave it (kept as the pane
-    // shows it); nothing while the history is off.
-    void keep(const QString &source, const QString &result, int direction);
+    // Keeps a successful translation, its result as the pane shows it (the escapes fixed
+    // up); nothing while the history is off.
+    void keep(const QString &source, const QString &shown, int direction);
     // The text was put back into the panes: Translate on it asks the service.
     void restored(const QString &source, int direction);
 

@@ -4,6 +4,7 @@
 
 #include "app/base/DialogSeams.h"
 #include "app/core/Error.h"
+#include "app/panes/TextFile.h"
 
 #include <algorithm>
 #include <array>
@@ -23,49 +24,13 @@
 
 namespace {
 
-// Windows-1252 differs from Latin-1 only in 0x80-0x9F. The five bytes it leaves undefined
-// map to the C1 control of the same number, as Windows itself converts them.
-constexpr std::array<char16_t, 32> windows1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-std::optional<QByteArray> toWindows1252(const QString &text)
-{
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            bytes.append(char(u));
-            continue;
-        }
-        const auto *hit = std::find(windows1252High.begin(), windows1252High.end(), u);
-        if (hit == windows1252High.end())
-            return std::nullopt;
-        bytes.append(char(0x80 + (hit - windows1252High.begin())));
-    }
-    return bytes;
-}
-
-QString fromWindows1252(const QByteArray &bytes)
-{
-    QString text;
-    text.reserve(bytes.size());
-    for (const char b : bytes) {
-        const auto u = static_cast<unsigned char>(b);
-        text.append(u >= 0x80 && u < 0xA0 ? QChar(windows1252High[u - 0x80]) : QChar(u));
-    }
-    return text;
-}
-
 // The text as bytes of the 8-bit code page when it survives the way there and back;
 // nothing when it does not, or when the code page is not one we can write.
 std::optional<QByteArray> toCodePage(const QString &text, const char *codePage)
 {
     const QByteArray name = QByteArray(codePage).toLower();
     if (name == "windows-1252" || name == "cp1252")
-        return toWindows1252(text);
+        return TextFile::toWindows1252(text);
 
     std::optional<QStringConverter::Encoding> encoding;
     // Qt takes the locale's encoding on Unix to be UTF-8, which is what "System" gives.
@@ -86,29 +51,14 @@ std::optional<QByteArray> toCodePage(const QString &text, const char *codePage)
     return bytes;
 }
 
-// Text files come from anywhere: a byte-order mark decides, then UTF-8 when the bytes are
-// valid UTF-8, and otherwise the old Windows 8-bit code page, which takes every byte.
-QString decodeFile(const QByteArray &bytes)
-{
-    if (const auto bom = QStringConverter::encodingForData(bytes)) {
-        QStringDecoder decoder(*bom);
-        return decoder(bytes);
-    }
-    QStringDecoder utf8(QStringConverter::Utf8);
-    QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    return fromWindows1252(bytes);
-}
-
 // Rendered text with the document's own separators turned into CR LF. toPlainText() would
 // do the same but also turn no-break spaces into spaces, which the callers must keep apart.
 QString renderedText(const QString &raw)
 {
     const auto special = [](char16_t u) {
         return u == QChar::ParagraphSeparator || u == QChar::LineSeparator || u == u'\n' ||
-               u == 0xFDD0 || // start of a frame (a table, for example)
-               u == 0xFDD1 || // end of a frame
+               u == 0xFDD0 ||                          // start of a frame (a table, for example)
+               u == 0xFDD1 ||                          // end of a frame
                u == QChar::ObjectReplacementCharacter; // an image has no text
     };
     const char16_t *begin = reinterpret_cast<const char16_t *>(raw.constData());
@@ -224,15 +174,22 @@ void HtmlPane::SetSource(const QString &html)
     setHtml(html);
 }
 
-bool HtmlPane::LoadFromFile(const QString &fileName)
+bool HtmlPane::LoadFromFile(const QString &fileName, TextFile::Notes *notes)
 {
     const QFileInfo info(fileName);
-    if (!info.isFile())
+    if (!info.isFile() || info.size() > MaxFileSize)
         return false;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QString text = decodeFile(file.readAll());
+    // Read no more than the limit, should the file have grown since.
+    const QByteArray bytes = file.read(MaxFileSize + 1);
+    if (bytes.size() > MaxFileSize)
+        return false;
+    const TextFile::Decoded decoded = TextFile::decode(bytes);
+    const QString &text = decoded.text;
+    if (notes)
+        *notes = decoded.notes;
 
     // Reading and parsing happen right here, so unlike an engine that loads in the background
     // there is nothing to wait for and no time-out.
@@ -434,10 +391,13 @@ void HtmlPane::ReplaceSelectedText(const QString &text)
     select(cursor);
 }
 
-void fixEscapedEntities(HtmlPane &pane)
+namespace {
+
+// The escapes that the service leaves in its answer, as they show on screen, in the order
+// they are fixed up. Each pass sees the text as the earlier ones left it: "\u0026amp;lt;"
+// ends as "&lt;".
+const std::array<std::pair<QString, QString>, 6> &escapeFixUps()
 {
-    // The escapes that the service leaves in its answer, as they show on screen. Each pass
-    // sees the text as the earlier ones left it: "\u0026amp;lt;" ends as "&lt;".
     static const std::array<std::pair<QString, QString>, 6> escapes = {{
         {QStringLiteral("\\u0026lt;"), QStringLiteral("<")},
         {QStringLiteral("\\u0026gt;"), QStringLiteral(">")},
@@ -446,6 +406,14 @@ void fixEscapedEntities(HtmlPane &pane)
         {QStringLiteral("\\u003d"), QStringLiteral("=")},
         {QStringLiteral("\\u0026#39;"), QStringLiteral("'")},
     }};
+    return escapes;
+}
+
+} // namespace
+
+void fixEscapedEntities(HtmlPane &pane)
+{
+    const auto &escapes = escapeFixUps();
 
     // These are the program's own writes into a fresh document; one undo step per
     // replacement would only fill the undo stack.
@@ -484,4 +452,49 @@ QString textAsHtml(const QString &text)
     // HTML would fold blanks into one and drop them at the start of a line.
     return QStringLiteral("<span style=\"white-space: pre-wrap\">") + html +
            QStringLiteral("</span>");
+}
+
+QString fixedEscapes(QString text, qsizetype *lastEnd)
+{
+    qsizetype last = -1;
+    for (const auto &[found, replacement] : escapeFixUps()) {
+        // Each pass searches on after its own replacement, as the pane's search does, so a
+        // replacement never becomes part of a match of the same pass.
+        qsizetype passLast = -1;
+        for (qsizetype at = text.indexOf(found, 0, Qt::CaseInsensitive); at >= 0;
+             at = text.indexOf(found, at, Qt::CaseInsensitive)) {
+            text.replace(at, found.size(), replacement);
+            at += replacement.size();
+            passLast = at;
+        }
+        if (passLast >= 0)
+            last = passLast;
+    }
+    if (lastEnd) {
+        // A pane shows CR LF as one line break.
+        *lastEnd = last < 0 ? -1 : last - QStringView(text).left(last).count(u"\r\n");
+    }
+    return text;
+}
+
+QString HtmlPane::headerSource() const
+{
+    // What GetSourceHTML gives after SetSource(PaneMetaHeader): an empty document whose
+    // source only depends on the document's default font. A scratch document with that font
+    // writes it without touching the pane, and the answer is kept for the next time.
+    const QFont font = document()->defaultFont();
+    if (m_headerSource.isEmpty() || m_headerFont != font) {
+        QTextDocument scratch;
+        scratch.setDefaultFont(font);
+        scratch.setHtml(QLatin1String(PaneMetaHeader));
+        QString html = scratch.toHtml();
+        const qsizetype body = html.indexOf(u"<body");
+        const qsizetype contentStart = body < 0 ? -1 : html.indexOf(u'>', body) + 1;
+        const qsizetype contentEnd = html.lastIndexOf(u"</body>");
+        if (contentStart > 0 && contentEnd >= contentStart)
+            html.remove(contentStart, contentEnd - contentStart);
+        m_headerSource = html;
+        m_headerFont = font;
+    }
+    return m_headerSource;
 }

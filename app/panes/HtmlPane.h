@@ -2,10 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <QTextCursor>
 #include <QTextEdit>
 
+namespace TextFile {
+struct Notes;
+}
 
 // The text pane of the main window: an HTML document edited in a QTextEdit, with the
 // operations the window's commands use. Plain text comes out with CR LF line breaks.
@@ -15,6 +19,11 @@ class HtmlPane final : public QTextEdit
     Q_PROPERTY(int Tag READ Tag WRITE setTag)
 public:
     explicit HtmlPane(QWidget *parent = nullptr);
+
+    // Sizes of files to open: beyond LargeFileSize showing takes a second or more and memory
+    // to match; beyond MaxFileSize a file is not read at all.
+    static constexpr qint64 LargeFileSize = 4 * 1024 * 1024;
+    static constexpr qint64 MaxFileSize = 32 * 1024 * 1024;
 
     int Tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
@@ -27,9 +36,13 @@ public:
     QString GetSourceHTML() const;
     // Replaces the whole document by the given HTML text.
     void SetSource(const QString &html);
-    // False at once when the file does not exist; else the file becomes the document
-    // (a plain text file shows as plain text) and the result is true.
-    bool LoadFromFile(const QString &fileName);
+    // The source that GetSourceHTML gives after SetSource(PaneMetaHeader), without writing
+    // to the pane.
+    QString headerSource() const;
+    // False at once when the file does not exist or is larger than MaxFileSize; else the file
+    // becomes the document (a plain text file shows as plain text, its encoding found by
+    // TextFile::decode) and the result is true. notes, when given, says what reading changed.
+    bool LoadFromFile(const QString &fileName, TextFile::Notes *notes = nullptr);
     // Asks for a file name (default extension "html"; filters *.html;*.htm and *.txt) and
     // writes the document there; returns the name saved to, empty when cancelled. A name
     // ending in ".txt" gets the plain text (GetText) as UTF-8 without a byte-order mark,
@@ -87,12 +100,18 @@ private:
     // cursor, once per match.
     QTextCursor m_selection;
     bool m_selectionPending = false;
+    mutable QString m_headerSource;
+    mutable QFont m_headerFont;
 };
 
 // Turns the escapes that the translation service leaves in its answer ("\u0026lt;" and five
 // more) back into their characters, in the pane's displayed text, with the pane's own search
 // and replace. The cost grows linearly with the text. The pane's undo history is dropped.
 void fixEscapedEntities(HtmlPane &pane);
+// The same fix-ups on a text before it goes into a pane, as pure string work. lastEnd, when
+// given, gets the pane position right after the last replacement (CR LF counting as one
+// line break), or -1 when nothing was replaced: where the pane's search leaves the cursor.
+QString fixedEscapes(QString text, qsizetype *lastEnd = nullptr);
 
 // The charset declaration that starts every document the program writes into a pane.
 inline constexpr char PaneMetaHeader[] =

@@ -4,73 +4,71 @@
 
 #include "app/core/Error.h"
 
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <optional>
 #include <QByteArrayView>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QSaveFile>
 #include <vector>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <sys/stat.h>
+#endif
+
 namespace {
-
-struct Line
-{
-    QByteArray text;   // without its line ending
-    QByteArray ending; // "\n", "\r\n", or empty on a last line that has none
-};
-
-struct Document
-{
-    QByteArray bom; // some editors start a UTF-8 file with a byte order mark; kept as found
-    std::vector<Line> lines;
-};
 
 constexpr char Utf8Bom[] = "\xEF\xBB\xBF";
 
-// Each line keeps its own ending so that a rewrite gives back every untouched line
-// byte for byte, whatever mix of LF and CR LF the file had.
-Document parse(const QByteArray &bytes)
+// Some editors start a UTF-8 file with a byte order mark; it is no part of the first line.
+qsizetype bodyStart(QByteArrayView bytes)
 {
-    Document doc;
-    qsizetype pos = 0;
-    if (bytes.startsWith(Utf8Bom)) {
-        doc.bom = bytes.first(3);
-        pos = 3;
-    }
-    while (pos < bytes.size()) {
-        const qsizetype lf = bytes.indexOf('\n', pos);
-        if (lf < 0) {
-            doc.lines.push_back({bytes.mid(pos), {}});
-            break;
-        }
-        qsizetype end = lf;
-        if (end > pos && bytes.at(end - 1) == '\r')
-            --end;
-        doc.lines.push_back({bytes.mid(pos, end - pos), bytes.mid(end, lf + 1 - end)});
-        pos = lf + 1;
-    }
-    return doc;
+    return bytes.startsWith(Utf8Bom) ? 3 : 0;
 }
 
-QByteArray join(const Document &doc)
+struct Line
 {
-    QByteArray bytes = doc.bom;
-    for (const Line &line : doc.lines)
-        bytes += line.text + line.ending;
-    return bytes;
-}
+    qsizetype start = 0;   // offset of the text in the file
+    QByteArrayView text;   // without its ending
+    QByteArrayView ending; // "\r\n", "\n", "\r", or empty on a last line that has none
+    qsizetype end() const { return start + text.size() + ending.size(); }
+};
 
-// New lines follow the file's own habit; a tie or a new file gets LF.
-QByteArray dominantEnding(const std::vector<Line> &lines)
+// The lines of a file one by one, each with its own ending, so that a rewrite can give back
+// every untouched line byte for byte, whatever mix of endings the file had.
+class Lines
 {
-    qsizetype crlf = 0;
-    qsizetype lf = 0;
-    for (const Line &line : lines) {
-        if (line.ending == "\r\n")
-            ++crlf;
-        else if (line.ending == "\n")
-            ++lf;
+public:
+    Lines(QByteArrayView bytes, qsizetype from) : m_bytes(bytes), m_pos(from) {}
+
+    bool next(Line &line)
+    {
+        if (m_pos >= m_bytes.size())
+            return false;
+        const char *const data = m_bytes.data();
+        const qsizetype size = m_bytes.size();
+        qsizetype end = m_pos;
+        while (end < size && data[end] != '\n' && data[end] != '\r')
+            ++end;
+        qsizetype after = end;
+        if (end < size)
+            after += (data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') ? 2 : 1;
+        line.start = m_pos;
+        line.text = m_bytes.sliced(m_pos, end - m_pos);
+        line.ending = m_bytes.sliced(end, after - end);
+        m_pos = after;
+        return true;
     }
-    return crlf > lf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
-}
+
+private:
+    QByteArrayView m_bytes;
+    qsizetype m_pos;
+};
 
 bool isBlank(char c)
 {
@@ -88,24 +86,35 @@ QByteArrayView trimmed(QByteArrayView text)
 
 // Only ASCII letters fold: the names are UTF-8, and folding by Latin-1 rules would
 // make bytes of different multi-byte characters compare equal.
+char foldedAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
 bool equalsIgnoringAsciiCase(QByteArrayView a, QByteArrayView b)
 {
     if (a.size() != b.size())
         return false;
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
     for (qsizetype i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i]))
+        if (foldedAscii(a[i]) != foldedAscii(b[i]))
             return false;
     }
     return true;
 }
 
+bool isQuote(char c)
+{
+    return c == '"' || c == '\'';
+}
+
+bool enclosedInQuotes(QByteArrayView value)
+{
+    return value.size() >= 2 && isQuote(value.front()) && value.back() == value.front();
+}
+
 QByteArrayView unquoted(QByteArrayView value)
 {
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front())
-        return value.sliced(1, value.size() - 2);
-    return value;
+    return enclosedInQuotes(value) ? value.sliced(1, value.size() - 2) : value;
 }
 
 enum class LineKind
@@ -122,7 +131,7 @@ struct LineParts
     QByteArrayView value;
 };
 
-LineParts partsOf(const QByteArray &text)
+LineParts partsOf(QByteArrayView text)
 {
     const QByteArrayView line = trimmed(text);
     if (line.startsWith('[')) {
@@ -140,29 +149,56 @@ LineParts partsOf(const QByteArray &text)
 
 // Where a key is, or would go. Only the first section of a name counts, and in it only
 // the first line of a key, for reading and writing alike: a hand-edited file with
-// duplicates then still reads back what was written.
+// duplicates then still reads back what was written. The whole file is passed, so the
+// endings of all its lines are counted too.
 struct Location
 {
-    qsizetype section = -1; // header line
-    qsizetype key = -1;
-    qsizetype lastKey = -1; // last key line of the section, whatever its name
-    QByteArrayView value;   // of the key line; points into the document's lines
+    std::optional<Line> section; // header line
+    std::optional<Line> key;
+    std::optional<Line> lastKey; // last key line of the section, whatever its name
+    QByteArrayView value;        // of the key line
+    std::optional<Line> last;    // last line of the file
+    qsizetype crlf = 0, lf = 0, cr = 0;
+
+    // New lines follow the file's own habit; a tie or a new file gets LF.
+    QByteArray dominantEnding() const
+    {
+        if (cr > lf && cr > crlf)
+            return QByteArrayLiteral("\r");
+        return crlf > lf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+    }
 };
 
-Location locate(const std::vector<Line> &lines, QByteArrayView section, QByteArrayView key)
+Location locate(QByteArrayView bytes, QByteArrayView section, QByteArrayView key, bool countEndings)
 {
     Location at;
-    for (qsizetype i = 0; i < qsizetype(lines.size()); ++i) {
-        const LineParts parts = partsOf(lines[i].text);
+    bool sectionDone = false;
+    Lines lines(bytes, bodyStart(bytes));
+    for (Line line; lines.next(line);) {
+        at.last = line;
+        if (countEndings) {
+            if (line.ending == "\r\n")
+                ++at.crlf;
+            else if (line.ending == "\n")
+                ++at.lf;
+            else if (line.ending == "\r")
+                ++at.cr;
+        }
+        if (sectionDone)
+            continue;
+        const LineParts parts = partsOf(line.text);
         if (parts.kind == LineKind::Section) {
-            if (at.section >= 0)
-                break;
-            if (equalsIgnoringAsciiCase(parts.name, section))
-                at.section = i;
-        } else if (parts.kind == LineKind::Key && at.section >= 0) {
-            at.lastKey = i;
-            if (at.key < 0 && equalsIgnoringAsciiCase(parts.name, key)) {
-                at.key = i;
+            if (at.section) {
+                sectionDone = true;
+                if (!countEndings)
+                    break;
+            } else if (equalsIgnoringAsciiCase(parts.name, section)) {
+                at.section = line;
+            }
+        } else if (parts.kind == LineKind::Key && at.section) {
+            at.lastKey = line;
+            if (!at.key && equalsIgnoringAsciiCase(parts.name, key)) {
+                at.key = line;
                 at.value = parts.value;
             }
         }
@@ -187,71 +223,412 @@ QByteArrayView cutToMaxLength(QByteArrayView value)
     return value.first(end);
 }
 
-// A value is one line of the file; a line break inside it would end the line early
-// and turn the rest into a line of its own.
-QByteArray singleLine(QByteArray value)
+bool holdsLineBreak(QByteArrayView text)
 {
-    return value.replace('\r', ' ').replace('\n', ' ');
+    return text.contains('\n') || text.contains('\r');
+}
+
+IniFile::ValueProblem problemWithBytes(QByteArrayView value)
+{
+    if (holdsLineBreak(value))
+        return IniFile::ValueProblem::LineBreak;
+    if (value.size() > IniFile::MaxValueLength)
+        return IniFile::ValueProblem::TooLong;
+    return IniFile::ValueProblem::None;
+}
+
+bool blankAtAnEnd(QByteArrayView text)
+{
+    return !text.isEmpty() && (isBlank(text.front()) || isBlank(text.back()));
+}
+
+// Names that the reading rules give back as themselves: no line break, no blanks around
+// them, and nothing that would end a section name or key early or turn a key line into
+// something else.
+bool sectionNameKept(QByteArrayView name)
+{
+    return !holdsLineBreak(name) && !blankAtAnEnd(name) && !name.contains(']');
+}
+
+bool keyNameKept(QByteArrayView name)
+{
+    return !holdsLineBreak(name) && !blankAtAnEnd(name) && !name.contains('=') &&
+           !name.startsWith('[') && !name.startsWith(';') && !name.startsWith('#');
+}
+
+// Why a write cannot be made so that it reads back, if it cannot.
+std::optional<QString> refusal(const QByteArray &section, const QByteArray &key,
+                               const QByteArray &value)
+{
+    if (!sectionNameKept(section))
+        return QStringLiteral("\"%1\" cannot be written as a section name")
+            .arg(QString::fromUtf8(section));
+    if (!keyNameKept(key))
+        return QStringLiteral("\"%1\" cannot be written as a key name").arg(QString::fromUtf8(key));
+    switch (problemWithBytes(value)) {
+    case IniFile::ValueProblem::None:
+        return std::nullopt;
+    case IniFile::ValueProblem::TooLong:
+        return QStringLiteral("the value of \"%1\" is longer than %2 bytes")
+            .arg(QString::fromUtf8(key))
+            .arg(IniFile::MaxValueLength);
+    case IniFile::ValueProblem::LineBreak:
+        return QStringLiteral("the value of \"%1\" holds a line break").arg(QString::fromUtf8(key));
+    }
+    return std::nullopt;
+}
+
+// The value as it goes into its line: reading trims blanks and takes off one pair of
+// enclosing quotes, so a value that either would change gets one more pair of quotes.
+QByteArray storedForm(const QByteArray &value)
+{
+    if (blankAtAnEnd(value) || enclosedInQuotes(value))
+        return '"' + value + '"';
+    return value;
+}
+
+QByteArray withValue(const QByteArray &old, const QByteArray &section, const QByteArray &key,
+                     const QByteArray &value)
+{
+    const QByteArray keyLine = key + '=' + storedForm(value);
+    const Location at = locate(old, section, key, true);
+    const QByteArray eol = at.dominantEnding();
+
+    if (at.key) {
+        const qsizetype start = at.key->start;
+        return old.first(start) + keyLine + old.sliced(start + at.key->text.size());
+    }
+    if (at.section) {
+        // After the section's last key rather than before the next header, so blank
+        // lines and comments that lead into the next section stay in front of it.
+        const Line &after = at.lastKey ? *at.lastKey : *at.section;
+        const qsizetype pos = after.end();
+        QByteArray bytes = old.first(pos);
+        if (after.ending.isEmpty())
+            bytes += eol; // the file's last line
+        // A lone CR before a line that starts with LF would join the two into one CR LF and
+        // take the next line's ending away.
+        const bool joins = eol == "\r" && pos < old.size() && old.at(pos) == '\n';
+        return bytes + keyLine + (joins ? QByteArrayLiteral("\r\n") : eol) + old.sliced(pos);
+    }
+    QByteArray bytes = old;
+    if (at.last && at.last->ending.isEmpty())
+        bytes += eol;
+    return bytes + '[' + section + ']' + eol + keyLine + eol;
+}
+
+// ---- Parsed copies -------------------------------------------------------------------------
+//
+// Each key is read from the file as it is now, but the file is parsed only when it has
+// changed: a copy is kept with the file's stamp (device, inode, size, modification and status
+// change times), which one stat() per read compares. A write of ours drops the copy at once.
+// Time stamps come from a clock that ticks in steps of a few milliseconds, so a file changed
+// twice within one step, keeping its size and inode, would keep its stamp: a copy read while
+// the file's last change is not yet SettleTime old serves that one read only.
+
+using Nanoseconds = std::chrono::nanoseconds;
+
+// Linux stamps files from a clock that ticks every 1 to 10 ms. File systems that keep whole
+// seconds (FAT keeps two) change their stamps more coarsely.
+constexpr Nanoseconds CoarseSettleTime = std::chrono::seconds(3);
+// Settings file, a language file or two, and the Options dialog's; more are read again.
+constexpr std::size_t MaxCopies = 8;
+
+struct Stamp
+{
+    qint64 device = 0;
+    qint64 inode = 0;
+    qint64 size = 0;
+    Nanoseconds modified{0};
+    Nanoseconds changed{0}; // status change (ctime): set by every write, rename, chmod, utime
+    bool operator==(const Stamp &) const = default;
+};
+
+enum class Presence
+{
+    Missing,
+    Present, // a regular file
+    // Something that is no text to read: a folder, a device or FIFO (which could block a
+    // read, or never end it), or a path the system will not look into.
+    Unreadable
+};
+
+Presence stampOf(const QString &fileName, Stamp *stamp)
+{
+    if (fileName.isEmpty() || fileName.contains(QChar(u'\0')))
+        return Presence::Missing;
+#ifdef Q_OS_UNIX
+    struct stat info;
+    if (::stat(QFile::encodeName(fileName).constData(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? Presence::Missing : Presence::Unreadable;
+    if (!S_ISREG(info.st_mode))
+        return Presence::Unreadable;
+    const auto ns = [](const timespec &t) {
+        return std::chrono::seconds(t.tv_sec) + Nanoseconds(t.tv_nsec);
+    };
+    *stamp = {qint64(info.st_dev), qint64(info.st_ino), qint64(info.st_size), ns(info.st_mtim),
+              ns(info.st_ctim)};
+#else
+    QFileInfo info(fileName);
+    info.setCaching(false);
+    if (!info.exists())
+        return Presence::Missing;
+    if (!info.isFile())
+        return Presence::Unreadable;
+    const auto ms = [](const QDateTime &t) {
+        return Nanoseconds(std::chrono::milliseconds(t.toMSecsSinceEpoch()));
+    };
+    *stamp = {0, 0, info.size(), ms(info.lastModified()), ms(info.metadataChangeTime())};
+#endif
+    return Presence::Present;
+}
+
+Nanoseconds now()
+{
+    return std::chrono::duration_cast<Nanoseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+}
+
+// A name as the file spells it, matched without regard to ASCII letter case.
+struct FoldedName
+{
+    QByteArrayView name;
+    bool operator==(const FoldedName &other) const
+    {
+        return equalsIgnoringAsciiCase(name, other.name);
+    }
+};
+
+size_t qHash(const FoldedName &key, size_t seed)
+{
+    // FNV-1a over the folded bytes, started from Qt's per-process seed and mixed at the end:
+    // cheap enough for files of a million keys.
+    quint64 hash = 0xcbf29ce484222325ull ^ quint64(seed);
+    for (const char c : key.name) {
+        hash ^= uchar(foldedAscii(c));
+        hash *= 0x100000001b3ull;
+    }
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdull;
+    hash ^= hash >> 33;
+    return size_t(hash);
+}
+
+// One parse of a file's text. Sections are found at once, in one pass; a section's keys are
+// indexed when a key of it is first asked for, so junk in sections nobody reads costs one
+// pass over it and nothing more. Everything points into bytes, which never changes.
+class ParsedText
+{
+public:
+    explicit ParsedText(QByteArray text) : m_bytes(std::move(text))
+    {
+        std::optional<FoldedName> open; // the section whose lines are being passed
+        Lines lines(m_bytes, bodyStart(m_bytes));
+        for (Line line; lines.next(line);) {
+            const QByteArrayView text = trimmed(line.text);
+            if (!text.startsWith('['))
+                continue;
+            if (open)
+                m_sections[*open].end = line.start;
+            const FoldedName name{partsOf(text).name};
+            // Only the first section of a name counts; the lines of a later one are nobody's.
+            if (m_sections.contains(name)) {
+                open.reset();
+                continue;
+            }
+            m_sections.insert(name, Section{line.end(), m_bytes.size(), {}});
+            open = name;
+        }
+    }
+
+    // The value of the first line of key in the first section of its name, if there is one.
+    std::optional<QByteArrayView> value(QByteArrayView section, QByteArrayView key)
+    {
+        const auto found = m_sections.find(FoldedName{section});
+        if (found == m_sections.end())
+            return std::nullopt;
+        Section &at = *found;
+        if (!at.keys) {
+            at.keys.emplace();
+            Lines lines(m_bytes, at.begin);
+            for (Line line; lines.next(line) && line.start < at.end;) {
+                const LineParts parts = partsOf(line.text);
+                if (parts.kind != LineKind::Key)
+                    continue;
+                // The first line of a key stays. A value read from the file is never a null
+                // view (it points into the text), so a null one is a slot just made.
+                QByteArrayView &slot = (*at.keys)[FoldedName{parts.name}];
+                if (slot.isNull())
+                    slot = parts.value;
+            }
+        }
+        const auto value = at.keys->constFind(FoldedName{key});
+        if (value == at.keys->cend())
+            return std::nullopt;
+        return *value;
+    }
+
+private:
+    struct Section
+    {
+        qsizetype begin; // first line after the header
+        qsizetype end;   // the next header, or the end of the file
+        std::optional<QHash<FoldedName, QByteArrayView>> keys;
+    };
+
+    const QByteArray m_bytes;
+    QHash<FoldedName, Section> m_sections;
+};
+
+struct Copy
+{
+    QString fileName;
+    Stamp stamp;
+    bool settled = false;
+    std::unique_ptr<ParsedText> text;
+};
+
+// Most recently used first.
+std::vector<Copy> &copies()
+{
+    static std::vector<Copy> kept;
+    return kept;
+}
+
+QMutex &copiesLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+std::vector<Copy>::iterator copyOf(const QString &fileName)
+{
+    auto &kept = copies();
+    return std::find_if(kept.begin(), kept.end(),
+                        [&fileName](const Copy &copy) { return copy.fileName == fileName; });
+}
+
+void forget(const QString &fileName)
+{
+    if (const auto found = copyOf(fileName); found != copies().end())
+        copies().erase(found);
+}
+
+// The file's text as it is now, parsed; nullptr when there is none or it cannot be read.
+// The caller holds copiesLock().
+ParsedText *currentText(const QString &fileName, Presence *presence = nullptr)
+{
+    const Nanoseconds readAt = now();
+    Stamp stamp;
+    const Presence state = stampOf(fileName, &stamp);
+    if (presence)
+        *presence = state;
+    auto &kept = copies();
+    auto found = copyOf(fileName);
+    if (state == Presence::Present && found != kept.end() && found->settled &&
+        found->stamp == stamp) {
+        std::rotate(kept.begin(), found, found + 1);
+        return kept.front().text.get();
+    }
+    if (found != kept.end())
+        kept.erase(found);
+    if (state != Presence::Present)
+        return nullptr;
+
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return nullptr;
+
+    const Nanoseconds second = std::chrono::seconds(1);
+    const bool coarse =
+        stamp.modified % second == Nanoseconds(0) && stamp.changed % second == Nanoseconds(0);
+    const Nanoseconds lastChange = std::max(stamp.modified, stamp.changed);
+    const Nanoseconds settleTime = coarse ? CoarseSettleTime : Nanoseconds(IniFile::SettleTime);
+    const bool settled = lastChange + settleTime < readAt;
+    kept.insert(kept.begin(),
+                Copy{fileName, stamp, settled, std::make_unique<ParsedText>(std::move(bytes))});
+    if (kept.size() > MaxCopies)
+        kept.pop_back();
+    return kept.front().text.get();
+}
+
+QString valueIn(ParsedText &text, const QString &section, const QString &key)
+{
+    const std::optional<QByteArrayView> value = text.value(section.toUtf8(), key.toUtf8());
+    return value ? QString::fromUtf8(cutToMaxLength(*value)) : QString();
 }
 
 } // namespace
 
+IniFile::ValueProblem IniFile::problemWith(const QString &value)
+{
+    return problemWithBytes(value.toUtf8());
+}
+
 QString IniFile::valueFromText(const QByteArray &fileText, const QString &section,
                                const QString &key)
 {
-    const Document doc = parse(fileText);
-    const Location at = locate(doc.lines, section.toUtf8(), key.toUtf8());
-    if (at.key < 0)
-        return {};
-    return QString::fromUtf8(cutToMaxLength(at.value));
+    ParsedText text(fileText);
+    return valueIn(text, section, key);
+}
+
+QByteArray IniFile::textWithValue(const QByteArray &fileText, const QString &section,
+                                  const QString &key, const QString &value)
+{
+    const QByteArray sectionName = section.toUtf8();
+    const QByteArray keyName = key.toUtf8();
+    const QByteArray bytes = value.toUtf8();
+    if (const auto reason = refusal(sectionName, keyName, bytes))
+        throw TzError(*reason);
+    return withValue(fileText, sectionName, keyName, bytes);
 }
 
 QString IniFile::readString(const QString &fileName, const QString &section, const QString &key)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return valueFromText(file.readAll(), section, key);
+    const QMutexLocker lock(&copiesLock());
+    ParsedText *text = currentText(fileName);
+    return text ? valueIn(*text, section, key) : QString();
+}
+
+bool IniFile::isUnreadable(const QString &fileName)
+{
+    const QMutexLocker lock(&copiesLock());
+    Presence presence = Presence::Missing;
+    const ParsedText *text = currentText(fileName, &presence);
+    return presence == Presence::Unreadable || (presence == Presence::Present && !text);
+}
+
+void IniFile::forgetParsedCopies()
+{
+    const QMutexLocker lock(&copiesLock());
+    copies().clear();
 }
 
 void IniFile::writeString(const QString &fileName, const QString &section, const QString &key,
                           const QString &value)
 {
-    const TzError failure(QStringLiteral("Unable to write to %1").arg(fileName));
+    const QString failure = QStringLiteral("Unable to write to %1").arg(fileName);
+    const QByteArray sectionName = section.toUtf8();
+    const QByteArray keyName = key.toUtf8();
+    const QByteArray newValue = value.toUtf8();
+    if (const auto reason = refusal(sectionName, keyName, newValue))
+        throw TzError(failure + QStringLiteral(": ") + *reason);
 
     // The old text must be read in full: a rewrite from a partial read would lose the rest.
+    // Only a regular file is read; a FIFO or device there could block or never end.
     QByteArray old;
+    Stamp stamp;
+    if (stampOf(fileName, &stamp) == Presence::Unreadable)
+        throw TzError(failure);
     if (QFile file(fileName); file.exists()) {
         if (!file.open(QIODevice::ReadOnly))
-            throw failure;
+            throw TzError(failure);
         old = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            throw failure;
-    }
-
-    Document doc = parse(old);
-    const QByteArray sectionName = section.toUtf8();
-    const QByteArray keyLine = key.toUtf8() + '=' + singleLine(value.toUtf8());
-    const QByteArray eol = dominantEnding(doc.lines);
-    const auto terminate = [&doc, &eol](qsizetype i) {
-        if (doc.lines[i].ending.isEmpty())
-            doc.lines[i].ending = eol;
-    };
-
-    const Location at = locate(doc.lines, sectionName, key.toUtf8());
-    if (at.key >= 0) {
-        doc.lines[at.key].text = keyLine;
-    } else if (at.section >= 0) {
-        // After the section's last key rather than before the next header, so blank
-        // lines and comments that lead into the next section stay in front of it.
-        const qsizetype after = at.lastKey >= 0 ? at.lastKey : at.section;
-        terminate(after);
-        doc.lines.insert(doc.lines.begin() + after + 1, Line{keyLine, eol});
-    } else {
-        if (!doc.lines.empty())
-            terminate(qsizetype(doc.lines.size()) - 1);
-        doc.lines.push_back({'[' + sectionName + ']', eol});
-        doc.lines.push_back({keyLine, eol});
+            throw TzError(failure);
     }
 
     // QSaveFile writes a temporary file beside the target and renames it over the old
@@ -259,9 +636,15 @@ void IniFile::writeString(const QString &fileName, const QString &section, const
     // otherwise, and the new one gets the old one's permissions. Unbuffered, because
     // commit() only sees errors of write() itself: a failure while flushing the buffer
     // (a full disk) would still rename the truncated file into place.
-    const QByteArray bytes = join(doc);
+    const QByteArray bytes = withValue(old, sectionName, keyName, newValue);
     QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        out.write(bytes) != bytes.size() || !out.commit())
-        throw failure;
+    const bool written = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+                         out.write(bytes) == bytes.size() && out.commit();
+    // Whatever the stamps say: the next read must see what this write left.
+    {
+        const QMutexLocker lock(&copiesLock());
+        forget(fileName);
+    }
+    if (!written)
+        throw TzError(failure);
 }

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/settings/Settings.h"
 
+#include "app/core/Error.h"
 #include "app/settings/IniFile.h"
 #include "app/settings/Secrets.h"
 
@@ -109,7 +110,7 @@ void WriteIniString(const QString &fileName, const QString &section, const QStri
 
 // One file read per key, no cache: a key written anywhere in the program, or by another
 // running copy, is what the next read sees.
-TParams Settings::loadParams(const QString &fileName)
+TParams Settings::loadParams(const QString &fileName, Keyring keyring, bool *passwordPending)
 {
     const QString general = QStringLiteral("General");
     const QString connection = QStringLiteral("Connection");
@@ -130,10 +131,18 @@ TParams Settings::loadParams(const QString &fileName)
     // A value in the key comes from an older file or from a save without a keyring. The
     // keyring is asked only for a manual proxy, so a start with a direct connection never
     // waits on it.
-    if (params.Password.isEmpty() && !params.NoProxy)
-        params.Password = Secrets::readProxyPassword(fileName).value_or(QString());
+    const bool fromKeyring = params.Password.isEmpty() && !params.NoProxy;
+    if (passwordPending)
+        *passwordPending = fromKeyring && keyring == Keyring::Later;
+    if (fromKeyring && keyring == Keyring::Now)
+        params.Password = readPendingPassword(fileName);
     params.ServiceURL = ReadIniString(fileName, connection, QStringLiteral("ServiceURL"));
     return params;
+}
+
+QString Settings::readPendingPassword(const QString &fileName)
+{
+    return Secrets::readProxyPassword(fileName).value_or(QString());
 }
 
 QString Settings::settingsFileBeside(const QString &exeDir)
@@ -146,6 +155,21 @@ QString Settings::settingsFileBeside(const QString &exeDir)
 
 namespace Settings {
 
+namespace {
+
+// Creates the file readable and writable by its owner alone, or makes it so; false when the
+// system refuses (a file of another user, a file system without permissions).
+bool makeOwnerOnly(const QString &fileName)
+{
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    QFile file(fileName);
+    if (file.exists())
+        return file.setPermissions(ownerOnly);
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly);
+}
+
+} // namespace
+
 void writeProxyPassword(const QString &fileName, const QString &password)
 {
     const QString section = QStringLiteral("Connection");
@@ -156,15 +180,13 @@ void writeProxyPassword(const QString &fileName, const QString &password)
         return;
     }
     // Owner-only before the password is written, never just after: the atomic save gives
-    // the new file the old one's permissions.
-    if (!password.isEmpty()) {
-        const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
-        QFile file(fileName);
-        if (file.exists())
-            file.setPermissions(ownerOnly);
-        else
-            file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly);
-    }
+    // the new file the old one's permissions. A password the file would refuse anyway is
+    // refused by the write below, with the file left as it was.
+    if (!password.isEmpty() && IniFile::problemWith(password) == IniFile::ValueProblem::None &&
+        !makeOwnerOnly(fileName))
+        throw TzError(QStringLiteral("Unable to keep the password in %1: the file cannot be made "
+                                     "readable by its owner only")
+                          .arg(fileName));
     WriteIniString(fileName, section, key, password);
 }
 

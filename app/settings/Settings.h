@@ -54,10 +54,22 @@ bool parseInteger(const QString &text, int32_t *value);
 // DisplayLanguage, NoProxy with its empty-means-direct rule, Address, Port, UserName,
 // Password, then ServiceURL). Every field is overwritten. An empty "Password" key of a manual
 // proxy is taken from the desktop's keyring; a direct connection never asks the keyring.
-TParams loadParams(const QString &fileName);
+// With keyring Later, that password is left empty and *passwordPending (when given) says
+// whether the keyring is still to be asked (readPendingPassword), so a start does not wait
+// on the keyring before the first request needs it.
+enum class Keyring
+{
+    Now,
+    Later
+};
+TParams loadParams(const QString &fileName, Keyring keyring = Keyring::Now,
+                   bool *passwordPending = nullptr);
+// The password that loadParams left to the keyring.
+QString readPendingPassword(const QString &fileName);
 
 // Writes "Connection"/"Password": into the keyring with the key left empty where a keyring
-// answers, else into the key, with the settings file then readable by its owner only.
+// answers, else into the key, with the settings file then readable by its owner only. When
+// the file cannot be made owner-only, the password is not written and TzError says why.
 void writeProxyPassword(const QString &fileName, const QString &password);
 
 // The settings file beside the given executable folder (with or without trailing slash).

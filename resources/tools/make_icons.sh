@@ -16,6 +16,7 @@ for svg in *.svg; do
     case $name in
     tranzora_small) continue ;;
     combo-arrow*) size=10 ;;
+    check-* | radio-*) size=13 ;;
     *) size=16 ;;
     esac
     rsvg-convert -w $size -h $size "$svg" -o "$name.png"

@@ -3,8 +3,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Installs the built program into a temporary prefix and runs it from there.
 
-`cmake --install` puts the program into a fresh prefix. The desktop entry and the AppStream
-metainfo must validate (desktop-file-validate, appstreamcli validate --no-net), and the
+`cmake --install` puts the program into a fresh prefix. The desktop entry (with its action
+"Translate selection") and the AppStream metainfo must validate (desktop-file-validate,
+appstreamcli validate --no-net), the manual page must be there and read without roff
+warnings (when groff is installed), and the
 icon must be there in every hicolor size and as SVG. The whole prefix is then made
 read-only for the program: by permission bits, and for root, whom those do not stop, by a
 read-only bind mount in a mount namespace of the program's own. The installed launcher is
@@ -102,6 +104,17 @@ def check_installed_files(prefix):
             raise TestFailure(f"{os.path.relpath(path, prefix)} is not installed")
     run_tool(["desktop-file-validate", desktop], "desktop-file-validate")
     run_tool(["appstreamcli", "validate", "--no-net", metainfo], "appstreamcli validate")
+
+    if desktop_key(desktop, "Actions") != "TranslateSelection;":
+        raise TestFailure("the desktop entry offers no action 'Translate selection'")
+    manual = os.path.join(prefix, "share", "man", "man1", "tranzora.1")
+    if not os.path.isfile(manual):
+        raise TestFailure("the manual page share/man/man1/tranzora.1 is not installed")
+    if shutil.which("groff"):
+        # -ww: every warning; -z: no output, only the check.
+        warnings = run_tool(["groff", "-man", "-ww", "-z", "-Tutf8", manual], "groff")
+        if warnings:
+            raise TestFailure(f"the manual page has roff warnings:\n{warnings}")
 
     icon = desktop_key(desktop, "Icon")
     hicolor = os.path.join(prefix, "share", "icons", "hicolor")

@@ -337,12 +337,14 @@ def read_setting(program_dir, section, key):
 
 
 def start_program(args, processes, work, general_settings, service_args=(),
-                  window_manager=None, title=WINDOW_TITLE, more_settings=None):
+                  window_manager=None, title=WINDOW_TITLE, preexec_fn=None,
+                  more_settings=None):
     """Starts the services and a portable copy of the program, and waits for its window.
 
     service_args go to the fake service; window_manager, if given, is called with the
-    processes and the environment once the X server runs, to start one there;
-    more_settings are further sections of the settings file ({section: {key: value}}).
+    processes and the environment once the X server runs, to start one there; preexec_fn,
+    if given, runs in the program's process just before it starts; more_settings are
+    further sections of the settings file ({section: {key: value}}).
     """
     bin_dir = os.path.abspath(args.bin_dir)
     program_dir = os.path.join(work, "portable")
@@ -353,7 +355,7 @@ def start_program(args, processes, work, general_settings, service_args=(),
     sections.update(more_settings or {})
     write_settings(program_dir, sections)
     return launch_program(processes, work, env, [os.path.join(program_dir, "tranzora")],
-                          program_dir, service_log, window_manager, title)
+                          program_dir, service_log, window_manager, title, preexec_fn)
 
 
 def start_service(processes, bin_dir, work, service_args=()):
@@ -369,7 +371,7 @@ def start_service(processes, bin_dir, work, service_args=()):
 
 
 def launch_program(processes, work, env, command, settings_dir, service_log,
-                   window_manager=None, title=WINDOW_TITLE):
+                   window_manager=None, title=WINDOW_TITLE, preexec_fn=None):
     """Starts a private X server and buses, then the program by command from another folder.
 
     Waits for the program's window, titled title and announced as a window (a frame), not
@@ -405,6 +407,7 @@ def launch_program(processes, work, env, command, settings_dir, service_log,
         env=program_env,
         stdout=program_output,
         stderr=subprocess.STDOUT,
+        preexec_fn=preexec_fn,
     )
 
     def running_application():

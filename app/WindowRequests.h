@@ -1,0 +1,39 @@
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "app/launch/SingleInstance.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+
+class TfrmMain;
+
+// Carries out in the main window what a start of the program asked (its own, or a later
+// one's handed over): the window comes forward and, with --selection, translates the
+// selected text. A request that comes while a translation runs or a dialog is open waits
+// until the window is free again; a selection waits (briefly) for the window to become
+// active.
+class WindowRequests final : public QObject
+{
+    Q_OBJECT
+public:
+    explicit WindowRequests(TfrmMain &window);
+
+    void handle(const Launch::WindowRequest &request);
+
+    // The text of the primary selection; the clipboard where the system has no selection.
+    static QString selectedText();
+
+private:
+    bool windowBusy() const;
+    void bringForward(const Launch::WindowRequest &request);
+    void runPending();
+
+    TfrmMain &m_window;
+    QList<Launch::WindowRequest> m_pending;
+    QTimer m_retry;
+    QElapsedTimer m_since; // since the latest selection came
+};

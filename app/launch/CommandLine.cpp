@@ -1,0 +1,164 @@
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/launch/CommandLine.h"
+
+#include <array>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+namespace {
+
+struct Parser
+{
+    QCommandLineParser parser;
+    QCommandLineOption selection{QStringLiteral("selection"),
+                                 QStringLiteral("Translate the text selected in any program in the "
+                                                "window: the primary selection, or the clipboard "
+                                                "where there is none.")};
+    QCommandLineOption translate{
+        QStringLiteral("translate"),
+        QStringLiteral("Translate TEXT, or standard input, without a "
+                       "window; the translation goes to standard output.")};
+    QCommandLineOption to{QStringLiteral("to"),
+                          QStringLiteral("Translate into <language>: en or vi. Without it, the "
+                                         "window's direction holds."),
+                          QStringLiteral("language")};
+    QCommandLineOption json{QStringLiteral("json"),
+                            QStringLiteral("With --translate: print source, translation, sl and "
+                                           "tl as one JSON object.")};
+    QCommandLineOption help;
+    QCommandLineOption version;
+
+    Parser() : help(parser.addHelpOption()), version(parser.addVersionOption())
+    {
+        parser.setApplicationDescription(
+            QStringLiteral("Translates between English and Vietnamese. Without options, opens "
+                           "the window, or brings forward the one already open."));
+        parser.addOptions({selection, translate, to, json});
+        parser.addPositionalArgument(
+            QStringLiteral("text"),
+            QStringLiteral("With --translate: the text to translate; standard input when it is "
+                           "missing or \"-\"."),
+            QStringLiteral("[text...]"));
+    }
+};
+
+} // namespace
+
+namespace Launch {
+
+Options parseCommandLine(const QStringList &arguments)
+{
+    Parser p;
+    Options options;
+    const auto invalid = [&options](const QString &why) {
+        options.mode = Mode::Invalid;
+        options.error = why;
+        return options;
+    };
+    if (!p.parser.parse(arguments))
+        return invalid(p.parser.errorText());
+    if (p.parser.isSet(p.help) || p.parser.isSet(QStringLiteral("help-all")))
+        return {Mode::Help, {}, false, {}, {}};
+    if (p.parser.isSet(p.version))
+        return {Mode::Version, {}, false, {}, {}};
+
+    const bool translate = p.parser.isSet(p.translate);
+    const bool selection = p.parser.isSet(p.selection);
+    options.json = p.parser.isSet(p.json);
+    options.texts = p.parser.positionalArguments();
+    if (p.parser.isSet(p.to)) {
+        const QStringList values = p.parser.values(p.to);
+        if (values.size() > 1)
+            return invalid(QStringLiteral("--to is given more than once."));
+        options.to = values.constFirst();
+        if (options.to != QLatin1String("en") && options.to != QLatin1String("vi"))
+            return invalid(QStringLiteral("--to takes en or vi, not '%1'.").arg(options.to));
+    }
+
+    if (translate && selection)
+        return invalid(QStringLiteral("--translate and --selection exclude each other."));
+    if (translate) {
+        options.mode = Mode::Translate;
+        return options;
+    }
+    if (options.json)
+        return invalid(QStringLiteral("--json goes with --translate."));
+    if (!options.texts.isEmpty())
+        return invalid(QStringLiteral("Unexpected argument '%1': a text to translate goes "
+                                      "with --translate.")
+                           .arg(options.texts.constFirst()));
+    if (selection) {
+        options.mode = Mode::Selection;
+        return options;
+    }
+    if (!options.to.isEmpty())
+        return invalid(QStringLiteral("--to goes with --selection or --translate."));
+    options.mode = Mode::Window;
+    return options;
+}
+
+bool mentionsQtOption(const QStringList &arguments)
+{
+    // The options QGuiApplication and QApplication take out of the command line.
+    static const std::array qtOptions{
+        "platform",
+        "platformpluginpath",
+        "platformtheme",
+        "plugin",
+        "qwindowgeometry",
+        "qwindowicon",
+        "qwindowtitle",
+        "reverse",
+        "session",
+        "display",
+        "geometry",
+        "style",
+        "stylesheet",
+        "widgetcount",
+        "name",
+        "title",
+        "visual",
+        "sync",
+        "nograb",
+        "dograb",
+        "qmljsdebugger",
+    };
+    for (const QString &argument : arguments.mid(1)) {
+        if (argument == QLatin1String("--"))
+            break;
+        QString name = argument;
+        if (name.startsWith(QLatin1String("--")))
+            name.remove(0, 2);
+        else if (name.startsWith(QLatin1Char('-')))
+            name.remove(0, 1);
+        else
+            continue;
+        name = name.section(QLatin1Char('='), 0, 0);
+        for (const char *qt : qtOptions)
+            if (name == QLatin1String(qt))
+                return true;
+    }
+    return false;
+}
+
+QString helpText()
+{
+    Parser p;
+    QString text = p.parser.helpText();
+    // The usage line names the program as it was started, often a full path.
+    const QString started = QCoreApplication::arguments().value(0);
+    const QString usage = QStringLiteral("Usage: ");
+    if (!started.isEmpty() && text.startsWith(usage + started))
+        text.replace(usage.size(), started.size(), QStringLiteral("tranzora"));
+    return text;
+}
+
+bool readsStandardInput(const Options &options)
+{
+    return options.texts.isEmpty() ||
+           (options.texts.size() == 1 && options.texts.constFirst() == QLatin1String("-"));
+}
+
+} // namespace Launch

@@ -1,0 +1,52 @@
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the program was asked to do on its command line.
+namespace Launch {
+
+enum class Mode
+{
+    Window,    // no arguments: the window (or the running one, brought forward)
+    Selection, // --selection: the selected text translated in the window
+    Translate, // --translate: no window, the translation on standard output
+    Help,      // --help
+    Version,   // --version
+    Invalid,   // anything else: the usage, exit status 2
+};
+
+struct Options
+{
+    Mode mode = Mode::Window;
+    QString to;        // "en", "vi", or empty for the direction of the settings
+    bool json = false; // --translate --json
+    QStringList texts; // the TEXT arguments of --translate
+    QString error;     // why the arguments are Invalid
+};
+
+// Exit statuses of the command line.
+inline constexpr int ExitOk = 0;
+inline constexpr int ExitUsage = 2;
+inline constexpr int ExitService = 3;
+inline constexpr int ExitNetwork = 4;
+
+// arguments[0] is the program, as in QCoreApplication::arguments(). Needs no application
+// object.
+Options parseCommandLine(const QStringList &arguments);
+
+// True when the arguments hold one of Qt's own options of a graphical application
+// ("-platform", "-style", ...), which only QApplication takes out of them: such a command
+// line is parsed again once it has.
+bool mentionsQtOption(const QStringList &arguments);
+
+// --help's text, the program named "tranzora". Needs the application object.
+QString helpText();
+
+// The text that --translate translates: TEXT joined with blanks, or nothing when it is to
+// be read from standard input (no TEXT, or TEXT is "-" alone).
+bool readsStandardInput(const Options &options);
+
+} // namespace Launch

@@ -1,0 +1,52 @@
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <QString>
+
+struct TranslationOutcome;
+
+namespace Launch {
+
+struct Options;
+
+// What a failure's explanation is: the name of the main window's message that explains it
+// ("strNoConnection") and that message's English wording; empty for no explanation.
+struct Explanation
+{
+    QString name;
+    QString english;
+};
+using Explainer = std::function<Explanation(const TranslationOutcome &)>;
+
+// tranzora --translate: translates TEXT or standard input with the settings of the window's
+// settings file (direction unless --to is given, ServiceURL, proxy), writes the translation
+// and a line feed to out, or one line to err on a failure, and returns the exit status:
+// 0, 2 (arguments), 3 (the service) or 4 (the network). Writes nothing to the settings
+// file. Needs a QCoreApplication, never a display. A text that is blank (nothing but
+// blanks and line breaks) is not sent: the output is empty and the status 0.
+//
+// A failure is explained as the window explains it: explain names the message, which is
+// read from the display language's file beside the program (the settings' DisplayLanguage,
+// English where that file or the message is missing), else its English wording is used.
+int runCommandLineTranslation(const Options &options, std::FILE *in, std::FILE *out, std::FILE *err,
+                              const Explainer &explain);
+
+// The exit status of a translation's outcome: 0 for a translation, 4 when the network failed
+// (no connection, the proxy, a time-out, a hang-up), 3 when the service did (an error status,
+// a limit, an answer that is no translation, an address in the settings that is no service).
+int exitStatusOf(const TranslationOutcome &outcome);
+
+// The one line that explains a failed translation on standard error, without its end:
+// the message named by explanation in the display language's file, else its English text,
+// else the outcome's fixed error text.
+QString failureLine(const TranslationOutcome &outcome, const Explanation &explanation,
+                    const QString &displayLanguage);
+
+// The text as the window's Translate takes it from its source pane: without the leading and
+// trailing characters up to U+0020 (blanks, tabs, line breaks, controls).
+QString trimmedSource(const QString &text);
+
+} // namespace Launch

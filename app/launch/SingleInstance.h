@@ -1,0 +1,84 @@
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <optional>
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+class QLocalSocket;
+
+// One running program per settings file. The first start listens on a local socket in the
+// user's runtime folder; a later start with the same settings file hands its request to it
+// and ends. Two copies with settings files of their own have sockets of their own, and the
+// user id in the name and the runtime folder (the user's alone) keep users apart.
+//
+// The request travels as one JSON line, {"show":true} or {"selection":true,"to":"vi"},
+// and the running program answers "ok" once it has taken it.
+namespace Launch {
+
+// What a start asks of the running window: to come forward, and with --selection to
+// translate the selected text, into the language of "to" when it is given.
+struct WindowRequest
+{
+    bool selection = false;
+    QString to; // "en", "vi" or empty
+    // The token a Wayland launcher gives the start (XDG_ACTIVATION_TOKEN): the running
+    // window needs it to be allowed to come forward.
+    QString activationToken;
+    // The id an X11 launcher gives the start (DESKTOP_STARTUP_ID): the running program ends
+    // that startup notification, and comes forward with the time the id carries.
+    QString startupId;
+
+    bool operator==(const WindowRequest &) const = default;
+};
+
+QByteArray encodeRequest(const WindowRequest &request);
+// Nothing for a line that is not a request.
+std::optional<WindowRequest> decodeRequest(const QByteArray &line);
+
+// The socket's full path for the settings file: "tranzora-<uid>-<hash of the settings
+// file's canonical path>" in the user's runtime folder.
+QString serverPath(const QString &settingsFile);
+
+// Gives the request to the program listening at path. True once that program has taken it;
+// false when none listens there (or it did not answer within timeoutMs), and this start is
+// to show a window of its own. Blocking; needs no event loop.
+bool handOver(const QString &path, const WindowRequest &request, int timeoutMs = 10000);
+
+// The listening side, in the running program.
+class InstanceServer final : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Listen
+    {
+        Listening,    // this program is the one
+        TakenByOther, // another program listens there
+        Failed,       // the socket cannot be made: the program runs on without one
+    };
+
+    explicit InstanceServer(QObject *parent = nullptr);
+    ~InstanceServer() override;
+
+    // Listens at path. A socket that a program left behind when it crashed (no one
+    // answers there) is removed and taken over.
+    Listen listen(const QString &path);
+    QString errorString() const;
+
+    // The longest request line taken; a longer one ends the connection.
+    static constexpr qsizetype MaxRequestSize = 4096;
+
+signals:
+    void requestReceived(const Launch::WindowRequest &request);
+
+private:
+    void onNewConnection();
+    void onReadyRead(QLocalSocket *socket);
+
+    QLocalServer *m_server;
+};
+
+} // namespace Launch

@@ -1,0 +1,342 @@
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The built program's command line, run as a process from a portable folder of its own
+// against the fake service, with no display at all.
+#include "FakeService.h"
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Response = FakeService::Response;
+
+namespace {
+
+// How the fake service answers in a case.
+enum class Service
+{
+    Prefixed,  // "Bản dịch: " and the text it was sent
+    Identity,  // the text it was sent
+    Untidy,    // a zero-width space, a decomposed letter and markup characters
+    Status503, // the service limits requests
+    Garbage,   // 200 with a page that is no translation
+    HangUp,    // closes the connection without an answer
+    Refused,   // nothing listens on the port
+};
+
+// Sentences of unequal length with a paragraph break now and then, as long as asked.
+QString longText(qsizetype length)
+{
+    const QStringList sentences = {
+        QStringLiteral("The river rose overnight and the ferry stayed on the far bank. "),
+        QStringLiteral("Người lái đò đợi đến sáng rồi mới sang sông. "),
+        QStringLiteral("Why would anyone cross in the dark? "),
+        QStringLiteral("Nobody did!\n"),
+    };
+    QString text;
+    for (int i = 0; text.size() < length; ++i)
+        text += sentences[i % sentences.size()];
+    text.truncate(length);
+    return text.trimmed();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Service)
+
+class TestCommandLine final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void translates_data();
+    void translates();
+
+private:
+    struct Run
+    {
+        int status = -1;
+        QByteArray out;
+        QByteArray err;
+    };
+    Run run(const QStringList &args, const QByteArray &input);
+    void writeSettings(const QByteArray &general, const QByteArray &connection);
+
+    QTemporaryDir m_folder; // the portable copy: the program and its settings file
+    QTemporaryDir m_home;
+    FakeService *m_service = nullptr;
+};
+
+void TestCommandLine::initTestCase()
+{
+    QVERIFY(m_folder.isValid() && m_home.isValid());
+    const QString program = qEnvironmentVariable("TRANZORA_BIN_DIR") + QStringLiteral("/tranzora");
+    QVERIFY2(QFile::copy(program, m_folder.filePath(QStringLiteral("tranzora"))),
+             qPrintable(program));
+    // The failures are explained from the language files, as in the window.
+    const QDir languages(qEnvironmentVariable("TRANZORA_BIN_DIR") + QStringLiteral("/Languages"));
+    QVERIFY(QDir(m_folder.path()).mkdir(QStringLiteral("Languages")));
+    for (const QString &name : languages.entryList({QStringLiteral("*.lng")}, QDir::Files))
+        QVERIFY(QFile::copy(languages.filePath(name),
+                            m_folder.filePath(QStringLiteral("Languages/") + name)));
+}
+
+void TestCommandLine::init()
+{
+    delete m_service;
+    m_service = new FakeService(this);
+    QVERIFY(m_service->listen());
+}
+
+void TestCommandLine::writeSettings(const QByteArray &general, const QByteArray &connection)
+{
+    QVERIFY(writeBytes(m_folder.filePath(QStringLiteral("Tranzora.ini")),
+                       "[General]\r\n" + general + "[Connection]\r\n" + connection));
+}
+
+TestCommandLine::Run TestCommandLine::run(const QStringList &args, const QByteArray &input)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // No display of any kind: a graphical application object would end the program here.
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("HOME"), m_home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path());
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(m_home.path());
+    process.start(m_folder.filePath(QStringLiteral("tranzora")), args);
+    Run result;
+    if (!process.waitForStarted(30000))
+        return result;
+    process.write(input);
+    process.closeWriteChannel();
+    // The fake service answers from this thread's event loop.
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 120000)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    if (process.exitStatus() == QProcess::NormalExit)
+        result.status = process.exitCode();
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+void TestCommandLine::translates_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("settings"); // lines of [General]
+    QTest::addColumn<Service>("service");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QString>("sent");   // the text the service got; none for no request
+    QTest::addColumn<QString>("langs");  // "sl=..&tl=.." of the request
+    QTest::addColumn<QString>("errHas"); // what standard error holds
+
+    const QByteArray none;
+    const QString enVi = QStringLiteral("sl=en&tl=vi");
+    const QString viEn = QStringLiteral("sl=vi&tl=en");
+    const QByteArray toVietnamese = "Direction=0\r\n";
+    const QByteArray toEnglish = "Direction=1\r\n";
+
+    QTest::newRow("TEXT joined with blanks")
+        << QStringList{"--translate", "Hello", "world"} << none << none << Service::Prefixed << 0
+        << QByteArray("Bản dịch: Hello world\n") << QStringLiteral("Hello world") << enVi
+        << QString();
+    QTest::newRow("standard input, trimmed")
+        << QStringList{"--translate"} << QByteArray("  Good morning\r\n\r\n") << toVietnamese
+        << Service::Prefixed << 0 << QByteArray("Bản dịch: Good morning\n")
+        << QStringLiteral("Good morning") << enVi << QString();
+    QTest::newRow("- is standard input")
+        << QStringList{"--translate", "-"} << QByteArray("Xin chào\n") << toEnglish
+        << Service::Prefixed << 0 << QByteArray("Bản dịch: Xin chào\n")
+        << QStringLiteral("Xin chào") << viEn << QString();
+    QTest::newRow("direction of the settings")
+        << QStringList{"--translate", "Cảm ơn"} << none << QByteArray("Direction=2\r\n")
+        << Service::Prefixed << 0 << QByteArray("Bản dịch: Cảm ơn\n") << QStringLiteral("Cảm ơn")
+        << viEn << QString();
+    QTest::newRow("--to en over the settings")
+        << QStringList{"--translate", "--to", "en", "Tạm biệt"} << none << toVietnamese
+        << Service::Prefixed << 0 << QByteArray("Bản dịch: Tạm biệt\n")
+        << QStringLiteral("Tạm biệt") << viEn << QString();
+    QTest::newRow("--to vi over the settings")
+        << QStringList{"--translate", "--to=vi", "Goodbye"} << none << toEnglish
+        << Service::Prefixed << 0 << QByteArray("Bản dịch: Goodbye\n") << QStringLiteral("Goodbye")
+        << enVi << QString();
+    QTest::newRow("--json")
+        << QStringList{"--translate", "--json", "Say \"hi\"\\"} << none << none << Service::Prefixed
+        << 0
+        << QByteArray("{\"source\":\"Say \\\"hi\\\"\\\\\",\"translation\":\"Bản dịch: Say "
+                      "\\\"hi\\\"\\\\\",\"sl\":\"en\",\"tl\":\"vi\"}\n")
+        << QStringLiteral("Say \"hi\"\\") << enVi << QString();
+    QTest::newRow("the result exactly, NFC, no U+200B, no markup")
+        << QStringList{"--translate", "x"} << none << none << Service::Untidy << 0
+        << QByteArray("Vi\xe1\xbb\x87t <b>&amp;</b>\r\nline\n") << QStringLiteral("x") << enVi
+        << QString();
+    QTest::newRow("a blank text is not sent")
+        << QStringList{"--translate"} << QByteArray(" \r\n\t\n") << none << Service::Prefixed << 0
+        << QByteArray() << QString() << QString() << QString();
+    QTest::newRow("a blank text in JSON")
+        << QStringList{"--translate", "--json", "--to", "en", ""} << none << none
+        << Service::Prefixed << 0
+        << QByteArray("{\"source\":\"\",\"translation\":\"\",\"sl\":\"vi\",\"tl\":\"en\"}\n")
+        << QString() << QString() << QString();
+    QTest::newRow("20,000 characters in pieces")
+        << QStringList{"--translate"} << longText(20000).toUtf8() << none << Service::Identity << 0
+        << longText(20000).toUtf8() + '\n'
+        << longText(20000) << enVi << QString();
+
+    QTest::newRow("503: the service")
+        << QStringList{"--translate", "Hello"} << none << none << Service::Status503 << 3
+        << QByteArray() << QStringLiteral("Hello") << enVi
+        << QStringLiteral(
+               "The service is limiting requests from this computer; try again in a few minutes.");
+    QTest::newRow("garbage: the service")
+        << QStringList{"--translate", "Hello"} << none << none << Service::Garbage << 3
+        << QByteArray() << QStringLiteral("Hello") << enVi
+        << QStringLiteral("The service's answer was not a translation.");
+    QTest::newRow("hang-up: the network")
+        << QStringList{"--translate", "Hello"} << none << none << Service::HangUp << 4
+        << QByteArray() << QStringLiteral("Hello") << enVi
+        << QStringLiteral(
+               "The translation service closed the connection without answering. Try again.");
+    QTest::newRow("refused: the network")
+        << QStringList{"--translate", "Hello"} << none << none << Service::Refused << 4
+        << QByteArray() << QString() << QString()
+        << QStringLiteral("The translation service could not be reached. Check the connection to "
+                          "the Internet.");
+    QTest::newRow("explained in the display language")
+        << QStringList{"--translate", "Hello"} << none
+        << QByteArray("DisplayLanguage=Vietnamese\r\n") << Service::Refused << 4 << QByteArray()
+        << QString() << QString()
+        << QStringLiteral("Không kết nối được tới dịch vụ dịch. Hãy kiểm tra kết nối Internet.");
+    QTest::newRow("a proxy port that is no number")
+        << QStringList{"--translate", "Hello"} << none
+        << QByteArray("[Connection]\r\nNoProxy=0\r\n"
+                      "Address=127.0.0.1\r\n"
+                      "Port=eighty\r\n[General]\r\n")
+        << Service::Prefixed << 4 << QByteArray() << QString() << QString()
+        << QStringLiteral("'eighty' is not a valid integer value");
+
+    QTest::newRow("another language: usage")
+        << QStringList{"--translate", "--to", "fr", "Bonjour"} << none << none << Service::Prefixed
+        << 2 << QByteArray() << QString() << QString() << QStringLiteral("Usage: tranzora");
+    QTest::newRow("an unknown option: usage")
+        << QStringList{"--frobnicate"} << none << none << Service::Prefixed << 2 << QByteArray()
+        << QString() << QString() << QStringLiteral("Unknown option 'frobnicate'");
+    QTest::newRow("--help") << QStringList{"--help"} << none << none << Service::Prefixed << 0
+                            << QByteArray("Usage: tranzora [options] [text...]\n") << QString()
+                            << QString() << QString();
+    QTest::newRow("--version") << QStringList{"--version"} << none << none << Service::Prefixed << 0
+                               << QByteArray("tranzora 2.0.0\n") << QString() << QString()
+                               << QString();
+}
+
+void TestCommandLine::translates()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, settings);
+    QFETCH(Service, service);
+    QFETCH(int, status);
+    QFETCH(QByteArray, out);
+    QFETCH(QString, sent);
+    QFETCH(QString, langs);
+    QFETCH(QString, errHas);
+
+    QString url = m_service->baseUrl();
+    switch (service) {
+    case Service::Prefixed:
+        m_service->setHandler([](const FakeService::Request &request) {
+            return Response::translation({QStringLiteral("Bản dịch: ") + request.sentText()});
+        });
+        break;
+    case Service::Identity:
+        m_service->setHandler([](const FakeService::Request &request) {
+            return Response::translation({request.sentText()});
+        });
+        break;
+    case Service::Untidy:
+        m_service->setResponse(Response::translation(
+            {QStringLiteral("Vie\u0323\u0302t \u200B<b>&amp;</b>\r\n"), QStringLiteral("line")}));
+        break;
+    case Service::Status503:
+        m_service->setResponse(Response::text(503, "Service Unavailable", "<html>busy</html>"));
+        break;
+    case Service::Garbage:
+        m_service->setResponse(Response::text(200, "OK", "<html>a captive portal</html>"));
+        break;
+    case Service::HangUp:
+        m_service->setResponse(Response::closeWithoutAnswer());
+        break;
+    case Service::Refused: {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        url = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+        break;
+    }
+    }
+    const QByteArray connection = "ServiceURL=" + url.toUtf8() + "\r\n";
+    writeSettings(settings, connection);
+    const QString settingsFile = m_folder.filePath(QStringLiteral("Tranzora.ini"));
+    const QByteArray before = fileBytes(settingsFile);
+    const QStringList entries = entriesOf(m_folder.path());
+
+    const Run result = run(args, input);
+    QCOMPARE(result.status, status);
+    if (args.contains(QStringLiteral("--help")))
+        QVERIFY2(result.out.startsWith(out), result.out.constData());
+    else
+        QCOMPARE(result.out, out);
+    if (status == 0) {
+        QCOMPARE(result.err, QByteArray());
+    } else {
+        QVERIFY2(result.err.startsWith("tranzora: "), result.err.constData());
+        // A failure of the translation is one line; bad arguments add the usage after it.
+        if (status != 2)
+            QCOMPARE(result.err.count('\n'), 1);
+    }
+    if (!errHas.isEmpty())
+        QVERIFY2(QString::fromUtf8(result.err).contains(errHas), result.err.constData());
+    else if (status == 3 || status == 4)
+        QFAIL("a failure row says what its explanation is");
+
+    const QList<FakeService::Request> &requests = m_service->requests();
+    if (sent.isEmpty()) {
+        QCOMPARE(requests.size(), 0);
+    } else {
+        QVERIFY(!requests.isEmpty());
+        QString joined;
+        for (const FakeService::Request &request : requests) {
+            QVERIFY2(QString::fromLatin1(request.target).contains(langs),
+                     request.target.constData());
+            // Qt sends a request again once when the service hangs up without an answer.
+            if (sent.size() <= 5000)
+                QCOMPARE(request.sentText(), sent);
+            joined += request.sentText();
+        }
+        if (sent.size() > 5000) {
+            QCOMPARE(joined, sent);
+            QVERIFY2(requests.size() >= 4, "a long text goes in pieces");
+        }
+    }
+
+    // Read, never written: the same bytes, and nothing new beside the program.
+    QCOMPARE(fileBytes(settingsFile), before);
+    QCOMPARE(entriesOf(m_folder.path()), entries);
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"

@@ -1,0 +1,144 @@
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/base/DialogSeams.h"
+#include "app/frm_Main.h"
+#include "app/panes/HtmlPane.h"
+#include "app/settings/Settings.h"
+#include "app/WindowRequests.h"
+#include "app/X11Activation.h"
+#include "FakeService.h"
+#include "ProgramFolder.h"
+
+#include <QClipboard>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTest>
+
+using Response = FakeService::Response;
+
+// What a later start asks of the main window, carried out on the real window against a fake
+// service on loopback.
+class TestWindowRequests final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void selectionTranslatedAtOnce();
+    void emptySelectionIsSaid();
+    void requestWaitsForAnOpenDialog();
+    void startupMessages_data();
+    void startupMessages();
+
+private:
+    HtmlPane *pane(const char *name) const
+    {
+        return m_window->findChild<HtmlPane *>(QString::fromLatin1(name));
+    }
+    QStatusBar *bar() const { return m_window->findChild<QStatusBar *>(QStringLiteral("Bar")); }
+
+    std::unique_ptr<ProgramFolder> m_dir;
+    std::unique_ptr<FakeService> m_service;
+    std::unique_ptr<TfrmMain> m_window;
+    WindowRequests *m_requests = nullptr;
+};
+
+void TestWindowRequests::init()
+{
+    m_dir = std::make_unique<ProgramFolder>();
+    QVERIFY(m_dir->isValid());
+    m_service = std::make_unique<FakeService>();
+    QVERIFY(m_service->listen());
+    m_service->setResponse(Response::translation({QStringLiteral("Chúc ngủ ngon")}));
+    MessageBox::setRecorder([](const QString &, const QString &text) { QFAIL(qPrintable(text)); });
+    m_window = std::make_unique<TfrmMain>();
+    WriteIniString(SettingsFile, QStringLiteral("Connection"), QStringLiteral("ServiceURL"),
+                   m_service->baseUrl());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_requests = new WindowRequests(*m_window);
+}
+
+void TestWindowRequests::cleanup()
+{
+    m_window.reset();
+    MessageBox::setRecorder(nullptr);
+    m_dir.reset();
+}
+
+void TestWindowRequests::selectionTranslatedAtOnce()
+{
+    QVERIFY(m_window->findChild<QRadioButton *>(QStringLiteral("rbEngToChn"))->isChecked());
+    // Offscreen there is no selection, so the clipboard stands in.
+    QGuiApplication::clipboard()->setText(QStringLiteral("  Good night\n"));
+    m_requests->handle({true, QStringLiteral("en"), QString(), QString()});
+
+    QTRY_COMPARE(pane("e2")->GetText(), QStringLiteral("Chúc ngủ ngon"));
+    QCOMPARE(pane("E1")->GetText().trimmed(), QStringLiteral("Good night"));
+    QCOMPARE(m_service->requests().size(), 1);
+    QVERIFY(m_service->requests().constFirst().target.contains("&sl=vi&tl=en&"));
+    // Set as its radio button sets it: shown, and kept for the next start.
+    QVERIFY(m_window->findChild<QRadioButton *>(QStringLiteral("rbChnToEng"))->isChecked());
+    QCOMPARE(ReadIniInteger(SettingsFile, QStringLiteral("General"), QStringLiteral("Direction")),
+             1);
+}
+
+void TestWindowRequests::emptySelectionIsSaid()
+{
+    pane("E1")->SetText(QStringLiteral("kept"));
+    pane("e2")->SetText(QStringLiteral("kept too"));
+    QGuiApplication::clipboard()->setText(QStringLiteral(" \r\n"));
+    m_requests->handle({true, QString(), QString(), QString()});
+
+    QTRY_COMPARE(bar()->currentMessage(), QStringLiteral("No text is selected."));
+    QCOMPARE(m_service->requests().size(), 0);
+    QCOMPARE(pane("E1")->GetText(), QStringLiteral("kept"));
+    QCOMPARE(pane("e2")->GetText(), QStringLiteral("kept too"));
+    // Gone once the user works in the source pane.
+    pane("E1")->SetText(QStringLiteral("typed"));
+    QCOMPARE(bar()->currentMessage(), QString());
+}
+
+void TestWindowRequests::requestWaitsForAnOpenDialog()
+{
+    QDialog dialog(m_window.get());
+    dialog.open();
+    QTRY_VERIFY(QApplication::activeModalWidget() == &dialog);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("Good night"));
+    m_requests->handle({true, QString(), QString(), QString()});
+    QTest::qWait(800); // past the wait for the activation, too
+    QCOMPARE(m_service->requests().size(), 0);
+
+    dialog.close();
+    QTRY_COMPARE(pane("e2")->GetText(), QStringLiteral("Chúc ngủ ngon"));
+    QCOMPARE(m_service->requests().size(), 1);
+}
+
+void TestWindowRequests::startupMessages_data()
+{
+    QTest::addColumn<QByteArray>("id");
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<quint32>("time");
+    QTest::newRow("plain") << QByteArray("kwin-42-host-tranzora-0_TIME1234")
+                           << QByteArray("remove: ID=kwin-42-host-tranzora-0_TIME1234") << 1234u;
+    QTest::newRow("quoted") << QByteArray("a b\"c\\d") << QByteArray("remove: ID=\"a b\\\"c\\\\d\"")
+                            << 0u;
+    QTest::newRow("no number after _TIME")
+        << QByteArray("x_TIMEnow") << QByteArray("remove: ID=x_TIMEnow") << 0u;
+    QTest::newRow("the last _TIME counts")
+        << QByteArray("a_TIME1_TIME2") << QByteArray("remove: ID=a_TIME1_TIME2") << 2u;
+}
+
+void TestWindowRequests::startupMessages()
+{
+    QFETCH(QByteArray, id);
+    QTEST(startupRemoveMessage(id), "message");
+    QTEST(startupTime(id), "time");
+}
+
+QTEST_MAIN(TestWindowRequests)
+#include "tst_windowrequests.moc"
