@@ -536,9 +536,9 @@ void TfrmMain::miHistoryClick(QObject *)
     showHistory();
 }
 
-void TfrmMain::showHistory()
+QWidget *TfrmMain::showHistory()
 {
-    m_history->showWindow();
+    return m_history->showWindow();
 }
 
 void TfrmMain::miWebSiteClick(QObject *)

@@ -61,8 +61,9 @@ public:
     void miWebSiteClick(QObject *sender);
     void miContactUsClick(QObject *sender);
     void miHistoryClick(QObject *sender);
-    // Opens the History window, or brings it to the front (the Help menu, "--history").
-    void showHistory();
+    // Opens the History window, or brings it to the front (the Help menu, "--history"); the
+    // History window.
+    QWidget *showHistory();
 
     // Pane commands; the shared ones pick their pane by the sender's Tag.
     void btnClearClick(QObject *sender);

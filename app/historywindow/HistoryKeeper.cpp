@@ -145,7 +145,7 @@ void HistoryKeeper::restored(const QString &source, int direction)
     m_askServiceNext = std::pair(source, direction == 0 ? 0 : 1);
 }
 
-void HistoryKeeper::showWindow()
+QWidget *HistoryKeeper::showWindow()
 {
     if (!m_window) {
         m_window = new TfrmHistory(store(m_options.keep), m_main);
@@ -155,6 +155,7 @@ void HistoryKeeper::showWindow()
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
+    return m_window;
 }
 
 void HistoryKeeper::offerToClear()

@@ -50,8 +50,8 @@ public:
     // The text was put back into the panes: Translate on it asks the service.
     void restored(const QString &source, int direction);
 
-    // Opens the History window, or brings it to the front.
-    void showWindow();
+    // Opens the History window, or brings it to the front; the History window.
+    QWidget *showWindow();
     TfrmHistory *window() const;
     // After the history was turned off: asks whether to remove what it holds.
     void offerToClear();

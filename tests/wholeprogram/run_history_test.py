@@ -9,7 +9,9 @@ historytool, and is started with "--history" on a private X server under a windo
 the main window with the keyboard in its search box. Typed into with real X input
 (xdotool), "chao" must find the entries that hold "chào" in either text, newest first, and
 show the first one's texts; Return must put that one back into the main window's panes,
-with its direction.
+with its direction. Then, with the History window closed and the main window active, a
+second start with --history must hand over to the running program and end, and the History
+window must open again as the active window, with no second main window.
 
 With --screenshot PATH the History window is captured after the search, for the README.
 
@@ -27,6 +29,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import run_program_test as harness  # noqa: E402
 from run_close_test import start_openbox  # noqa: E402
 from procs import TestFailure, run_test  # noqa: E402
+from run_single_instance_test import active_window, hand_over  # noqa: E402
 
 TEST_NAME = "program_opens_history"
 TOTAL_SECONDS = 60
@@ -74,6 +77,14 @@ def history_window(session):
         if found:
             return found
     return None
+
+
+def visible_windows(env, pid, title):
+    """The program's visible windows whose title starts with title (Qt may add its name)."""
+    answer = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid),
+                             "--name", f"^{title}"], env=env, capture_output=True, text=True,
+                            timeout=10)
+    return answer.stdout.split()
 
 
 def run(args, processes, work):
@@ -138,8 +149,30 @@ def run(args, processes, work):
         raise TestFailure("the direction of the entry put back is not the one checked")
     if harness.read_setting(program_dir, "General", "Direction") != "1":
         raise TestFailure("the direction of the entry put back was not written")
+
+    # A later start with --history hands over: the running program opens it again in front.
+    close = harness.find_named(pyatspi, window, ["Close"], pyatspi.ROLE_PUSH_BUTTON)
+    if not close:
+        raise TestFailure("the History window has no button named 'Close'")
+    harness.click(env, harness.centre_of(pyatspi, close))
+    pid = session.program.pid
+    harness.wait_until("the History window to close",
+                       lambda: not visible_windows(env, pid, HISTORY_TITLE), 5)
+    harness.xdotool(env, "windowactivate", "--sync", session.window_id)
+    program_env = dict(env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                       DESKTOP_STARTUP_ID="test-launcher-2-tranzora-0_TIME2")
+    hand_over(processes, "history-again", [os.path.join(program_dir, "tranzora"), "--history"],
+              program_env, work)
+    reopened = harness.wait_until("the History window again",
+                                  lambda: visible_windows(env, pid, HISTORY_TITLE), 10)
+    harness.wait_until("the History window to become the active one",
+                       lambda: active_window(env) in reopened, 10)
+    mains = visible_windows(env, pid, harness.WINDOW_TITLE)
+    if mains != [session.window_id]:
+        raise TestFailure(f"main windows after the hand-over: {mains!r}")
     return (f"--history opened the History window; {QUERY!r} found {FOUND[1]!r}, and Return "
-            f"put it back into the panes, Vietnamese to English")
+            f"put it back into the panes, Vietnamese to English; a second --history handed "
+            f"over and brought it back in front")
 
 
 def main():
@@ -151,7 +184,8 @@ def main():
     return run_test(TEST_NAME, lambda processes, work: run(args, processes, work),
                     total_seconds=TOTAL_SECONDS, work_prefix="tranzora-history-test-",
                     log=log, keep=args.keep,
-                    logs_on_failure=("program.log", "buses.log", "service.log"))
+                    logs_on_failure=("program.log", "history-again.log", "buses.log",
+                                     "service.log"))
 
 
 if __name__ == "__main__":
