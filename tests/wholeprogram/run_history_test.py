@@ -88,15 +88,9 @@ def visible_windows(env, pid, title):
 
 
 def run(args, processes, work):
-    bin_dir = os.path.abspath(args.bin_dir)
-    program_dir = os.path.join(work, "portable")
-    harness.copy_program(bin_dir, program_dir)
-    env, port, service_log = harness.start_service(processes, bin_dir, work)
-    harness.write_settings(program_dir, {
-        "General": {"DisplayLanguage": "English"},
-        "Connection": {"ServiceURL": f"http://127.0.0.1:{port}"},
-    })
-    fill_history(bin_dir, program_dir, env)
+    program_dir, env, service_log = harness.prepare_portable(
+        args, processes, work, {"DisplayLanguage": "English"})
+    fill_history(os.path.abspath(args.bin_dir), program_dir, env)
     # Under a window manager, which gives the window it opens the keyboard.
     session = harness.launch_program(
         processes, work, env, [os.path.join(program_dir, "tranzora"), "--history"],
