@@ -15,10 +15,12 @@
 #include <QLockFile>
 #include <QScopeGuard>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtEndian>
 #include <QTimer>
+#include <sqlite3.h>
 
 namespace History {
 
@@ -70,6 +72,87 @@ void prepare(QSqlQuery &query, const QString &sql)
 {
     if (!query.prepare(sql))
         throw SqlFailure(query.lastError());
+}
+
+// A statement on the SQLite connection under the Qt driver, for the write that every
+// translation makes. Through the driver a small statement costs about twice what SQLite
+// spends on it, and the more so as the translation before it has just pushed the code and
+// data of both out of the processor's caches.
+class DirectStatement final
+{
+public:
+    DirectStatement(sqlite3 *db, const char *sql) : m_db(db)
+    {
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_statement, nullptr) !=
+            SQLITE_OK)
+            fail();
+    }
+    ~DirectStatement() { sqlite3_finalize(m_statement); }
+    DirectStatement(const DirectStatement &) = delete;
+    DirectStatement &operator=(const DirectStatement &) = delete;
+
+    void bind(int at, qint64 value) { check(sqlite3_bind_int64(m_statement, at, value)); }
+    // The text must live until run() returns.
+    void bind(int at, const QString &text)
+    {
+        if (text.size() > std::numeric_limits<int>::max() / 2)
+            throw SqlFailure(QSqlError(QString(), QStringLiteral("The text is too long."),
+                                       QSqlError::StatementError));
+        check(sqlite3_bind_text16(m_statement, at, text.utf16(), int(text.size() * 2),
+                                  SQLITE_STATIC));
+    }
+    // Runs it to its first row; true when there is one.
+    bool run()
+    {
+        const int code = sqlite3_step(m_statement);
+        if (code != SQLITE_ROW && code != SQLITE_DONE)
+            fail();
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+        return code == SQLITE_ROW;
+    }
+
+private:
+    void check(int code)
+    {
+        if (code != SQLITE_OK)
+            fail();
+    }
+    [[noreturn]] void fail()
+    {
+        const QSqlError error(QString(), QString::fromUtf8(sqlite3_errmsg(m_db)),
+                              QSqlError::StatementError,
+                              QString::number(sqlite3_extended_errcode(m_db)));
+        if (m_statement) {
+            sqlite3_reset(m_statement);
+            sqlite3_clear_bindings(m_statement);
+        }
+        throw SqlFailure(error);
+    }
+
+    sqlite3 *m_db;
+    sqlite3_stmt *m_statement = nullptr;
+};
+
+// The SQLite connection under a connection of the Qt driver. The driver is to be Debian's,
+// which uses the SQLite library that this program links.
+sqlite3 *sqliteOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0 ||
+        !*static_cast<sqlite3 *const *>(handle.constData()))
+        throw SqlFailure(QSqlError(QString(),
+                                   QStringLiteral("The SQLite driver hides its connection."),
+                                   QSqlError::ConnectionError));
+    QSqlQuery version(db);
+    if (!version.exec(QStringLiteral("SELECT sqlite_version()")) || !version.next() ||
+        version.value(0).toString() != QLatin1String(sqlite3_libversion()))
+        throw SqlFailure(QSqlError(QString(),
+                                   QStringLiteral("The SQLite driver uses another SQLite library "
+                                                  "than the program (%1).")
+                                       .arg(QLatin1String(sqlite3_libversion())),
+                                   QSqlError::ConnectionError));
+    return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
 qint64 scalar(const QSqlDatabase &db, const QString &sql)
@@ -262,16 +345,30 @@ struct Store::Connection
 
     QSqlDatabase db;
     QSqlQuery begin, commit, rollback;
-    QSqlQuery find, byId, insertEntry, updateEntry, deleteEntry, indexAdd, indexDrop, toIndex,
-        markIndexed, indexedUpTo, setStar;
+    QSqlQuery find, byId, updateEntry, deleteEntry, indexAdd, indexDrop, toIndex, markIndexed,
+        indexedUpTo, setStar;
     QSqlQuery list[2][2]; // [matching][starred only]
+    sqlite3 *sqlite;
+    // A translation's write: whether its text is kept, and the new entry.
+    DirectStatement exists, insertEntry;
 
     explicit Connection(const QSqlDatabase &database)
-        : db(database), begin(db), commit(db), rollback(db), find(db), byId(db), insertEntry(db),
-          updateEntry(db), deleteEntry(db), indexAdd(db), indexDrop(db), toIndex(db),
-          markIndexed(db), indexedUpTo(db),
-          setStar(db), list{{QSqlQuery(db), QSqlQuery(db)}, {QSqlQuery(db), QSqlQuery(db)}}
+        : db(database), begin(db), commit(db), rollback(db), find(db), byId(db), updateEntry(db),
+          deleteEntry(db), indexAdd(db), indexDrop(db), toIndex(db), markIndexed(db),
+          indexedUpTo(db),
+          setStar(db), list{{QSqlQuery(db), QSqlQuery(db)}, {QSqlQuery(db), QSqlQuery(db)}},
+          sqlite(sqliteOf(db)),
+          exists(sqlite, "SELECT id FROM entries WHERE source_key = ?1 AND direction = ?2"
+                         " AND source = ?3"),
+          insertEntry(sqlite, "INSERT INTO entries (recency, direction, source, result,"
+                              " source_key, created_at, used_at)"
+                              " VALUES (?4, ?2, ?3, ?5, ?1, ?6, ?6)")
     {
+        // Rows are read once, in order: the driver keeps no copies of earlier rows, and a
+        // query sets up no cache of rows each time it runs.
+        for (QSqlQuery *query :
+             {&find, &byId, &toIndex, &list[0][0], &list[0][1], &list[1][0], &list[1][1]})
+            query->setForwardOnly(true);
         const QString columns = QLatin1String(EntryColumns);
         prepare(begin, QStringLiteral("BEGIN"));
         prepare(commit, QStringLiteral("COMMIT"));
@@ -280,9 +377,6 @@ struct Store::Connection
                                      " AND source = ?")
                           .arg(columns));
         prepare(byId, QStringLiteral("SELECT %1 FROM entries WHERE id = ?").arg(columns));
-        prepare(insertEntry,
-                QStringLiteral("INSERT INTO entries (recency, direction, source, result,"
-                               " source_key, created_at, used_at) VALUES (?, ?, ?, ?, ?, ?, ?)"));
         prepare(updateEntry, QStringLiteral("UPDATE entries SET recency = ?, result = ?,"
                                             " used_at = ?, indexed_as = ? WHERE id = ?"));
         prepare(deleteEntry, QStringLiteral("DELETE FROM entries WHERE id = ?"));
@@ -396,8 +490,11 @@ void Store::closeDatabase()
 {
     m_idleTimer.stop();
     if (m_db) {
-        m_db->db.close();
-        m_db.reset();
+        {
+            QSqlDatabase db = m_db->db;
+            m_db.reset(); // its own statements first: SQLite closes no connection that has any
+            db.close();
+        }
         QSqlDatabase::removeDatabase(m_connectionName);
     }
 }
@@ -618,29 +715,37 @@ qint64 Store::record(const QString &source, const QString &result, int direction
     const qint64 id = recovering([&] {
         Connection &c = *m_db;
         const qint64 key = sourceKey(source, direction);
-        Transaction transaction = c.transaction();
-        c.find.addBindValue(key);
-        c.find.addBindValue(direction);
-        c.find.addBindValue(source);
-        const std::optional<Connection::Row> old = c.one(c.find);
         const qint64 recency = m_nextRecency;
         const qint64 time = milliseconds(at);
         qint64 id = 0;
-        if (old) {
+        // The parameters of both statements: 1 key, 2 direction, 3 source, 4 recency,
+        // 5 result, 6 time.
+        c.exists.bind(1, key);
+        c.exists.bind(2, direction);
+        c.exists.bind(3, source);
+        if (!c.exists.run()) {
+            // A new text: one statement, its own transaction.
+            c.insertEntry.bind(1, key);
+            c.insertEntry.bind(2, direction);
+            c.insertEntry.bind(3, source);
+            c.insertEntry.bind(4, recency);
+            c.insertEntry.bind(5, result);
+            c.insertEntry.bind(6, time);
+            c.insertEntry.run();
+            id = sqlite3_last_insert_rowid(c.sqlite);
+        } else {
+            // Kept before: the entry is updated, with what the index holds of it.
+            Transaction transaction = c.transaction();
+            c.find.addBindValue(key);
+            c.find.addBindValue(direction);
+            c.find.addBindValue(source);
+            const std::optional<Connection::Row> old = c.one(c.find);
+            if (!old)
+                throw TzError(QStringLiteral("The history lost an entry while it was kept."));
             c.update(*old, recency, result, time);
             id = old->entry.id;
-        } else {
-            c.insertEntry.addBindValue(recency);
-            c.insertEntry.addBindValue(direction);
-            c.insertEntry.addBindValue(source);
-            c.insertEntry.addBindValue(result);
-            c.insertEntry.addBindValue(key);
-            c.insertEntry.addBindValue(time);
-            c.insertEntry.addBindValue(time);
-            exec(c.insertEntry);
-            id = c.insertEntry.lastInsertId().toLongLong();
+            transaction.commit();
         }
-        transaction.commit();
         m_nextRecency = recency + 1;
         m_indexPending = true;
         return id;
