@@ -12,6 +12,9 @@
 // - the database's size on disk per entry.
 //
 //   build/bin/bench_history [entries]
+//
+// With --count=<on|off>:<runs> it makes a history (of 2,000 entries unless told) and only
+// translates, for callgrind to count the instructions: bench/history_instructions.py.
 #include "app/frm_Main.h"
 #include "app/history/HistoryStore.h"
 #include "app/historywindow/frm_History.h"
@@ -23,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -164,6 +168,14 @@ std::vector<double> typeQueries(TfrmHistory &history, const QStringList &queries
     return times;
 }
 
+// For counting instructions: one translation in a function of its own, so that callgrind can
+// collect just that (--toggle-collect=*countedRun*) on this thread, leaving out the start-up,
+// the history's making and the fake service's thread.
+[[gnu::noinline]] void countedRun(QPushButton *translate)
+{
+    translate->click();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -172,7 +184,25 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
     QApplication app(argc, argv);
-    const int entries = argc > 1 ? std::max(1, atoi(argv[1])) : 100'000;
+    // --count=<on|off>:<runs> counts instructions instead (see bench/history_instructions.py),
+    // by default on a smaller history.
+    struct Count
+    {
+        bool keep;
+        int runs;
+    };
+    std::optional<Count> count;
+    int entries = 0;
+    for (const QString &arg : QCoreApplication::arguments().mid(1)) {
+        if (arg.startsWith(u"--count=")) {
+            const QStringList spec = arg.mid(8).split(u':');
+            count = Count{spec.value(0) == u"on", std::max(1, spec.value(1).toInt())};
+        } else {
+            entries = std::max(1, arg.toInt());
+        }
+    }
+    if (entries == 0)
+        entries = count ? 2'000 : 100'000;
 
     // The service answers from a thread of its own, as a real one answers from elsewhere.
     QThread serviceThread;
@@ -208,6 +238,54 @@ int main(int argc, char **argv)
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         qFatal("the main window did not show");
+
+    // A translation of a new text, with the history on or off, then (with it on) what the
+    // pause after it does: the search index takes the translation.
+    auto *source = window.findChild<HtmlPane *>(QStringLiteral("E1"));
+    auto *translate = window.findChild<QPushButton *>(QStringLiteral("btnTranslate"));
+    auto *keeper = window.findChild<HistoryKeeper *>();
+    std::vector<double> kept, notKept, indexing;
+    int n = 0;
+    bool counting = false;
+    const auto translateOne = [&](bool keep) {
+        WriteIniString(settings, QStringLiteral("History"), QStringLiteral("Keep"),
+                       keep ? QStringLiteral("1") : QStringLiteral("0"));
+        window.LoadSettings();
+        source->SetText(
+            QStringLiteral("Sentence number %1 of the benchmark, new each time.").arg(++n));
+        QCoreApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        if (counting)
+            countedRun(translate);
+        else
+            translate->click();
+        const double ms = elapsedMs(timer);
+        if (keep) {
+            timer.start();
+            keeper->store()->search(QStringLiteral("index"), false, 1);
+            indexing.push_back(elapsedMs(timer));
+        }
+        return ms;
+    };
+    const auto finish = [&] {
+        window.close();
+        QMetaObject::invokeMethod(
+            &serviceContext, [&service] { delete service; }, Qt::BlockingQueuedConnection);
+        serviceThread.quit();
+        serviceThread.wait();
+    };
+    if (count) {
+        for (int i = 0; i < 5; ++i) // the first ones load what later ones reuse
+            translateOne(count->keep);
+        counting = true;
+        for (int i = 0; i < count->runs; ++i)
+            translateOne(count->keep);
+        std::printf("counted %d translations with the history %s\n", count->runs,
+                    count->keep ? "on" : "off");
+        finish();
+        return 0;
+    }
 
     // ---- Opening the History window --------------------------------------------------------
     QElapsedTimer opened;
@@ -251,32 +329,8 @@ int main(int argc, char **argv)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // ---- What keeping adds to a translation ------------------------------------------------
-    auto *source = window.findChild<HtmlPane *>(QStringLiteral("E1"));
-    auto *translate = window.findChild<QPushButton *>(QStringLiteral("btnTranslate"));
-    History::Store *store = window.findChild<HistoryKeeper *>()->store();
-    std::vector<double> kept, notKept, indexing;
-    int n = 0;
     // One translation with the history on, one with it off, and so on: both meet the machine
     // in the same state.
-    const auto translateOne = [&](bool keep) {
-        WriteIniString(settings, QStringLiteral("History"), QStringLiteral("Keep"),
-                       keep ? QStringLiteral("1") : QStringLiteral("0"));
-        window.LoadSettings();
-        source->SetText(
-            QStringLiteral("Sentence number %1 of the benchmark, new each time.").arg(++n));
-        QCoreApplication::processEvents();
-        QElapsedTimer timer;
-        timer.start();
-        translate->click();
-        const double ms = elapsedMs(timer);
-        if (keep) {
-            // What the pause after it does: the search index takes the translation.
-            timer.start();
-            store->search(QStringLiteral("index"), false, 1);
-            indexing.push_back(elapsedMs(timer));
-        }
-        return ms;
-    };
     for (int i = 0; i < 40; ++i) // warm-up
         translateOne(i % 2 == 0);
     indexing.clear();
@@ -308,10 +362,6 @@ int main(int argc, char **argv)
                 "UTF-8 per entry)\n",
                 bytes / 1e6, double(bytes) / entries, double(textBytes) / entries);
 
-    window.close();
-    QMetaObject::invokeMethod(
-        &serviceContext, [&service] { delete service; }, Qt::BlockingQueuedConnection);
-    serviceThread.quit();
-    serviceThread.wait();
+    finish();
     return 0;
 }

@@ -108,6 +108,8 @@ private slots:
     void matchQuery();
 
     void recordsOnceAndUpdates();
+    void recordAfterALookup_data();
+    void recordAfterALookup();
     void search_data();
     void search();
     void searchPagesNewestFirst();
@@ -260,6 +262,63 @@ void TestHistory::recordsOnceAndUpdates()
     QVERIFY(m_store->search(u"ban"_s, false, 10).isEmpty());
     QCOMPARE(m_store->search(u"anh"_s, false, 10).size(), 1);
     QCOMPARE(m_store->search(u"hello"_s, false, 10).size(), 2);
+}
+
+// record() goes by what the last lookup of its text found, unless something was written since.
+void TestHistory::recordAfterALookup_data()
+{
+    // Steps: "record <text> <result> <direction>", "expect <text> <direction>",
+    // "find <text> <direction>", "remove <text> <direction>", "clear"; words joined by '|'.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<qint64>("count");   // entries at the end
+    QTest::addColumn<QString>("result"); // of "a" from English at the end; none: no entry
+    QTest::newRow("expected as new")
+        << QStringList{u"expect|a|0"_s, u"record|a|x|0"_s} << 1ll << u"x"_s;
+    QTest::newRow("found missing")
+        << QStringList{u"find|a|0"_s, u"record|a|x|0"_s} << 1ll << u"x"_s;
+    QTest::newRow("expected as kept")
+        << QStringList{u"record|a|x|0"_s, u"expect|a|0"_s, u"record|a|y|0"_s} << 1ll << u"y"_s;
+    QTest::newRow("recorded after the lookup")
+        << QStringList{u"expect|a|0"_s, u"record|a|x|0"_s, u"record|a|y|0"_s} << 1ll << u"y"_s;
+    QTest::newRow("found, then recorded")
+        << QStringList{u"find|a|0"_s, u"record|a|x|0"_s, u"record|a|y|0"_s} << 1ll << u"y"_s;
+    QTest::newRow("removed after the lookup")
+        << QStringList{u"record|a|x|0"_s, u"expect|a|0"_s, u"remove|a|0"_s, u"record|a|y|0"_s}
+        << 1ll << u"y"_s;
+    QTest::newRow("cleared after the lookup")
+        << QStringList{u"record|a|x|0"_s, u"expect|a|0"_s, u"clear"_s, u"record|a|y|0"_s} << 1ll
+        << u"y"_s;
+    QTest::newRow("the other direction looked up")
+        << QStringList{u"record|a|x|0"_s, u"expect|a|1"_s, u"record|a|y|0"_s} << 1ll << u"y"_s;
+    QTest::newRow("another text looked up")
+        << QStringList{u"record|a|x|0"_s, u"expect|b|0"_s, u"record|a|y|0"_s} << 1ll << u"y"_s;
+    QTest::newRow("a lookup of nothing open")
+        << QStringList{u"close"_s, u"expect|a|0"_s, u"open"_s, u"record|a|x|0"_s} << 1ll << u"x"_s;
+}
+
+void TestHistory::recordAfterALookup()
+{
+    QFETCH(QStringList, steps);
+    openStore();
+    for (const QString &step : std::as_const(steps)) {
+        const QStringList w = step.split(u'|');
+        if (w[0] == u"record")
+            m_store->record(w[1], w[2], w[3].toInt());
+        else if (w[0] == u"expect")
+            m_store->expect(w[1], w[2].toInt());
+        else if (w[0] == u"find")
+            m_store->find(w[1], w[2].toInt());
+        else if (w[0] == u"remove")
+            m_store->remove({m_store->find(w[1], w[2].toInt())->id});
+        else if (w[0] == u"clear")
+            m_store->clear();
+        else if (w[0] == u"close")
+            m_store->close();
+        else if (w[0] == u"open")
+            openStore();
+    }
+    QTEST(m_store->count(), "count");
+    QTEST(m_store->find(u"a"_s, 0)->result, "result");
 }
 
 void TestHistory::search_data()

@@ -246,6 +246,12 @@ void TestHistoryWindow::switchesTurnItOff()
     QVERIFY(status().isEmpty());
     // Nothing kept is nothing written: without a history there is no file either.
     QCOMPARE(QFileInfo::exists(historyFile()), kept);
+    if (kept) {
+        // Looked up while the service was asked: kept once, and a new text beside it.
+        translate(u"Other"_s);
+        QCOMPARE(store()->count(), 2);
+        QCOMPARE(store()->find(u"Again"_s, 0)->result, u"dịch: Again"_s);
+    }
 }
 
 void TestHistoryWindow::failureIsNotKept()

@@ -489,6 +489,7 @@ bool Store::isOpen() const
 void Store::closeDatabase()
 {
     m_idleTimer.stop();
+    m_expected.reset();
     if (m_db) {
         {
             QSqlDatabase db = m_db->db;
@@ -663,6 +664,7 @@ template <typename Body> auto Store::recovering(Body body) -> decltype(body())
 // copied into the file; its syncs then hold up no translation.
 void Store::written()
 {
+    m_expected.reset();
     if (!m_idleTimer.isActive())
         m_idleTimer.start();
 }
@@ -708,22 +710,45 @@ void Store::indexPending()
     m_indexPending = false;
 }
 
+// Whether the text is kept. The parameters of both direct statements: 1 key, 2 direction,
+// 3 source, 4 recency, 5 result, 6 time.
+Store::Expected Store::lookUp(const QString &source, int direction)
+{
+    Connection &c = *m_db;
+    const qint64 key = sourceKey(source, direction);
+    c.exists.bind(1, key);
+    c.exists.bind(2, direction);
+    c.exists.bind(3, source);
+    return {source, direction, key, c.exists.run()};
+}
+
+void Store::expect(const QString &source, int direction)
+{
+    m_expected.reset();
+    if (!m_db)
+        return;
+    try {
+        m_expected = lookUp(source, normalDirection(direction));
+    } catch (const SqlFailure &) {
+        // record() looks again, and meets the failure where it can be dealt with.
+    }
+}
+
 qint64 Store::record(const QString &source, const QString &result, int direction,
                      const QDateTime &at)
 {
     direction = normalDirection(direction);
     const qint64 id = recovering([&] {
         Connection &c = *m_db;
-        const qint64 key = sourceKey(source, direction);
+        const bool expected =
+            m_expected && m_expected->direction == direction && m_expected->source == source;
+        const Expected found = expected ? *m_expected : lookUp(source, direction);
+        m_expected.reset();
+        const qint64 key = found.key;
         const qint64 recency = m_nextRecency;
         const qint64 time = milliseconds(at);
         qint64 id = 0;
-        // The parameters of both statements: 1 key, 2 direction, 3 source, 4 recency,
-        // 5 result, 6 time.
-        c.exists.bind(1, key);
-        c.exists.bind(2, direction);
-        c.exists.bind(3, source);
-        if (!c.exists.run()) {
+        if (!found.kept) {
             // A new text: one statement, its own transaction.
             c.insertEntry.bind(1, key);
             c.insertEntry.bind(2, direction);
@@ -760,10 +785,13 @@ std::optional<Entry> Store::find(const QString &source, int direction)
     direction = normalDirection(direction);
     return recovering([&]() -> std::optional<Entry> {
         Connection &c = *m_db;
-        c.find.addBindValue(sourceKey(source, direction));
+        const qint64 key = sourceKey(source, direction);
+        c.find.addBindValue(key);
         c.find.addBindValue(direction);
         c.find.addBindValue(source);
-        if (const std::optional<Connection::Row> row = c.one(c.find))
+        const std::optional<Connection::Row> row = c.one(c.find);
+        m_expected = Expected{source, direction, key, row.has_value()};
+        if (row)
             return row->entry;
         return std::nullopt;
     });
@@ -881,6 +909,7 @@ void Store::remove(const QList<qint64> &ids)
 
 void Store::clear()
 {
+    m_expected.reset();
     recovering([&] {
         Connection &c = *m_db;
         {

@@ -83,10 +83,16 @@ public:
 
     // Keeps a translation. An entry of the same source text (exactly) and direction is
     // updated instead: its result replaced, its time set, its star kept. Returns the entry's id.
+    // Whether there is one was looked up already when find() or expect() was last given the
+    // same text and direction, and nothing was written since.
     qint64 record(const QString &source, const QString &result, int direction,
                   const QDateTime &at = {});
     // The entry of exactly this source text in that direction.
     std::optional<Entry> find(const QString &source, int direction);
+    // A record() of this text is likely soon, say once the service has answered: looks up
+    // now whether it is kept, so that record() need not. Quiet: a failure is left for
+    // record() to meet.
+    void expect(const QString &source, int direction);
     // The entry was used again now: it becomes the most recent.
     void touch(qint64 id, const QDateTime &at = {});
     std::optional<Entry> entry(qint64 id);
@@ -119,6 +125,14 @@ private:
     template <typename Body> auto recovering(Body body) -> decltype(body());
     void written();
     void whenIdle();
+    struct Expected
+    {
+        QString source;
+        int direction = 0;
+        qint64 key = 0;
+        bool kept = false;
+    };
+    Expected lookUp(const QString &source, int direction);
     void indexPending();
 
     QString m_fileName;
@@ -128,6 +142,8 @@ private:
     qint64 m_nextRecency = 1;
     bool m_indexPending = false;
     QTimer m_idleTimer;
+    // What the last lookup found, until the next write.
+    std::optional<Expected> m_expected;
 };
 
 } // namespace History

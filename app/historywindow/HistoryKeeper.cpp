@@ -14,6 +14,12 @@
 HistoryKeeper::HistoryKeeper(QWidget *window, Messages messages)
     : QObject(window), m_main(window), m_msg(std::move(messages))
 {
+    m_lookAheadTimer.setSingleShot(true);
+    m_lookAheadTimer.setInterval(0);
+    connect(&m_lookAheadTimer, &QTimer::timeout, this, [this] {
+        if (m_availability == Availability::Open && m_store.isOpen())
+            m_store.expect(m_lookAhead.first, m_lookAhead.second);
+    });
     connect(&m_store, &History::Store::movedAside, this, [this](const QString &broken) {
         tell(m_msg("strHistoryMovedAside").arg(QDir::toNativeSeparators(broken)));
     });
@@ -108,8 +114,12 @@ std::optional<QString> HistoryKeeper::answer(const QString &source, int directio
     direction = direction == 0 ? 0 : 1;
     const bool again = m_askServiceNext == std::pair(source, direction);
     m_askServiceNext.reset();
-    if (again || !m_options.keep || !m_options.answerFromHistory)
+    if (!m_options.keep)
         return std::nullopt;
+    if (again || !m_options.answerFromHistory) {
+        lookAheadSoon(source, direction);
+        return std::nullopt;
+    }
     History::Store *history = store();
     if (!history)
         return std::nullopt;
@@ -126,8 +136,20 @@ std::optional<QString> HistoryKeeper::answer(const QString &source, int directio
     }
 }
 
+// The translation goes to the service. While its answer is awaited, the store looks up what
+// keeping it will need, so that the translation waits for less once it has come. Only in an
+// open store: opening one may have something to tell, which waits for no translation.
+void HistoryKeeper::lookAheadSoon(const QString &source, int direction)
+{
+    if (m_availability != Availability::Open)
+        return;
+    m_lookAhead = std::pair(source, direction);
+    m_lookAheadTimer.start();
+}
+
 void HistoryKeeper::keep(const QString &source, const QString &shown, int direction)
 {
+    m_lookAheadTimer.stop(); // too late: record() looks up itself
     if (!m_options.keep)
         return;
     History::Store *history = store();

@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
+#include <utility>
 
 class QWidget;
 class TfrmHistory;
@@ -72,6 +74,7 @@ private:
         Unavailable,
     };
     void giveUp(const QString &why);
+    void lookAheadSoon(const QString &source, int direction);
     void tell(const QString &text);
 
     QWidget *m_main;
@@ -82,4 +85,6 @@ private:
     History::Options m_options;
     std::optional<std::pair<QString, int>> m_askServiceNext;
     QPointer<TfrmHistory> m_window;
+    QTimer m_lookAheadTimer;
+    std::pair<QString, int> m_lookAhead;
 };
