@@ -6,13 +6,13 @@
 #include "app/base/DialogSeams.h"
 #include "app/base/ErrorReport.h"
 #include "app/base/Icons.h"
-#include "app/core/Error.h"
 #include "app/base/QtTranslations.h"
 #include "app/base/Skin.h"
+#include "app/base/WindowPlacement.h"
 #include "app/BusyInput.h"
+#include "app/core/Error.h"
 #include "app/core/Maker.h"
 #include "app/FailureMessages.h"
-#include "app/base/WindowPlacement.h"
 #include "app/Loading.h"
 #include "app/panes/HtmlPane.h"
 #include "app/panes/TextFile.h"
@@ -76,7 +76,6 @@ QString translatableText(const QString &typed, bool *nulsLeftOut)
     text.remove(QChar(0));
     return text;
 }
-
 
 // The document that writing the header and then appending a div to the pane's source gives,
 // composed without writing to the pane twice.
@@ -216,38 +215,40 @@ void TfrmMain::createLocalizers()
 
     smlFormLangRes1 =
         WindowLocalizers::createForm(this, {QStringLiteral("Caption"), QStringLiteral("Hint")});
-    const QStringList messages = QStringList{
-        QStringLiteral("strInfomation=Information"),
-        QStringLiteral("strEnglish=English"),
-        QStringLiteral("strVietnamese=Vietnamese"),
-        QStringLiteral("strSourceText=Source text"),
-        QStringLiteral("strTranslation=Translation"),
-        QStringLiteral("strTitle=") + QString::fromLatin1(Maker::ProductLabel),
-        QStringLiteral("strClearSource=Clear source text"),
-        QStringLiteral("strClearTranslation=Clear translation"),
-        QStringLiteral("strSaveSource=Save source text"),
-        QStringLiteral("strSaveTranslation=Save translation"),
-        QStringLiteral("strCopySource=Copy source text"),
-        QStringLiteral("strCopyTranslation=Copy translation"),
-        QStringLiteral("strPasteSource=Paste into source text"),
-        QStringLiteral("strPasteTranslation=Paste into translation"),
-        QStringLiteral("strLoading=Translating"),
-        QStringLiteral("strNoBrowser=No web browser could be started to show %1."),
-        QStringLiteral("strNoMailProgram=No mail program could be started. Write to %1."),
-        QStringLiteral("strSettingsUnreadable=The settings cannot be read from %1. The program "
-                       "runs with the default settings, and changes cannot be saved until the "
-                       "file can be read."),
-        QStringLiteral("strNothingSelected=No text is selected."),
-        QStringLiteral("strSourceTooLong=The source text has %1 characters; at most %2 can be "
-                       "translated at once."),
-        QStringLiteral("strNulsLeftOut=NUL characters in the source text were left out."),
-        QStringLiteral("strLargeFile=%1 is %2. Opening a file this large takes a while and "
-                       "much memory. Open it anyway?"),
-        QStringLiteral("strFileTooLarge=%1 is %2; files larger than %3 cannot be opened."),
-        QStringLiteral("strBytesReplaced=Some bytes of the file were not valid text and were "
-                       "replaced."),
-        QStringLiteral("strNulsRemoved=NUL characters in the file were left out."),
-    } + FailureMessages::defaults();
+    const QStringList messages =
+        QStringList{
+            QStringLiteral("strInfomation=Information"),
+            QStringLiteral("strEnglish=English"),
+            QStringLiteral("strVietnamese=Vietnamese"),
+            QStringLiteral("strSourceText=Source text"),
+            QStringLiteral("strTranslation=Translation"),
+            QStringLiteral("strTitle=") + QString::fromLatin1(Maker::ProductLabel),
+            QStringLiteral("strClearSource=Clear source text"),
+            QStringLiteral("strClearTranslation=Clear translation"),
+            QStringLiteral("strSaveSource=Save source text"),
+            QStringLiteral("strSaveTranslation=Save translation"),
+            QStringLiteral("strCopySource=Copy source text"),
+            QStringLiteral("strCopyTranslation=Copy translation"),
+            QStringLiteral("strPasteSource=Paste into source text"),
+            QStringLiteral("strPasteTranslation=Paste into translation"),
+            QStringLiteral("strLoading=Translating"),
+            QStringLiteral("strNoBrowser=No web browser could be started to show %1."),
+            QStringLiteral("strNoMailProgram=No mail program could be started. Write to %1."),
+            QStringLiteral("strSettingsUnreadable=The settings cannot be read from %1. The program "
+                           "runs with the default settings, and changes cannot be saved until the "
+                           "file can be read."),
+            QStringLiteral("strNothingSelected=No text is selected."),
+            QStringLiteral("strSourceTooLong=The source text has %1 characters; at most %2 can be "
+                           "translated at once."),
+            QStringLiteral("strNulsLeftOut=NUL characters in the source text were left out."),
+            QStringLiteral("strLargeFile=%1 is %2. Opening a file this large takes a while and "
+                           "much memory. Open it anyway?"),
+            QStringLiteral("strFileTooLarge=%1 is %2; files larger than %3 cannot be opened."),
+            QStringLiteral("strBytesReplaced=Some bytes of the file were not valid text and were "
+                           "replaced."),
+            QStringLiteral("strNulsRemoved=NUL characters in the file were left out."),
+        } +
+        FailureMessages::defaults();
     smlMsgLangRes1 = WindowLocalizers::createMessages(this, messages);
     smlMenuLangRes1 = WindowLocalizers::createMenu(this, pmHelp);
 }
@@ -707,7 +708,8 @@ void TfrmMain::Translate()
     }
     if (nulsLeftOut)
         ui->Bar->showMessage(msg("strNulsLeftOut"));
-    else if (ui->Bar->currentMessage() == msg("strNulsLeftOut"))
+    else if (const QString shown = ui->Bar->currentMessage();
+             !shown.isEmpty() && shown == msg("strNulsLeftOut"))
         ui->Bar->clearMessage();
     ui->e2->SetSource(QString());
     PrepareRequestHeaders(*HTTP, Maker::HomePage);
@@ -750,8 +752,8 @@ void TfrmMain::Translate()
             if (lastFix >= 0) {
                 // Where fixing up in the pane leaves the cursor: after the last replacement.
                 QTextCursor cursor(ui->e2->document());
-                cursor.setPosition(int(std::min<qsizetype>(
-                    lastFix, ui->e2->document()->characterCount() - 1)));
+                cursor.setPosition(
+                    int(std::min<qsizetype>(lastFix, ui->e2->document()->characterCount() - 1)));
                 ui->e2->setTextCursor(cursor);
             }
         }
