@@ -313,9 +313,8 @@ void TfrmMain::connectHandlers()
     });
     // What the status bar says of a text from the history goes when the text changes.
     connect(ui->E1, &QTextEdit::textChanged, this, [this] {
-        const QString said = ui->Bar->currentMessage();
-        if (!said.isEmpty() &&
-            (said == msg("strFromHistory") || said == msg("strRestoredFromHistory")))
+        if (const QString shown = ui->Bar->currentMessage();
+            !shown.isEmpty() && isHistoryNote(shown))
             ui->Bar->clearMessage();
     });
 }
@@ -733,7 +732,6 @@ void TfrmMain::btnTranslateClick(QObject *)
 
 void TfrmMain::Translate()
 {
-    ui->Bar->clearMessage();
     bool nulsLeftOut = false;
     FSourceText = translatableText(ui->E1->GetText(), &nulsLeftOut);
     if (FSourceText.isEmpty()) {
@@ -747,6 +745,9 @@ void TfrmMain::Translate()
     }
     if (nulsLeftOut)
         ui->Bar->showMessage(msg("strNulsLeftOut"));
+    else if (const QString shown = ui->Bar->currentMessage();
+             !shown.isEmpty() && (shown == msg("strNulsLeftOut") || isHistoryNote(shown)))
+        ui->Bar->clearMessage();
     const int direction = Params.Direction == 0 ? 0 : 1;
     if (const std::optional<QString> kept = m_history->answer(FSourceText, direction)) {
         showKeptTranslation(*kept);
@@ -829,6 +830,12 @@ void TfrmMain::showKeptTranslation(const QString &text)
         ui->e2->SetSource(appendedDiv(ui->e2, textAsHtml(text)));
     }
     copyResult(true);
+}
+
+// What the status bar says of a translation answered or put back from the history.
+bool TfrmMain::isHistoryNote(const QString &message) const
+{
+    return message == msg("strFromHistory") || message == msg("strRestoredFromHistory");
 }
 
 // An entry of the History window back into the panes, with its direction chosen as a click

@@ -51,37 +51,54 @@ void translateWindow(benchmark::State &state)
         state.SkipWithError("no translation arrived");
 }
 
-// The floor: the same requests the command sends for the text (one GET when it fits, else
-// its pieces posted one after another), from a bare manager.
-void bareRequests(benchmark::State &state, const QString &text)
+// The same requests the command sends for a text: one GET when it fits, else its pieces
+// posted one after another.
+struct BareRequests
 {
-    const QUrl base = Translation::serviceBase(g_service->baseUrl());
-    const QUrl getUrl = Translation::translationUrl(base, Translation::encodeQueryValue(text),
-                                                    QStringLiteral("en"), QStringLiteral("vi"));
-    const bool get = Translation::fitsInGet(getUrl);
-    QList<QByteArray> bodies;
-    if (!get)
-        for (const QString &piece : Translation::splitForPost(text))
-            bodies.append(Translation::postBody(piece));
-    QNetworkRequest request(
-        get ? getUrl : Translation::postUrl(base, QStringLiteral("en"), QStringLiteral("vi")));
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QByteArray("application/x-www-form-urlencoded"));
-    QNetworkAccessManager manager;
-    const auto wait = [](QNetworkReply *reply) {
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        benchmark::DoNotOptimize(reply->readAll());
-        reply->deleteLater();
-    };
-    g_requests = 0;
-    for (auto _ : state) {
+    explicit BareRequests(const QString &text)
+    {
+        const QUrl base = Translation::serviceBase(g_service->baseUrl());
+        const QUrl getUrl = Translation::translationUrl(base, Translation::encodeQueryValue(text),
+                                                        QStringLiteral("en"), QStringLiteral("vi"));
+        get = Translation::fitsInGet(getUrl);
+        if (!get)
+            for (const QString &piece : Translation::splitForPost(text))
+                bodies.append(Translation::postBody(piece));
+        request = QNetworkRequest(
+            get ? getUrl : Translation::postUrl(base, QStringLiteral("en"), QStringLiteral("vi")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArray("application/x-www-form-urlencoded"));
+    }
+
+    // Sends them from the manager, each awaited before the next.
+    void send(QNetworkAccessManager &manager) const
+    {
+        const auto wait = [](QNetworkReply *reply) {
+            QEventLoop loop;
+            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            loop.exec();
+            benchmark::DoNotOptimize(reply->readAll());
+            delete reply;
+        };
         if (get)
             wait(manager.get(request));
-        for (const QByteArray &body : std::as_const(bodies))
+        for (const QByteArray &body : bodies)
             wait(manager.post(request, body));
     }
+
+    bool get = false;
+    QList<QByteArray> bodies;
+    QNetworkRequest request;
+};
+
+// The floor: the requests from a bare manager.
+void bareRequests(benchmark::State &state, const QString &text)
+{
+    const BareRequests requests(text);
+    QNetworkAccessManager manager;
+    g_requests = 0;
+    for (auto _ : state)
+        requests.send(manager);
     state.counters["requests"] = benchmark::Counter(g_requests, benchmark::Counter::kAvgIterations);
 }
 
@@ -157,32 +174,8 @@ int countOnly(const QString &which, int runs)
         g_window->Translate(); // the first run loads what later runs reuse
         once = [] { g_window->Translate(); };
     } else if (parts[0] == u"bare") {
-        // As bareRequests: one GET when the text fits, else its pieces in POSTs.
-        const QUrl base = Translation::serviceBase(g_service->baseUrl());
-        const QUrl getUrl = Translation::translationUrl(base, Translation::encodeQueryValue(text),
-                                                        QStringLiteral("en"), QStringLiteral("vi"));
-        const bool get = Translation::fitsInGet(getUrl);
-        QList<QByteArray> bodies;
-        if (!get)
-            for (const QString &piece : Translation::splitForPost(text))
-                bodies.append(Translation::postBody(piece));
-        QNetworkRequest request(
-            get ? getUrl : Translation::postUrl(base, QStringLiteral("en"), QStringLiteral("vi")));
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QByteArray("application/x-www-form-urlencoded"));
-        once = [&manager, request, get, bodies] {
-            const auto wait = [](QNetworkReply *reply) {
-                QEventLoop loop;
-                QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-                loop.exec();
-                benchmark::DoNotOptimize(reply->readAll());
-                delete reply;
-            };
-            if (get)
-                wait(manager.get(request));
-            for (const QByteArray &body : bodies)
-                wait(manager.post(request, body));
-        };
+        const BareRequests requests(text);
+        once = [&manager, requests] { requests.send(manager); };
         once();
     } else {
         return 2;

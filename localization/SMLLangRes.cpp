@@ -2,8 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "localization/SMLLangRes.h"
 
-#include "app/settings/AppPaths.h"
 #include "app/core/Error.h"
+#include "app/settings/AppPaths.h"
+#include "localization/FontFace.h"
 #include "localization/LangFile.h"
 
 #include <QAbstractButton>
@@ -330,16 +331,14 @@ void TsmlLangRes::LocalizeFont(QWidget *target)
         return;
     const QString name = target->objectName();
     const QString sectionName = section();
-    QFont font = target->font();
 
     // The face name is written even when empty: a window always has a face.
     const LangFile::EntryOptions faceOptions{m_autoCreateMode, false, m_addBracket};
     if (const std::optional<QString> face =
             LangFile::applyEntryRule(FLangFileName, sectionName, name + QStringLiteral("_FontName"),
-                                     font.family(), faceOptions)) {
-        font.setFamily(*face);
-        target->setFont(font);
-    }
+                                     FontFace::requested(target), faceOptions))
+        FontFace::setFace(target, *face);
+    QFont font = target->font();
 
     // Qt has no negative point sizes, so a negative value leaves the size as it is.
     const QString sizeKey = name + QStringLiteral("_FontSize");

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/core/Error.h"
 #include "app/base/frm_Root.h"
+#include "app/core/Error.h"
 #include "localization/SMLFormLangRes.h"
 #include "localization/SMLLangRes.h"
 #include "localization/SMLMenuLangRes.h"
@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTabBar>
@@ -230,6 +231,7 @@ private slots:
     void autoCreateWalk_data();
     void autoCreateWalk();
     void addBracketRoundTrip();
+    void missingFaceRoundTrip();
     void langFileName_data();
     void langFileName();
     void passTriggers_data();
@@ -661,6 +663,27 @@ void TestLocalizers::addBracketRoundTrip()
     res.setAutoCreateMode(false);
     QCOMPARE(form.labFrom->text(), u" From "_s);
     QCOMPARE(form.font().family(), u"Tahoma"_s);
+}
+
+// A face that is not installed shows as the face that stands in for it, and the language file
+// written back names the face it named, not the stand-in.
+void TestLocalizers::missingFaceRoundTrip()
+{
+    const QString missing = u"Tzr Missing Face"_s;
+    QFont::insertSubstitution(missing, u"DejaVu Sans"_s);
+    const auto restore = qScopeGuard([&] { QFont::removeSubstitutions(missing); });
+    QVERIFY(writeFile(langFile(), "[TfrmFixture]\nfrmFixture_FontName=" + missing.toUtf8() + "\n"));
+    TfrmFixture form;
+    TsmlFormLangRes &res = *form.smlFormLangRes1;
+    res.setAutoCreateMode(false);
+    res.setLangFileName(LangName);
+    res.setActive(true);
+    QCOMPARE(form.font().family(), u"DejaVu Sans"_s);
+
+    QVERIFY(QFile::remove(langFile()));
+    res.setAutoCreateMode(true);
+    QVERIFY(fileLines(langFile()).contains(u"frmFixture_FontName="_s + missing));
+    QCOMPARE(form.font().family(), u"DejaVu Sans"_s);
 }
 
 void TestLocalizers::langFileName_data()

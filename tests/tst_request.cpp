@@ -4,6 +4,7 @@
 #include "app/core/Maker.h"
 #include "app/settings/Settings.h"
 #include "FakeService.h"
+#include "translation/CharacterBoundaries.h"
 #include "translation/Decode.h"
 #include "translation/HttpClient.h"
 #include "translation/Request.h"
@@ -11,6 +12,7 @@
 #include <memory>
 #include <QNetworkProxy>
 #include <QTest>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 
 using Response = FakeService::Response;
@@ -42,6 +44,8 @@ private slots:
 
     void splitForPost_data();
     void splitForPost();
+    void characterBoundaries_data();
+    void characterBoundaries();
     void cleanResult_data();
     void cleanResult();
     void postOnTheWire();
@@ -603,6 +607,48 @@ void TestRequest::splitForPost()
     const QStringList actual = Translation::splitForPost(text, maxPiece);
     QCOMPARE(actual, pieces);
     QCOMPARE(actual.join(QString()), text);
+}
+
+void TestRequest::characterBoundaries_data()
+{
+    QTest::addColumn<QString>("text");
+
+    const QString prose = QStringLiteral("The quick brown fox jumps over the lazy dog. ");
+    const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    const QString flag = QStringLiteral("\U0001F1FB\U0001F1F3"); // two regional indicators
+    QTest::newRow("prose") << prose.repeated(40);
+    QTest::newRow("decomposed Vietnamese") << QStringLiteral("Vie\u0323\u0302t Nam ").repeated(150);
+    QTest::newRow("emoji sequences in prose") << (prose + family + u' ' + flag).repeated(30);
+    // Runs longer than the window reaches back: the pairs of regional indicators and the
+    // marks on one letter are only told apart from the run's start.
+    QTest::newRow("a long run of regional indicators")
+        << prose + u'x' + QStringLiteral("\U0001F1FB") + flag.repeated(700) + prose;
+    QTest::newRow("a long run of marks") << prose + u'a' + QString(3'000, QChar(0x0301)) + prose;
+    QTest::newRow("Thai") << QString(5'000, QChar(0x0E01));
+    // Blanks and marks take the script of the letters before them, or at the start of a text
+    // of the first letter after them: Thai here, where Qt sees a boundary after every character.
+    QTest::newRow("blanks and marks between Latin and Thai")
+        << u'a' + QStringLiteral("  \U0001D165").repeated(150) + QString(20, QChar(0x0E32)) + prose;
+    QTest::newRow("CR LF") << QStringLiteral("ab\r\ncd").repeated(500);
+}
+
+// The windowed finder sees every boundary that a finder over the whole text sees, asked
+// in the order a split asks (from the end of a piece backwards) and in any other.
+void TestRequest::characterBoundaries()
+{
+    QFETCH(QString, text);
+    QTextBoundaryFinder whole(QTextBoundaryFinder::Grapheme, text);
+    const auto expected = [&](qsizetype at) {
+        whole.setPosition(at);
+        return whole.isAtBoundary();
+    };
+    Translation::CharacterBoundaries backwards(text);
+    for (qsizetype at = text.size(); at >= 0; --at)
+        QVERIFY2(backwards.isAtBoundary(at) == expected(at), qPrintable(QString::number(at)));
+    Translation::CharacterBoundaries jumping(text);
+    for (qsizetype step = 0, at = 0; step <= text.size();
+         ++step, at = (at + 997) % (text.size() + 1))
+        QVERIFY2(jumping.isAtBoundary(at) == expected(at), qPrintable(QString::number(at)));
 }
 
 void TestRequest::cleanResult_data()

@@ -4,13 +4,13 @@
 
 #include "app/core/Error.h"
 #include "app/settings/Settings.h"
+#include "translation/CharacterBoundaries.h"
 #include "translation/Decode.h"
 #include "translation/HttpClient.h"
 
 #include <algorithm>
 #include <array>
 #include <QStringDecoder>
-#include <QTextBoundaryFinder>
 #include <string_view>
 
 namespace {
@@ -68,15 +68,12 @@ bool mayCut(const QString &text, qsizetype at)
 }
 
 // Where the piece from begin should stop, given that it may run up to end (end < text size).
-// characters knows the grapheme boundaries of the whole text; a cut must also pass mayCut.
+// A cut must be a grapheme boundary of the text and also pass mayCut.
 qsizetype pieceEnd(const QString &text, qsizetype begin, qsizetype end,
-                   QTextBoundaryFinder &characters)
+                   Translation::CharacterBoundaries &characters)
 {
     const auto whole = [&text, &characters](qsizetype at) {
-        if (!mayCut(text, at))
-            return false;
-        characters.setPosition(at);
-        return characters.isAtBoundary();
+        return mayCut(text, at) && characters.isAtBoundary(at);
     };
     const auto isGap = [](QChar c) { return isBlank(c) || isLineBreak(c); };
 
@@ -295,7 +292,7 @@ QStringList splitForPost(const QString &text, qsizetype maxPiece)
     if (text.size() <= maxPiece)
         return text.isEmpty() ? QStringList() : QStringList{text};
 
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    Translation::CharacterBoundaries characters(text);
     QStringList pieces;
     qsizetype begin = 0;
     while (text.size() - begin > maxPiece) {

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/base/ProgramFont.h"
 
+#include "localization/FontFace.h"
+
 #include <QApplication>
 #include <QFont>
 
@@ -13,5 +15,5 @@ void setUpProgramFont()
                                                           QStringLiteral("DejaVu Sans")});
     // Left at the system's, the application's face showed a second face and cost two more
     // font loads at start-up.
-    QApplication::setFont(QFont(QStringLiteral("Tahoma"), 9));
+    QApplication::setFont(QFont(FontFace::installed(QStringLiteral("Tahoma")), 9));
 }

@@ -3,6 +3,7 @@
 #include "app/base/frm_Root.h"
 
 #include "app/base/Theme.h"
+#include "localization/FontFace.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -22,11 +23,12 @@ TfrmRoot::TfrmRoot(QWidget *parent, Qt::WindowFlags flags) : TForm(parent, flags
 {
     static const bool resourcesReady = (initResources(), true);
     Q_UNUSED(resourcesReady);
-    // Tahoma at a height of 12 pixels is 9 points at 96 dots per inch; fontconfig
-    // substitutes a face with the same coverage where Tahoma is missing.
+    // Tahoma at a height of 12 pixels is 9 points at 96 dots per inch; where Tahoma is
+    // missing, the face that stands in for it (setUpProgramFont).
     QFont face(QStringLiteral("Tahoma"));
     face.setPointSize(9);
     setFont(face);
+    FontFace::setFace(this, QStringLiteral("Tahoma"));
     setAttribute(Qt::WA_AlwaysShowToolTips);
     setProperty(FontCharsetProperty, 0); // the ANSI character set
 }

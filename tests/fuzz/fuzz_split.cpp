@@ -4,11 +4,13 @@
 // The long-text splitter: the pieces join back into the text, none is empty or longer than
 // the limit, and no cut falls inside a surrogate pair, inside a CR LF, or before a combining
 // mark; only a run of marks longer than a piece may be cut, and then where the piece is full.
+// The grapheme boundaries it looks for in windows of the text are those of the whole text.
 //
 // Input: byte 0 sets the limit (2 to 65), byte 1 the way the rest becomes text: as UTF-16
 // code units (any, lone surrogates too), or each byte as one of a few dozen characters that
 // make cuts hard (Thai, where Qt's boundary finder sees a boundary anywhere, marks, CR, LF,
 // halves of pairs, sentence ends, blanks).
+#include "translation/CharacterBoundaries.h"
 #include "translation/Request.h"
 
 #include <array>
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <QString>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 
 namespace {
 
@@ -106,6 +109,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             }
         }
         begin = cut;
+    }
+
+    // The splitter's finder looks at windows of the text: it must see what a finder over the
+    // whole text sees.
+    QTextBoundaryFinder whole(QTextBoundaryFinder::Grapheme, text);
+    Translation::CharacterBoundaries windowed(text);
+    for (qsizetype at = text.size(); at >= 0; --at) {
+        whole.setPosition(at);
+        if (windowed.isAtBoundary(at) != whole.isAtBoundary())
+            fail("a boundary not as in the whole text", text, maxPiece, at);
     }
     return 0;
 }
