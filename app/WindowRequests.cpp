@@ -6,6 +6,8 @@
 #include "app/X11Activation.h"
 #include "translation/HttpClient.h"
 
+#include <algorithm>
+#include <optional>
 #include <QApplication>
 #include <QClipboard>
 
@@ -38,17 +40,30 @@ bool WindowRequests::windowBusy() const
     return m_window.HTTP->isBusy() || QApplication::activeModalWidget() != nullptr;
 }
 
-void WindowRequests::bringForward(const Launch::WindowRequest &request)
+// A Wayland compositor lets a window come forward only with the launcher's token; Qt takes
+// it from the environment when the window asks.
+void WindowRequests::offerActivationToken(const Launch::WindowRequest &request)
 {
-    // A Wayland compositor lets a window come forward only with the launcher's token; Qt
-    // takes it from the environment when the window asks.
     if (!request.activationToken.isEmpty())
         qputenv("XDG_ACTIVATION_TOKEN", request.activationToken.toUtf8());
+}
+
+void WindowRequests::activate(QWidget &window, const Launch::WindowRequest &request)
+{
+    if (!activateForStartup(window, request.startupId.toUtf8()))
+        window.activateWindow();
+}
+
+void WindowRequests::bringForward(const Launch::WindowRequest &request)
+{
+    // The History window, when asked for, takes the activation once it is open.
+    if (!request.history)
+        offerActivationToken(request);
     m_window.setWindowState(m_window.windowState() & ~Qt::WindowMinimized);
     m_window.show();
     m_window.raise();
-    if (!activateForStartup(m_window, request.startupId.toUtf8()))
-        m_window.activateWindow();
+    if (!request.history)
+        activate(m_window, request);
     // An open dialog stays in front of the window it belongs to.
     if (QWidget *modal = QApplication::activeModalWidget()) {
         modal->raise();
@@ -59,10 +74,11 @@ void WindowRequests::bringForward(const Launch::WindowRequest &request)
 void WindowRequests::handle(const Launch::WindowRequest &request)
 {
     bringForward(request);
-    if (!request.selection)
+    if (!request.selection && !request.history)
         return;
     m_pending.append(request);
-    m_since.start();
+    if (request.selection)
+        m_since.start();
     // Never from inside the socket's signal: the translation runs an event loop of its own.
     QTimer::singleShot(0, this, &WindowRequests::runPending);
 }
@@ -73,15 +89,29 @@ void WindowRequests::runPending()
         m_retry.stop();
         return;
     }
-    if (windowBusy() || (!m_window.isActiveWindow() && m_since.elapsed() < ActivationWaitMs)) {
+    const auto latest = [this](bool Launch::WindowRequest::*kind) {
+        const auto found = std::find_if(m_pending.crbegin(), m_pending.crend(),
+                                        [kind](const Launch::WindowRequest &r) { return r.*kind; });
+        return found == m_pending.crend() ? std::optional<Launch::WindowRequest>() : *found;
+    };
+    // Only the latest selection counts: the ones before it were replaced by it.
+    const std::optional<Launch::WindowRequest> selection =
+        latest(&Launch::WindowRequest::selection);
+    if (windowBusy() ||
+        (selection && !m_window.isActiveWindow() && m_since.elapsed() < ActivationWaitMs)) {
         m_retry.start();
         return;
     }
-    // Only the latest selection counts: the ones before it were replaced by it.
-    const Launch::WindowRequest request = m_pending.takeLast();
+    const std::optional<Launch::WindowRequest> history = latest(&Launch::WindowRequest::history);
     m_pending.clear();
     m_retry.stop();
-    if (!request.to.isEmpty())
-        m_window.ChooseDirection(request.to == QLatin1String("vi") ? 0 : 1);
-    m_window.TranslateGivenText(selectedText());
+    if (selection) {
+        if (!selection->to.isEmpty())
+            m_window.ChooseDirection(selection->to == QLatin1String("vi") ? 0 : 1);
+        m_window.TranslateGivenText(selectedText());
+    }
+    if (history) {
+        offerActivationToken(*history);
+        activate(*m_window.showHistory(), *history);
+    }
 }

@@ -9,11 +9,13 @@
 #include <QObject>
 #include <QTimer>
 
+class QWidget;
 class TfrmMain;
 
 // Carries out in the main window what a start of the program asked (its own, or a later
 // one's handed over): the window comes forward and, with --selection, translates the
-// selected text. A request that comes while a translation runs or a dialog is open waits
+// selected text; with --history the History window opens in front of it and takes the
+// activation. A request that comes while a translation runs or a dialog is open waits
 // until the window is free again; a selection waits (briefly) for the window to become
 // active.
 class WindowRequests final : public QObject
@@ -30,6 +32,8 @@ public:
 private:
     bool windowBusy() const;
     void bringForward(const Launch::WindowRequest &request);
+    static void offerActivationToken(const Launch::WindowRequest &request);
+    static void activate(QWidget &window, const Launch::WindowRequest &request);
     void runPending();
 
     TfrmMain &m_window;

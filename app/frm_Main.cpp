@@ -13,6 +13,7 @@
 #include "app/core/Error.h"
 #include "app/core/Maker.h"
 #include "app/FailureMessages.h"
+#include "app/historywindow/HistoryKeeper.h"
 #include "app/Loading.h"
 #include "app/panes/HtmlPane.h"
 #include "app/panes/TextFile.h"
@@ -32,6 +33,7 @@
 #include "ui_frm_Main.h"
 
 #include <algorithm>
+#include <optional>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -148,19 +150,25 @@ TfrmMain::TfrmMain(QWidget *parent)
     setButtonIcons(*ui);
     createHelpMenu();
     registerComponents({
-        QStringLiteral("labFromLang"),  QStringLiteral("labToLang"),   QStringLiteral("labFrom"),
-        QStringLiteral("labTo"),        QStringLiteral("ImgLoad"),     QStringLiteral("btnPaste"),
-        QStringLiteral("btnCopy"),      QStringLiteral("btnSwap"),     QStringLiteral("btnClear"),
-        QStringLiteral("btnClear2"),    QStringLiteral("btnPrint"),    QStringLiteral("btnOpen"),
-        QStringLiteral("btnCopy2"),     QStringLiteral("btnPaste2"),   QStringLiteral("btnSave2"),
-        QStringLiteral("btnSave"),      QStringLiteral("Bar"),         QStringLiteral("btnHelp"),
-        QStringLiteral("btnTranslate"), QStringLiteral("rgDirection"), QStringLiteral("rbEngToChn"),
-        QStringLiteral("rbChnToEng"),   QStringLiteral("E1"),          QStringLiteral("e2"),
-        QStringLiteral("pmHelp"),       QStringLiteral("miOptions"),   QStringLiteral("N2"),
-        QStringLiteral("miWebSite"),    QStringLiteral("miContactUs"), QStringLiteral("N1"),
-        QStringLiteral("miAbout"),
+        QStringLiteral("labFromLang"),  QStringLiteral("labToLang"),
+        QStringLiteral("labFrom"),      QStringLiteral("labTo"),
+        QStringLiteral("ImgLoad"),      QStringLiteral("btnPaste"),
+        QStringLiteral("btnCopy"),      QStringLiteral("btnSwap"),
+        QStringLiteral("btnClear"),     QStringLiteral("btnClear2"),
+        QStringLiteral("btnPrint"),     QStringLiteral("btnOpen"),
+        QStringLiteral("btnCopy2"),     QStringLiteral("btnPaste2"),
+        QStringLiteral("btnSave2"),     QStringLiteral("btnSave"),
+        QStringLiteral("Bar"),          QStringLiteral("btnHelp"),
+        QStringLiteral("btnTranslate"), QStringLiteral("rgDirection"),
+        QStringLiteral("rbEngToChn"),   QStringLiteral("rbChnToEng"),
+        QStringLiteral("E1"),           QStringLiteral("e2"),
+        QStringLiteral("pmHelp"),       QStringLiteral("miOptions"),
+        QStringLiteral("miHistory"),    QStringLiteral("N2"),
+        QStringLiteral("miWebSite"),    QStringLiteral("miContactUs"),
+        QStringLiteral("N1"),           QStringLiteral("miAbout"),
     });
     createLocalizers();
+    m_history = new HistoryKeeper(this, [this](const char *name) { return msg(name); });
     connectHandlers();
     createShortcuts();
     guarded(this, [this] { FormCreate(this); });
@@ -191,7 +199,7 @@ void TfrmMain::createHelpMenu()
     pmHelp = new QMenu(this);
     pmHelp->setObjectName(QStringLiteral("pmHelp"));
     const auto item = [this](const char *name, const char *caption, const char *icon) {
-        QAction *action = pmHelp->addAction(loadIcon(icon), QString::fromLatin1(caption));
+        QAction *action = pmHelp->addAction(loadIcon(icon), QString::fromUtf8(caption));
         action->setObjectName(QString::fromLatin1(name));
         return action;
     };
@@ -199,6 +207,10 @@ void TfrmMain::createHelpMenu()
         pmHelp->addSeparator()->setObjectName(QString::fromLatin1(name));
     };
     item("miOptions", "&Options", "options");
+    // The menu shows only on demand, so the window carries the item for its key.
+    QAction *history = item("miHistory", "H&istory…", "history");
+    history->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    addAction(history);
     separator("N2");
     item("miWebSite", "Visit &Home", "home");
     item("miContactUs", "&Contact Us", "mail");
@@ -248,7 +260,7 @@ void TfrmMain::createLocalizers()
                            "replaced."),
             QStringLiteral("strNulsRemoved=NUL characters in the file were left out."),
         } +
-        FailureMessages::defaults();
+        FailureMessages::defaults() + HistoryKeeper::messages();
     smlMsgLangRes1 = WindowLocalizers::createMessages(this, messages);
     smlMenuLangRes1 = WindowLocalizers::createMenu(this, pmHelp);
 }
@@ -295,6 +307,16 @@ void TfrmMain::connectHandlers()
     onTrigger("miWebSite", &TfrmMain::miWebSiteClick);
     onTrigger("miContactUs", &TfrmMain::miContactUsClick);
     onTrigger("miAbout", &TfrmMain::miAboutClick);
+    onTrigger("miHistory", &TfrmMain::miHistoryClick);
+    connect(m_history, &HistoryKeeper::restoreRequested, this, [this](const History::Entry &entry) {
+        guarded(this, [this, &entry] { restoreFromHistory(entry); });
+    });
+    // What the status bar says of a text from the history goes when the text changes.
+    connect(ui->E1, &QTextEdit::textChanged, this, [this] {
+        if (const QString shown = ui->Bar->currentMessage();
+            !shown.isEmpty() && isHistoryNote(shown))
+            ui->Bar->clearMessage();
+    });
 }
 
 // The keys of the commands. Each presses its button, so it runs exactly as a click does
@@ -419,6 +441,7 @@ void TfrmMain::LoadSettings()
 {
     // The keyring is asked for a manual proxy's password when the first request needs it.
     Params = Settings::loadParams(SettingsFile, Settings::Keyring::Later, &m_passwordPending);
+    m_history->loadOptions(SettingsFile);
     ShowDirection();
 }
 
@@ -450,6 +473,7 @@ void TfrmMain::ApplyLanguageFile()
     ui->e2->setAccessibleName(msg("strTranslation"));
     nameButtonsForScreenReaders();
     setWindowTitle(msg("strTitle"));
+    m_history->applyLanguageFile();
     ArrangeLanguageLabels();
 }
 
@@ -491,16 +515,29 @@ void TfrmMain::miOptionsClick(QObject *)
 {
     // The dialog goes also when a step after it fails; the steps after a failing one do not run.
     const auto options = std::make_unique<TfrmOptions>(this);
+    const bool keptHistory = m_history->options().keep;
     options->exec();
     ApplyLanguageFile();
     LoadSettings();
     ApplyProxySettings();
+    if (keptHistory && !m_history->options().keep)
+        m_history->offerToClear();
 }
 
 void TfrmMain::miAboutClick(QObject *)
 {
     const auto about = std::make_unique<TfrmAbout>();
     about->exec();
+}
+
+void TfrmMain::miHistoryClick(QObject *)
+{
+    showHistory();
+}
+
+QWidget *TfrmMain::showHistory()
+{
+    return m_history->showWindow();
 }
 
 void TfrmMain::miWebSiteClick(QObject *)
@@ -709,8 +746,14 @@ void TfrmMain::Translate()
     if (nulsLeftOut)
         ui->Bar->showMessage(msg("strNulsLeftOut"));
     else if (const QString shown = ui->Bar->currentMessage();
-             !shown.isEmpty() && shown == msg("strNulsLeftOut"))
+             !shown.isEmpty() && (shown == msg("strNulsLeftOut") || isHistoryNote(shown)))
         ui->Bar->clearMessage();
+    const int direction = Params.Direction == 0 ? 0 : 1;
+    if (const std::optional<QString> kept = m_history->answer(FSourceText, direction)) {
+        showKeptTranslation(*kept);
+        ui->Bar->showMessage(msg("strFromHistory"));
+        return;
+    }
     ui->e2->SetSource(QString());
     PrepareRequestHeaders(*HTTP, Maker::HomePage);
     if (m_passwordPending) {
@@ -726,7 +769,7 @@ void TfrmMain::Translate()
     ShowLoading(ui->ImgLoad, QStringLiteral("bar"));
     const auto hide = qScopeGuard([this] { HideLoading(ui->ImgLoad); });
 
-    const bool english = Params.Direction == 0;
+    const bool english = direction == 0;
     TranslationOutcome outcome;
     {
         beginBusy();
@@ -736,6 +779,14 @@ void TfrmMain::Translate()
                                 english ? QStringLiteral("vi") : QStringLiteral("en"));
     }
     outcome.result = Translation::cleanResult(outcome.result);
+    // The escapes are fixed up in the text before it becomes HTML, so what they turn into is
+    // text, and the document is written once.
+    qsizetype lastFix = -1;
+    const QString shown =
+        outcome.error.isEmpty() ? fixedEscapes(outcome.result, &lastFix) : QString();
+    // Kept before it shows: a translation the user saw is in the history.
+    if (outcome.error.isEmpty())
+        m_history->keep(FSourceText, shown, direction);
 
     ui->e2->BeginUpdate();
     {
@@ -744,10 +795,6 @@ void TfrmMain::Translate()
             ui->e2->SetSource(appendedDiv(ui->e2, textAsHtml(failureText(outcome))));
         } else {
             ui->e2->ExecFontName(QStringLiteral("Tahoma"));
-            // The escapes are fixed up in the text before it becomes HTML, so what they
-            // turn into is text, and the document is written once.
-            qsizetype lastFix = -1;
-            const QString shown = fixedEscapes(outcome.result, &lastFix);
             ui->e2->SetSource(appendedDiv(ui->e2, textAsHtml(shown)));
             if (lastFix >= 0) {
                 // Where fixing up in the pane leaves the cursor: after the last replacement.
@@ -758,13 +805,53 @@ void TfrmMain::Translate()
             }
         }
     }
+    copyResult(outcome.error.isEmpty());
+}
+
+void TfrmMain::copyResult(bool translated)
+{
     if (Params.AutoCopy) {
         // The result as shown, the escapes fixed up. A failure or an empty result leaves
         // the clipboard as it was: the user's text there is worth more than nothing.
-        FResultText = outcome.error.isEmpty() ? clipboardForm(ui->e2->GetText()) : QString();
+        FResultText = translated ? clipboardForm(ui->e2->GetText()) : QString();
         if (!FResultText.isEmpty())
             putOnClipboard(FResultText);
     }
+}
+
+// A translation from the history, shown as one from the service is; it was kept as shown,
+// its escapes fixed up.
+void TfrmMain::showKeptTranslation(const QString &text)
+{
+    ui->e2->BeginUpdate();
+    {
+        const auto endUpdate = qScopeGuard([this] { ui->e2->EndUpdate(); });
+        ui->e2->ExecFontName(QStringLiteral("Tahoma"));
+        ui->e2->SetSource(appendedDiv(ui->e2, textAsHtml(text)));
+    }
+    copyResult(true);
+}
+
+// What the status bar says of a translation answered or put back from the history.
+bool TfrmMain::isHistoryNote(const QString &message) const
+{
+    return message == msg("strFromHistory") || message == msg("strRestoredFromHistory");
+}
+
+// An entry of the History window back into the panes, with its direction chosen as a click
+// on its radio button chooses it. Translate on it then asks the service.
+void TfrmMain::restoreFromHistory(const History::Entry &entry)
+{
+    if (isTranslating())
+        return;
+    QRadioButton *direction = entry.direction == 0 ? ui->rbEngToChn : ui->rbChnToEng;
+    if (!direction->isChecked())
+        direction->click();
+    ui->E1->SetText(entry.source);
+    FSourceText = entry.source;
+    showKeptTranslation(entry.result);
+    m_history->restored(entry.source, entry.direction);
+    ui->Bar->showMessage(msg("strRestoredFromHistory"));
 }
 
 // The window while the request runs: a wait cursor, Translate off, the panes read-only,

@@ -9,6 +9,10 @@
 #include <QString>
 
 class BusyInput;
+class HistoryKeeper;
+namespace History {
+struct Entry;
+}
 struct TranslationOutcome;
 class HttpClient;
 class HtmlPane;
@@ -56,6 +60,10 @@ public:
     void miAboutClick(QObject *sender);
     void miWebSiteClick(QObject *sender);
     void miContactUsClick(QObject *sender);
+    void miHistoryClick(QObject *sender);
+    // Opens the History window, or brings it to the front (the Help menu, "--history"); the
+    // History window.
+    QWidget *showHistory();
 
     // Pane commands; the shared ones pick their pane by the sender's Tag.
     void btnClearClick(QObject *sender);
@@ -120,6 +128,10 @@ private:
     void beginBusy();
     void endBusy();
     QString failureText(const TranslationOutcome &outcome) const;
+    void showKeptTranslation(const QString &text);
+    bool isHistoryNote(const QString &message) const;
+    void restoreFromHistory(const History::Entry &entry);
+    void copyResult(bool translated);
     bool mayOpen(const QString &fileName);
     void showSourceLength();
     QString sourceTooLong(qsizetype length) const;
@@ -129,5 +141,6 @@ private:
     bool m_passwordPending = false; // a manual proxy's password is still in the keyring
     std::unique_ptr<BusyInput> m_busy;
     QPointer<QWidget> m_focusBeforeBusy;
+    HistoryKeeper *m_history = nullptr;
     QString m_lengthMessage; // what the status bar says of the source text's length
 };

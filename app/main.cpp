@@ -80,6 +80,12 @@ Launch::Explanation explainFailure(const TranslationOutcome &outcome)
     return {name, QString()};
 }
 
+bool opensWindow(Launch::Mode mode)
+{
+    return mode == Launch::Mode::Window || mode == Launch::Mode::Selection ||
+           mode == Launch::Mode::History;
+}
+
 // Everything but a window, in the application object that exists.
 int runWithoutWindow(const Launch::Options &options)
 {
@@ -107,6 +113,7 @@ Launch::WindowRequest requestOf(const Launch::Options &options)
 {
     Launch::WindowRequest request;
     request.selection = options.mode == Launch::Mode::Selection;
+    request.history = options.mode == Launch::Mode::History;
     request.to = options.to;
     request.activationToken = ActivationToken;
     request.startupId = StartupId;
@@ -139,8 +146,7 @@ int main(int argc, char *argv[])
     // Qt's own options ("-style", "-platform") are known only once QApplication took them.
     const bool qtOptions =
         options.mode == Launch::Mode::Invalid && Launch::mentionsQtOption(arguments);
-    const bool window =
-        options.mode == Launch::Mode::Window || options.mode == Launch::Mode::Selection;
+    const bool window = opensWindow(options.mode);
     if (!window && !qtOptions) {
         // --translate, --help, --version and bad arguments: no display, no widget.
         QCoreApplication app(argc, argv);
@@ -154,7 +160,7 @@ int main(int argc, char *argv[])
     nameApplication();
     if (qtOptions) {
         options = Launch::parseCommandLine(QCoreApplication::arguments());
-        if (options.mode != Launch::Mode::Window && options.mode != Launch::Mode::Selection)
+        if (!opensWindow(options.mode))
             return runWithoutWindow(options);
     }
     const Launch::WindowRequest request = requestOf(options);
@@ -188,7 +194,7 @@ int main(int argc, char *argv[])
     auto *requests = new WindowRequests(mainWindow);
     QObject::connect(&server, &Launch::InstanceServer::requestReceived, requests,
                      &WindowRequests::handle);
-    if (request.selection)
+    if (request.selection || request.history)
         QTimer::singleShot(0, requests, [requests, request] { requests->handle(request); });
     return QApplication::exec();
 }

@@ -246,6 +246,9 @@ int main(int argc, char **argv)
     g_window = &window;
     WriteIniString(SettingsFile, QStringLiteral("Connection"), QStringLiteral("ServiceURL"),
                    service.baseUrl());
+    // Every run of the same text goes to the service: none is answered from the history.
+    WriteIniString(SettingsFile, QStringLiteral("History"), QStringLiteral("AnswerFromHistory"),
+                   QStringLiteral("0"));
     window.show();
     QCoreApplication::processEvents();
 

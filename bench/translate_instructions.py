@@ -20,13 +20,14 @@ import tempfile
 from pathlib import Path
 
 
-def count(binary, case, runs, work):
+def count(binary, case, runs, work, collect="*countedRuns*"):
+    """Instructions per run of `binary --count=<case>:<runs>` in the functions named collect."""
     out = Path(work) / ("callgrind." + case.replace("/", "-"))
     runtime = Path(work) / "runtime"
     runtime.mkdir(mode=0o700, exist_ok=True)
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=str(runtime))
     subprocess.run(["valgrind", "--tool=callgrind", "--quiet", "--collect-atstart=no",
-                    "--toggle-collect=*countedRuns*", f"--callgrind-out-file={out}",
+                    f"--toggle-collect={collect}", f"--callgrind-out-file={out}",
                     str(binary), f"--count={case}:{runs}"],
                    check=True, env=env, stdout=subprocess.DEVNULL)
     with open(out) as f:

@@ -4,6 +4,7 @@
 
 #include "app/base/DialogSeams.h"
 #include "app/base/ErrorReport.h"
+#include "app/history/HistoryOptions.h"
 #include "app/settings/IniFile.h"
 #include "app/settings/Settings.h"
 #include "localization/DisplayLanguage.h"
@@ -21,7 +22,6 @@
 #include <QValidator>
 
 namespace {
-
 
 constexpr int PortMin = 1;
 constexpr int PortMax = 65535;
@@ -77,6 +77,7 @@ TfrmOptions::TfrmOptions(QWidget *parent)
     registerComponents({
         QStringLiteral("PageControl1"),    QStringLiteral("tsGeneral"),
         QStringLiteral("chkAutoCopy"),     QStringLiteral("chkAutoPaste"),
+        QStringLiteral("chkKeepHistory"),  QStringLiteral("chkAnswerFromHistory"),
         QStringLiteral("rgLang"),          QStringLiteral("labLang"),
         QStringLiteral("cmbLang"),         QStringLiteral("tsConnection"),
         QStringLiteral("rgProxySettings"), QStringLiteral("labAddress"),
@@ -127,6 +128,9 @@ void TfrmOptions::connectHandlers()
     // Only the user's pick: an entry selected from code saves nothing.
     connect(ui->cmbLang, &QComboBox::activated, this,
             [this] { run(ui->cmbLang, &TfrmOptions::cmbLangChange); });
+    // Answering from the history needs the history kept.
+    connect(ui->chkKeepHistory, &QCheckBox::toggled, ui->chkAnswerFromHistory,
+            &QWidget::setEnabled);
     checkPortWhileTyping();
 }
 
@@ -259,6 +263,7 @@ void TfrmOptions::ShowSettings()
         ui->edtPassword->setText(Params.Password);
     }
     rbNoProxyClick(this);
+    showHistoryOptions();
 }
 
 // ---- Handlers -----------------------------------------------------------------------------
@@ -293,6 +298,8 @@ void TfrmOptions::btnDefaultClick(QObject *)
     selectEntry(ui->cmbLang, QStringLiteral("English"));
     ui->rbNoProxy->setChecked(true);
     ui->rbManuallyProxy->setChecked(false);
+    ui->chkKeepHistory->setChecked(true);
+    ui->chkAnswerFromHistory->setChecked(true);
 }
 
 void TfrmOptions::cmbLangChange(QObject *)
@@ -317,6 +324,23 @@ void TfrmOptions::SaveSettings()
     WriteIniString(SettingsFile, connection, QStringLiteral("Port"), portToSave());
     WriteIniString(SettingsFile, connection, QStringLiteral("UserName"), ui->edtUserName->text());
     Settings::writeProxyPassword(SettingsFile, ui->edtPassword->text());
+    saveHistoryOptions();
+}
+
+// ---- The history's choices ----------------------------------------------------------------
+
+void TfrmOptions::showHistoryOptions()
+{
+    const History::Options options = History::loadOptions(SettingsFile);
+    ui->chkKeepHistory->setChecked(options.keep);
+    ui->chkAnswerFromHistory->setChecked(options.answerFromHistory);
+    ui->chkAnswerFromHistory->setEnabled(options.keep);
+}
+
+void TfrmOptions::saveHistoryOptions()
+{
+    History::saveOptions(SettingsFile,
+                         {ui->chkKeepHistory->isChecked(), ui->chkAnswerFromHistory->isChecked()});
 }
 
 // ---- Closing ------------------------------------------------------------------------------

@@ -73,6 +73,8 @@ private:
     void fitLabels();
     bool textsCanBeKept();
     QList<QLineEdit *> proxyEdits() const;
+    void showHistoryOptions();
+    void saveHistoryOptions();
 
     std::unique_ptr<Ui::frmOptions> ui;
     bool m_placed = false;

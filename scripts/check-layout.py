@@ -22,8 +22,9 @@ ROOT = Path(__file__).resolve().parent.parent
 QT_INCLUDE = Path("/usr/include/x86_64-linux-gnu/qt6")
 
 # Library folders, deepest first so that app/settings wins over app.
-FOLDERS = ["app/core", "app/settings", "app/base", "app/panes", "app/launch", "translation",
-           "localization", "dialogs", "resources", "app"]
+FOLDERS = ["app/core", "app/settings", "app/history", "app/historywindow", "app/base",
+           "app/panes", "app/launch", "translation", "localization", "dialogs", "resources",
+           "app"]
 
 LINK_RE = re.compile(r"target_link_libraries\(\s*(\S+)([^)]*)\)", re.S)
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
@@ -82,7 +83,8 @@ def qt_module(header):
 # Modules that each module brings with it (what linking it makes available).
 QT_IMPLIES = {"QtWidgets": {"QtGui", "QtCore"}, "QtGui": {"QtCore"},
               "QtNetwork": {"QtCore"}, "QtPrintSupport": {"QtWidgets", "QtGui", "QtCore"},
-              "QtDBus": {"QtCore"}, "QtTest": {"QtCore"}, "QtCore": set()}
+              "QtDBus": {"QtCore"}, "QtSql": {"QtCore"}, "QtTest": {"QtCore"},
+              "QtCore": set()}
 
 
 def folder_of(path):

@@ -236,9 +236,17 @@ void TestCommandLine::translates_data()
     QTest::newRow("an unknown option: usage")
         << QStringList{"--frobnicate"} << none << none << Service::Prefixed << 2 << QByteArray()
         << QString() << QString() << QStringLiteral("Unknown option 'frobnicate'");
+    QTest::newRow("--history with --translate: usage")
+        << QStringList{"--history", "--translate", "Hello"} << none << none << Service::Prefixed
+        << 2 << QByteArray() << QString() << QString()
+        << QStringLiteral("--selection, --history and --translate exclude each other.");
+    // --help: the usage line, and each option among the lines after it.
     QTest::newRow("--help") << QStringList{"--help"} << none << none << Service::Prefixed << 0
                             << QByteArray("Usage: tranzora [options] [text...]\n") << QString()
                             << QString() << QString();
+    QTest::newRow("--help names --history")
+        << QStringList{"--help"} << none << none << Service::Prefixed << 0
+        << QByteArray("\n  --history ") << QString() << QString() << QString();
     QTest::newRow("--version") << QStringList{"--version"} << none << none << Service::Prefixed << 0
                                << QByteArray("tranzora 2.0.0\n") << QString() << QString()
                                << QString();
@@ -297,7 +305,9 @@ void TestCommandLine::translates()
     const Run result = run(args, input);
     QCOMPARE(result.status, status);
     if (args.contains(QStringLiteral("--help")))
-        QVERIFY2(result.out.startsWith(out), result.out.constData());
+        QVERIFY2(result.out.startsWith("Usage: tranzora [options] [text...]\n") &&
+                     result.out.contains(out),
+                 result.out.constData());
     else
         QCOMPARE(result.out, out);
     if (status == 0) {

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/frm_Main.h"
+#include "app/historywindow/frm_History.h"
 #include "dialogs/frm_About.h"
 #include "dialogs/frm_Options.h"
 #include "localization/SMLLangRes.h"
@@ -60,6 +61,7 @@ QList<std::function<std::unique_ptr<TfrmRoot>(TfrmMain &)>> windows()
         [](TfrmMain &) { return std::make_unique<TfrmMain>(); },
         [](TfrmMain &main) { return std::make_unique<TfrmOptions>(&main); },
         [](TfrmMain &) { return std::make_unique<TfrmAbout>(); },
+        [](TfrmMain &main) { return std::make_unique<TfrmHistory>(nullptr, &main); },
     };
 }
 

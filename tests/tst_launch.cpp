@@ -116,6 +116,8 @@ void TestLaunch::parseCommandLine_data()
         << QStringList{"--selection", "--to", "en"} << Mode::Selection << en << false << none;
     QTest::newRow("selection --to=vi")
         << QStringList{"--selection", "--to=vi"} << Mode::Selection << vi << false << none;
+    QTest::newRow("history") << QStringList{"--history"} << Mode::History << QString() << false
+                             << none;
     QTest::newRow("translate stdin")
         << QStringList{"--translate"} << Mode::Translate << QString() << false << none;
     QTest::newRow("translate words")
@@ -145,6 +147,10 @@ void TestLaunch::parseCommandLine_data()
     invalid("--json alone", {"--json"});
     invalid("--json with --selection", {"--selection", "--json"});
     invalid("both modes", {"--selection", "--translate"});
+    invalid("--history with --translate", {"--history", "--translate", "Hello"});
+    invalid("--history with --selection", {"--selection", "--history"});
+    invalid("--to with --history", {"--history", "--to", "vi"});
+    invalid("a text with --history", {"--history", "Hello"});
     invalid("a text without --translate", {"Hello"});
     invalid("a text with --selection", {"--selection", "Hello"});
 }
@@ -196,6 +202,11 @@ void TestLaunch::requestsRoundTrip_data()
     QTest::newRow("with a token") << WindowRequest{false, QString(), QStringLiteral("tok\"en"),
                                                    QString()}
                                   << QByteArray("{\"show\":true,\"token\":\"tok\\\"en\"}\n");
+    QTest::newRow("history") << WindowRequest{false, QString(), QString(), QString(), true}
+                             << QByteArray("{\"history\":true}\n");
+    QTest::newRow("history with a token")
+        << WindowRequest{false, QString(), QStringLiteral("t"), QStringLiteral("s_TIME7"), true}
+        << QByteArray("{\"history\":true,\"startup\":\"s_TIME7\",\"token\":\"t\"}\n");
     QTest::newRow("with a startup id")
         << WindowRequest{true, QStringLiteral("en"), QString(), QStringLiteral("kwin-1-h_TIME42")}
         << QByteArray("{\"selection\":true,\"startup\":\"kwin-1-h_TIME42\",\"to\":\"en\"}\n");

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/base/DialogSeams.h"
 #include "app/frm_Main.h"
+#include "app/historywindow/frm_History.h"
 #include "app/settings/Settings.h"
 #include "dialogs/frm_About.h"
 #include "dialogs/frm_Options.h"
@@ -43,6 +44,8 @@ private slots:
     void optionsDialog();
     void aboutDialog_data();
     void aboutDialog();
+    void historyWindow_data();
+    void historyWindow();
 
 private:
     static void addRows();
@@ -287,6 +290,23 @@ void TestLayout::aboutDialog()
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
     verifyLayout(&about, QStringLiteral("About"), language, check(&about, QStringLiteral("about")));
+}
+
+void TestLayout::historyWindow_data()
+{
+    addRows();
+}
+
+void TestLayout::historyWindow()
+{
+    QFETCH(QString, language);
+    QVERIFY(openMain());
+    m_main->showHistory();
+    auto *history = m_main->findChild<TfrmHistory *>();
+    QVERIFY(history);
+    QVERIFY(QTest::qWaitForWindowExposed(history));
+    verifyLayout(history, QStringLiteral("History"), language,
+                 check(history, QStringLiteral("history")));
 }
 
 QTEST_MAIN(TestLayout)

@@ -504,11 +504,13 @@ void TestMainWindow::helpMenu()
         captions << action->text();
         QVERIFY2(!action->icon().pixmap(16, 16).isNull(), qPrintable(action->objectName()));
     }
-    QCOMPARE(names, (QStringList{QStringLiteral("miOptions"), QStringLiteral("N2"),
-                                 QStringLiteral("miWebSite"), QStringLiteral("miContactUs"),
-                                 QStringLiteral("N1"), QStringLiteral("miAbout")}));
-    QCOMPARE(captions, (QStringList{QStringLiteral("&Options"), QStringLiteral("Visit &Home"),
-                                    QStringLiteral("&Contact Us"), QStringLiteral("&About")}));
+    QCOMPARE(names, (QStringList{QStringLiteral("miOptions"), QStringLiteral("miHistory"),
+                                 QStringLiteral("N2"), QStringLiteral("miWebSite"),
+                                 QStringLiteral("miContactUs"), QStringLiteral("N1"),
+                                 QStringLiteral("miAbout")}));
+    QCOMPARE(captions, (QStringList{QStringLiteral("&Options"), QStringLiteral("H&istory…"),
+                                    QStringLiteral("Visit &Home"), QStringLiteral("&Contact Us"),
+                                    QStringLiteral("&About")}));
 }
 
 void TestMainWindow::escapeKeepsTheWindowOpen_data()
@@ -690,7 +692,7 @@ void TestMainWindow::menuItemsHaveAccessLetters()
         QVERIFY2(!letters.contains(letter.toString()), qPrintable(action->text()));
         letters << letter.toString();
     }
-    QCOMPARE(letters.size(), 4);
+    QCOMPARE(letters.size(), 5);
 }
 
 void TestMainWindow::mainWindowIsAnnouncedAsAWindow()

@@ -352,7 +352,8 @@ void TestOptions::closingSavesEveryKey_data()
 
     const QStringList general{
         QStringLiteral("General/DisplayLanguage=English"), QStringLiteral("General/AutoPaste=1"),
-        QStringLiteral("General/AutoCopy=1"), QStringLiteral("General/Translator=0")};
+        QStringLiteral("General/AutoCopy=1"), QStringLiteral("General/Translator=0"),
+        QStringLiteral("History/Keep=1"), QStringLiteral("History/AnswerFromHistory=1")};
     const QStringList stored{QStringLiteral("Connection/Address=proxy.example"),
                              QStringLiteral("Connection/Port=3128"),
                              QStringLiteral("Connection/UserName=ann"),
@@ -563,7 +564,9 @@ void TestOptions::pickingALanguage()
                    QStringLiteral("General/Translator=0"), QStringLiteral("Connection/NoProxy=0"),
                    QStringLiteral("Connection/Address="), QStringLiteral("Connection/Port=3128"),
                    QStringLiteral("Connection/UserName=ann"),
-                   QStringLiteral("Connection/Password=pa ss=word")}));
+                   QStringLiteral("Connection/Password=pa ss=word"),
+                   QStringLiteral("History/Keep=1"),
+                   QStringLiteral("History/AnswerFromHistory=1")}));
     QCOMPARE(LanguageFile, QStringLiteral("./Languages/Vietnamese.lng"));
     QVERIFY(m_options->isVisible());
     const QString vietnamese = QStringLiteral("Vietnamese");
@@ -886,7 +889,8 @@ void TestOptions::defaultThenOkThroughTheMainWindow()
               QStringLiteral("General/Translator=0"), QStringLiteral("Connection/NoProxy=1"),
               QStringLiteral("Connection/Address=proxy.example"),
               QStringLiteral("Connection/Port=3128"), QStringLiteral("Connection/UserName=ann"),
-              QStringLiteral("Connection/Password=pa ss=word")}));
+              QStringLiteral("Connection/Password=pa ss=word"), QStringLiteral("History/Keep=1"),
+              QStringLiteral("History/AnswerFromHistory=1")}));
     QCOMPARE(LanguageFile, QStringLiteral("./Languages/Vietnamese.lng"));
     QCOMPARE(btnTranslate->text(), translateInVietnamese);
     QVERIFY(!Params.AutoPaste);

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/base/DialogSeams.h"
 #include "app/frm_Main.h"
+#include "app/historywindow/frm_History.h"
 #include "app/panes/HtmlPane.h"
 #include "app/settings/Settings.h"
 #include "app/WindowRequests.h"
@@ -29,6 +30,8 @@ private slots:
 
     void selectionTranslatedAtOnce();
     void emptySelectionIsSaid();
+    void historyOpensInFront();
+    void requestWaitsForAnOpenDialog_data();
     void requestWaitsForAnOpenDialog();
     void startupMessages_data();
     void startupMessages();
@@ -38,6 +41,7 @@ private:
     {
         return m_window->findChild<HtmlPane *>(QString::fromLatin1(name));
     }
+    TfrmHistory *historyWindow() const { return m_window->findChild<TfrmHistory *>(); }
     QStatusBar *bar() const { return m_window->findChild<QStatusBar *>(QStringLiteral("Bar")); }
 
     std::unique_ptr<ProgramFolder> m_dir;
@@ -102,20 +106,57 @@ void TestWindowRequests::emptySelectionIsSaid()
     QCOMPARE(bar()->currentMessage(), QString());
 }
 
+// --history: the History window opens in front of the main window and takes the keyboard;
+// asked again once closed, it comes back.
+void TestWindowRequests::historyOpensInFront()
+{
+    m_window->showMinimized();
+    m_requests->handle({false, QString(), QString(), QString(), true});
+    QTRY_VERIFY(historyWindow() && historyWindow()->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), historyWindow());
+    QVERIFY(m_window->isVisible());
+    QVERIFY(!m_window->isMinimized());
+
+    historyWindow()->close();
+    QTRY_VERIFY(!historyWindow() || !historyWindow()->isVisible());
+    m_window->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), m_window.get());
+    m_requests->handle({false, QString(), QString(), QString(), true});
+    QTRY_VERIFY(historyWindow() && historyWindow()->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), historyWindow());
+    QCOMPARE(m_window->findChildren<TfrmHistory *>().size(), 1);
+    QCOMPARE(m_service->requests().size(), 0);
+}
+
+void TestWindowRequests::requestWaitsForAnOpenDialog_data()
+{
+    QTest::addColumn<bool>("history"); // else a selection
+    QTest::newRow("selection") << false;
+    QTest::newRow("history") << true;
+}
+
 void TestWindowRequests::requestWaitsForAnOpenDialog()
 {
+    QFETCH(bool, history);
     QDialog dialog(m_window.get());
     dialog.open();
     QTRY_VERIFY(QApplication::activeModalWidget() == &dialog);
 
     QGuiApplication::clipboard()->setText(QStringLiteral("Good night"));
-    m_requests->handle({true, QString(), QString(), QString()});
+    m_requests->handle({!history, QString(), QString(), QString(), history});
     QTest::qWait(800); // past the wait for the activation, too
     QCOMPARE(m_service->requests().size(), 0);
+    QVERIFY(!historyWindow());
+    QCOMPARE(QApplication::activeModalWidget(), &dialog);
 
     dialog.close();
-    QTRY_COMPARE(pane("e2")->GetText(), QStringLiteral("Chúc ngủ ngon"));
-    QCOMPARE(m_service->requests().size(), 1);
+    if (history) {
+        QTRY_VERIFY(historyWindow() && historyWindow()->isVisible());
+        QCOMPARE(m_service->requests().size(), 0);
+    } else {
+        QTRY_COMPARE(pane("e2")->GetText(), QStringLiteral("Chúc ngủ ngon"));
+        QCOMPARE(m_service->requests().size(), 1);
+    }
 }
 
 void TestWindowRequests::startupMessages_data()

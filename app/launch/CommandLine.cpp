@@ -16,6 +16,9 @@ struct Parser
                                  QStringLiteral("Translate the text selected in any program in the "
                                                 "window: the primary selection, or the clipboard "
                                                 "where there is none.")};
+    QCommandLineOption history{QStringLiteral("history"),
+                               QStringLiteral("Open the History window, with the translations "
+                                              "kept, in front of the main window.")};
     QCommandLineOption translate{
         QStringLiteral("translate"),
         QStringLiteral("Translate TEXT, or standard input, without a "
@@ -35,7 +38,7 @@ struct Parser
         parser.setApplicationDescription(
             QStringLiteral("Translates between English and Vietnamese. Without options, opens "
                            "the window, or brings forward the one already open."));
-        parser.addOptions({selection, translate, to, json});
+        parser.addOptions({selection, history, translate, to, json});
         parser.addPositionalArgument(
             QStringLiteral("text"),
             QStringLiteral("With --translate: the text to translate; standard input when it is "
@@ -66,6 +69,7 @@ Options parseCommandLine(const QStringList &arguments)
 
     const bool translate = p.parser.isSet(p.translate);
     const bool selection = p.parser.isSet(p.selection);
+    const bool history = p.parser.isSet(p.history);
     options.json = p.parser.isSet(p.json);
     options.texts = p.parser.positionalArguments();
     if (p.parser.isSet(p.to)) {
@@ -77,8 +81,9 @@ Options parseCommandLine(const QStringList &arguments)
             return invalid(QStringLiteral("--to takes en or vi, not '%1'.").arg(options.to));
     }
 
-    if (translate && selection)
-        return invalid(QStringLiteral("--translate and --selection exclude each other."));
+    if (int(translate) + int(selection) + int(history) > 1)
+        return invalid(
+            QStringLiteral("--selection, --history and --translate exclude each other."));
     if (translate) {
         options.mode = Mode::Translate;
         return options;
@@ -95,7 +100,7 @@ Options parseCommandLine(const QStringList &arguments)
     }
     if (!options.to.isEmpty())
         return invalid(QStringLiteral("--to goes with --selection or --translate."));
-    options.mode = Mode::Window;
+    options.mode = history ? Mode::History : Mode::Window;
     return options;
 }
 

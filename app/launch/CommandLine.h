@@ -12,6 +12,7 @@ enum class Mode
 {
     Window,    // no arguments: the window (or the running one, brought forward)
     Selection, // --selection: the selected text translated in the window
+    History,   // --history: the window, with the History window in front of it
     Translate, // --translate: no window, the translation on standard output
     Help,      // --help
     Version,   // --version

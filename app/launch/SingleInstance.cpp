@@ -54,7 +54,9 @@ QByteArray encodeRequest(const WindowRequest &request)
     QJsonObject object;
     if (request.selection)
         object.insert(QStringLiteral("selection"), true);
-    else
+    if (request.history)
+        object.insert(QStringLiteral("history"), true);
+    if (!request.selection && !request.history)
         object.insert(QStringLiteral("show"), true);
     if (!request.to.isEmpty())
         object.insert(QStringLiteral("to"), request.to);
@@ -74,7 +76,8 @@ std::optional<WindowRequest> decodeRequest(const QByteArray &line)
     const QJsonObject object = document.object();
     WindowRequest request;
     request.selection = object.value(QStringLiteral("selection")).toBool();
-    if (!request.selection && !object.value(QStringLiteral("show")).toBool())
+    request.history = object.value(QStringLiteral("history")).toBool();
+    if (!request.selection && !request.history && !object.value(QStringLiteral("show")).toBool())
         return std::nullopt;
     request.to = object.value(QStringLiteral("to")).toString();
     if (!request.to.isEmpty() && request.to != QLatin1String("en") &&

@@ -15,12 +15,13 @@ class QLocalSocket;
 // and ends. Two copies with settings files of their own have sockets of their own, and the
 // user id in the name and the runtime folder (the user's alone) keep users apart.
 //
-// The request travels as one JSON line, {"show":true} or {"selection":true,"to":"vi"},
-// and the running program answers "ok" once it has taken it.
+// The request travels as one JSON line, {"show":true}, {"selection":true,"to":"vi"} or
+// {"history":true}, and the running program answers "ok" once it has taken it.
 namespace Launch {
 
-// What a start asks of the running window: to come forward, and with --selection to
-// translate the selected text, into the language of "to" when it is given.
+// What a start asks of the running window: to come forward, with --selection to translate
+// the selected text, into the language of "to" when it is given, and with --history to open
+// the History window in front of it.
 struct WindowRequest
 {
     bool selection = false;
@@ -31,6 +32,8 @@ struct WindowRequest
     // The id an X11 launcher gives the start (DESKTOP_STARTUP_ID): the running program ends
     // that startup notification, and comes forward with the time the id carries.
     QString startupId;
+    // --history: the History window opens in front of the window and takes the activation.
+    bool history = false;
 
     bool operator==(const WindowRequest &) const = default;
 };

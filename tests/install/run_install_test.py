@@ -3,8 +3,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Installs the built program into a temporary prefix and runs it from there.
 
-`cmake --install` puts the program into a fresh prefix. The desktop entry (with its action
-"Translate selection") and the AppStream metainfo must validate (desktop-file-validate,
+`cmake --install` puts the program into a fresh prefix. The desktop entry (with its actions
+"Translate selection" and "History") and the AppStream metainfo must validate (desktop-file-validate,
 appstreamcli validate --no-net), the manual page must be there and read without roff
 warnings (when groff is installed), and the
 icon must be there in every hicolor size and as SVG. The whole prefix is then made
@@ -105,8 +105,9 @@ def check_installed_files(prefix):
     run_tool(["desktop-file-validate", desktop], "desktop-file-validate")
     run_tool(["appstreamcli", "validate", "--no-net", metainfo], "appstreamcli validate")
 
-    if desktop_key(desktop, "Actions") != "TranslateSelection;":
-        raise TestFailure("the desktop entry offers no action 'Translate selection'")
+    if desktop_key(desktop, "Actions") != "TranslateSelection;History;":
+        raise TestFailure("the desktop entry does not offer the actions 'Translate selection' "
+                          "and 'History'")
     manual = os.path.join(prefix, "share", "man", "man1", "tranzora.1")
     if not os.path.isfile(manual):
         raise TestFailure("the manual page share/man/man1/tranzora.1 is not installed")

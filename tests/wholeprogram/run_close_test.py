@@ -151,10 +151,12 @@ def check_close(session, button):
 
 
 def run(args, processes, work):
+    # The same text is translated twice, and each time must wait for the service: a repeated
+    # text is not answered from the history here.
     session = harness.start_program(
         args, processes, work, {},
         service_args=[f"--delays={FIRST_ANSWER_MS},{LATER_ANSWERS_MS}"],
-        window_manager=start_openbox)
+        window_manager=start_openbox, more_settings={"History": {"AnswerFromHistory": "0"}})
     source, result, button = controls(session)
     type_source(session, source)
     given = check_input_dropped(session, source, result, button)

@@ -337,22 +337,35 @@ def read_setting(program_dir, section, key):
 
 
 def start_program(args, processes, work, general_settings, service_args=(),
-                  window_manager=None, title=WINDOW_TITLE, preexec_fn=None):
+                  window_manager=None, title=WINDOW_TITLE, preexec_fn=None,
+                  more_settings=None):
     """Starts the services and a portable copy of the program, and waits for its window.
 
     service_args go to the fake service; window_manager, if given, is called with the
     processes and the environment once the X server runs, to start one there; preexec_fn,
-    if given, runs in the program's process just before it starts.
+    if given, runs in the program's process just before it starts; more_settings are
+    further sections of the settings file ({section: {key: value}}).
     """
+    program_dir, env, service_log = prepare_portable(args, processes, work, general_settings,
+                                                     service_args, more_settings)
+    return launch_program(processes, work, env, [os.path.join(program_dir, "tranzora")],
+                          program_dir, service_log, window_manager, title, preexec_fn)
+
+
+def prepare_portable(args, processes, work, general_settings, service_args=(),
+                     more_settings=None):
+    """A portable copy of the program in work/portable, its settings file using the fake
+    service, which this starts. Returns the copy's folder, the environment and the file the
+    service logs the requests to."""
     bin_dir = os.path.abspath(args.bin_dir)
     program_dir = os.path.join(work, "portable")
     copy_program(bin_dir, program_dir)
     env, port, service_log = start_service(processes, bin_dir, work, service_args)
     sections = {"General": general_settings} if general_settings else {}
     sections["Connection"] = {"ServiceURL": f"http://127.0.0.1:{port}"}
+    sections.update(more_settings or {})
     write_settings(program_dir, sections)
-    return launch_program(processes, work, env, [os.path.join(program_dir, "tranzora")],
-                          program_dir, service_log, window_manager, title, preexec_fn)
+    return program_dir, env, service_log
 
 
 def start_service(processes, bin_dir, work, service_args=()):

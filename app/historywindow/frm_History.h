@@ -1,0 +1,82 @@
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "app/base/frm_Root.h"
+#include "app/history/HistoryStore.h"
+
+#include <memory>
+#include <QPointer>
+
+class HistoryModel;
+class QMenu;
+class TsmlFormLangRes;
+class TsmlMenuLangRes;
+class TsmlMsgLangRes;
+
+namespace Ui {
+class frmHistory;
+}
+
+// The History window: the translations kept, newest first, with a search that finds an
+// entry by either text as the user types, ignoring case and Vietnamese diacritics. The
+// selected entry shows both texts whole. Enter or a double click asks for the entry to be put
+// back into the panes; Delete removes the selected entries, "Clear history" all of them after
+// a question; a star marks an entry for the phrasebook, which a filter shows alone; the
+// phrasebook or the whole history can be exported for a spreadsheet or for Anki.
+//
+// It is not modal: it follows every change of the store while it is open.
+class TfrmHistory final : public TfrmRoot
+{
+    Q_OBJECT
+public:
+    // No store, or a closed one: the history is not available in this run, and the window
+    // says so.
+    explicit TfrmHistory(History::Store *store, QWidget *parent = nullptr);
+    ~TfrmHistory() override;
+
+    void FormCreate(QObject *sender);
+    void ApplyLanguageFile();
+    // The store to show, or none; the list reads it anew.
+    void setStore(History::Store *store);
+    // Whether new translations are kept; the window tells when they are not.
+    void setKeeping(bool keeping);
+
+    void edtSearchChange(QObject *sender);
+    void chkStarredOnlyClick(QObject *sender);
+    void lvEntriesSelect(QObject *sender);
+    void btnRestoreClick(QObject *sender);
+    void btnStarClick(QObject *sender);
+    void btnDeleteClick(QObject *sender);
+    void miExportClick(QObject *sender);
+    void btnClearHistoryClick(QObject *sender);
+
+    TsmlFormLangRes *smlFormLangRes1 = nullptr;
+    TsmlMsgLangRes *smlMsgLangRes1 = nullptr;
+    TsmlMenuLangRes *smlMenuLangRes1 = nullptr;
+    QMenu *pmExport = nullptr;
+
+signals:
+    // The entry, its texts whole, to go back into the panes with its direction.
+    void restoreRequested(const History::Entry &entry);
+
+private:
+    void createExportMenu();
+    void createLocalizers();
+    void connectHandlers();
+    void run(QObject *sender, void (TfrmHistory::*handler)(QObject *));
+    QString msg(const char *name) const;
+    bool available() const;
+    QList<qint64> selectedIds() const;
+    void selectFirst();
+    void storeChanged();
+    void showCount();
+    void toggleStar(const QModelIndex &index);
+
+    std::unique_ptr<Ui::frmHistory> ui;
+    QPointer<History::Store> m_store;
+    HistoryModel *m_model = nullptr;
+    bool m_keeping = true;
+    bool m_refreshScheduled = false;
+    QString m_notice; // the outcome of the last export, until the next change
+};

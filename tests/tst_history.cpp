@@ -1,0 +1,784 @@
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/core/Error.h"
+#include "app/history/Folding.h"
+#include "app/history/HistoryExport.h"
+#include "app/history/HistoryOptions.h"
+#include "app/history/HistoryStore.h"
+#include "app/settings/AppPaths.h"
+#include "app/settings/Settings.h"
+#include "TestFiles.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using History::Entry;
+using History::ExportFormat;
+using History::Store;
+
+namespace {
+
+// Fields of a CSV text as RFC 4180 reads them; sep is the separator, lines starting with "#"
+// outside a field are skipped when comments is set (as Anki skips its header lines).
+QList<QStringList> parseDelimited(const QString &text, QChar sep, bool comments)
+{
+    QList<QStringList> records;
+    QStringList record;
+    QString field;
+    bool inQuotes = false;
+    bool atRecordStart = true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (atRecordStart && comments && c == u'#') {
+            i = text.indexOf(u'\n', i);
+            if (i < 0)
+                break;
+            continue;
+        }
+        atRecordStart = false;
+        if (inQuotes) {
+            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
+                field += u'"';
+                ++i;
+            } else if (c == u'"') {
+                inQuotes = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"' && field.isEmpty()) {
+            inQuotes = true;
+        } else if (c == sep) {
+            record << field;
+            field.clear();
+        } else if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
+            continue;
+        } else if (c == u'\n') {
+            record << field;
+            records << record;
+            record.clear();
+            field.clear();
+            atRecordStart = true;
+        } else {
+            field += c;
+        }
+    }
+    if (!record.isEmpty() || !field.isEmpty())
+        records << (record << field);
+    return records;
+}
+
+QByteArray hashOf(const QString &path)
+{
+    return QCryptographicHash::hash(fileBytes(path), QCryptographicHash::Sha256);
+}
+
+// The schema version written in a database file, read without SQLite.
+int userVersion(const QString &path)
+{
+    const QByteArray header = fileBytes(path).left(100);
+    return header.size() < 100 ? -1 : qFromBigEndian<qint32>(header.constData() + 60);
+}
+
+} // namespace
+
+// The history's store, its folding and search, its export, its settings, and what it does
+// with a damaged, newer, shared or killed database.
+class TestHistory final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void fold_data();
+    void fold();
+    void matchQuery_data();
+    void matchQuery();
+
+    void recordsOnceAndUpdates();
+    void recordAfterALookup_data();
+    void recordAfterALookup();
+    void search_data();
+    void search();
+    void searchPagesNewestFirst();
+    void touchMakesNewest();
+    void removeAndStar();
+    void clearLeavesNoText();
+    void reopenKeepsEntries();
+    void newEntriesFoundAfterEverythingWent_data();
+    void newEntriesFoundAfterEverythingWent();
+
+    void exportQuotes_data();
+    void exportQuotes();
+    void exportHeadersAndSelection();
+
+    void damagedFile_data();
+    void damagedFile();
+    void newerSchemaLeftAlone();
+    void secondStoreIsRefused();
+    void failedWriteKeepsTheFile();
+    void killDuringBurstLosesNothingShown();
+
+    void options_data();
+    void options();
+    void historyFileFollowsSettings();
+
+private:
+    QString file() const { return m_dir->filePath(QLatin1String(History::FileName)); }
+    void openStore();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Store> m_store;
+};
+
+void TestHistory::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_store = std::make_unique<Store>();
+}
+
+void TestHistory::cleanup()
+{
+    m_store.reset();
+    m_dir.reset();
+}
+
+void TestHistory::openStore()
+{
+    const Store::Opening opening = m_store->open(file());
+    QCOMPARE(opening.state, Store::State::Open);
+    QVERIFY(opening.movedAside.isEmpty());
+}
+
+// ---- Folding ------------------------------------------------------------------------------
+
+void TestHistory::fold_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("folded");
+
+    // The five tone marks (grave, acute, hook, tilde, dot below) on every vowel, with and
+    // without the vowels' own marks (breve, circumflex, horn), in both cases.
+    QTest::newRow("a") << u"aàáảãạ AÀÁẢÃẠ"_s << u"aaaaaa aaaaaa"_s;
+    QTest::newRow("ă") << u"ăằắẳẵặ ĂẰẮẲẴẶ"_s << u"aaaaaa aaaaaa"_s;
+    QTest::newRow("â") << u"âầấẩẫậ ÂẦẤẨẪẬ"_s << u"aaaaaa aaaaaa"_s;
+    QTest::newRow("e") << u"eèéẻẽẹ EÈÉẺẼẸ"_s << u"eeeeee eeeeee"_s;
+    QTest::newRow("ê") << u"êềếểễệ ÊỀẾỂỄỆ"_s << u"eeeeee eeeeee"_s;
+    QTest::newRow("i") << u"iìíỉĩị IÌÍỈĨỊ"_s << u"iiiiii iiiiii"_s;
+    QTest::newRow("o") << u"oòóỏõọ OÒÓỎÕỌ"_s << u"oooooo oooooo"_s;
+    QTest::newRow("ô") << u"ôồốổỗộ ÔỒỐỔỖỘ"_s << u"oooooo oooooo"_s;
+    QTest::newRow("ơ") << u"ơờớởỡợ ƠỜỚỞỠỢ"_s << u"oooooo oooooo"_s;
+    QTest::newRow("u") << u"uùúủũụ UÙÚỦŨỤ"_s << u"uuuuuu uuuuuu"_s;
+    QTest::newRow("ư") << u"ưừứửữự ƯỪỨỬỮỰ"_s << u"uuuuuu uuuuuu"_s;
+    QTest::newRow("y") << u"yỳýỷỹỵ YỲÝỶỸỴ"_s << u"yyyyyy yyyyyy"_s;
+    QTest::newRow("đ Đ") << u"đường ĐƯỜNG Đà Nẵng"_s << u"duong duong da nang"_s;
+    QTest::newRow("sentence") << u"Tiếng Việt có dấu, nhé!"_s << u"tieng viet co dau, nhe!"_s;
+    QTest::newRow("ascii") << u"Hello, World 42"_s << u"hello, world 42"_s;
+    // Decomposed input, the marks in either order, folds as the composed letters do.
+    QTest::newRow("NFD") << u"Vie\u0323\u0302t"_s << u"viet"_s;
+    QTest::newRow("NFD other order") << u"Vie\u0302\u0323t"_s << u"viet"_s;
+    QTest::newRow("NFD đ") << u"\u0111u\u031bo\u031b\u0300ng"_s << u"duong"_s;
+    QTest::newRow("other Latin") << u"Ñandú façade Ærø"_s << u"nandu facade ærø"_s;
+    // Other scripts keep their letters and marks; only their case folds.
+    QTest::newRow("Chinese") << u"中文翻译"_s << u"中文翻译"_s;
+    QTest::newRow("Cyrillic") << u"Йод ПРИВЕТ"_s << u"йод привет"_s;
+    QTest::newRow("Cyrillic NFD") << u"И\u0306од"_s << u"йод"_s;
+    QTest::newRow("Greek") << u"Άλφα"_s << u"άλφα"_s;
+    QTest::newRow("Japanese") << u"がぎ"_s << u"がぎ"_s;
+    QTest::newRow("Japanese NFD") << u"か\u3099"_s << u"が"_s;
+    QTest::newRow("Devanagari") << u"हिन्दी"_s << u"हिन्दी"_s;
+    QTest::newRow("Thai") << u"ภาษาไทย"_s << u"ภาษาไทย"_s;
+    QTest::newRow("beyond BMP") << u"😀 Việt 𠀀"_s << u"😀 viet 𠀀"_s;
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestHistory::fold()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, folded);
+    QCOMPARE(History::fold(text), folded);
+}
+
+void TestHistory::matchQuery_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("query");
+    QTest::newRow("word") << u"viet"_s << u"\"viet\"*"_s;
+    QTest::newRow("folded, blanks") << u"  Đường \t phố "_s << u"\"duong\"* \"pho\"*"_s;
+    QTest::newRow("quotes doubled") << u"say \"hi\""_s << u"\"say\"* \"\"\"hi\"\"\"*"_s;
+    QTest::newRow("punctuation alone") << u"?! -- \""_s << QString();
+    QTest::newRow("nothing") << u"   "_s << QString();
+}
+
+void TestHistory::matchQuery()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, query);
+    QCOMPARE(History::matchQuery(typed), query);
+}
+
+// ---- The store ----------------------------------------------------------------------------
+
+void TestHistory::recordsOnceAndUpdates()
+{
+    openStore();
+    const QDateTime first(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC);
+    const QDateTime later = first.addSecs(60);
+    const qint64 id = m_store->record(u"Hello"_s, u"Xin chào"_s, 0, first);
+    const qint64 other = m_store->record(u"Hello"_s, u"Chào"_s, 1, first); // the other direction
+    QVERIFY(id != other);
+    m_store->setStarred({id}, true);
+
+    QCOMPARE(m_store->record(u"Hello"_s, u"Xin chào bạn"_s, 0, later), id);
+    QCOMPARE(m_store->count(), 2);
+    const std::optional<Entry> entry = m_store->find(u"Hello"_s, 0);
+    QVERIFY(entry);
+    QCOMPARE(entry->id, id);
+    QCOMPARE(entry->result, u"Xin chào bạn"_s);
+    QCOMPARE(entry->usedAt, later);
+    QVERIFY(entry->starred);
+    // Exactly the same text: another case or a blank more is another text.
+    QVERIFY(!m_store->find(u"hello"_s, 0));
+    QVERIFY(!m_store->find(u"Hello "_s, 0));
+    // A direction other than 0 is Vietnamese to English.
+    QCOMPARE(m_store->find(u"Hello"_s, 2)->id, other);
+
+    // The search finds the entry by its new result only, and once.
+    QCOMPARE(m_store->search(u"ban"_s, false, 10).size(), 1);
+    m_store->record(u"Hello"_s, u"Chào anh"_s, 0);
+    QVERIFY(m_store->search(u"ban"_s, false, 10).isEmpty());
+    QCOMPARE(m_store->search(u"anh"_s, false, 10).size(), 1);
+    QCOMPARE(m_store->search(u"hello"_s, false, 10).size(), 2);
+}
+
+// record() goes by what the last lookup of its text found, unless something was written since.
+void TestHistory::recordAfterALookup_data()
+{
+    // Steps: "record <text> <result> <direction>", "expect <text> <direction>",
+    // "find <text> <direction>", "remove <text> <direction>", "clear"; words joined by '|'.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<qint64>("count");   // entries at the end
+    QTest::addColumn<QString>("result"); // of "a" from English at the end; none: no entry
+    QTest::newRow("expected as new")
+        << QStringList{u"expect|a|0"_s, u"record|a|x|0"_s} << 1ll << u"x"_s;
+    QTest::newRow("found missing")
+        << QStringList{u"find|a|0"_s, u"record|a|x|0"_s} << 1ll << u"x"_s;
+    QTest::newRow("expected as kept")
+        << QStringList{u"record|a|x|0"_s, u"expect|a|0"_s, u"record|a|y|0"_s} << 1ll << u"y"_s;
+    QTest::newRow("recorded after the lookup")
+        << QStringList{u"expect|a|0"_s, u"record|a|x|0"_s, u"record|a|y|0"_s} << 1ll << u"y"_s;
+    QTest::newRow("found, then recorded")
+        << QStringList{u"find|a|0"_s, u"record|a|x|0"_s, u"record|a|y|0"_s} << 1ll << u"y"_s;
+    QTest::newRow("removed after the lookup")
+        << QStringList{u"record|a|x|0"_s, u"expect|a|0"_s, u"remove|a|0"_s, u"record|a|y|0"_s}
+        << 1ll << u"y"_s;
+    QTest::newRow("cleared after the lookup")
+        << QStringList{u"record|a|x|0"_s, u"expect|a|0"_s, u"clear"_s, u"record|a|y|0"_s} << 1ll
+        << u"y"_s;
+    QTest::newRow("the other direction looked up")
+        << QStringList{u"record|a|x|0"_s, u"expect|a|1"_s, u"record|a|y|0"_s} << 1ll << u"y"_s;
+    QTest::newRow("another text looked up")
+        << QStringList{u"record|a|x|0"_s, u"expect|b|0"_s, u"record|a|y|0"_s} << 1ll << u"y"_s;
+    QTest::newRow("a lookup of nothing open")
+        << QStringList{u"close"_s, u"expect|a|0"_s, u"open"_s, u"record|a|x|0"_s} << 1ll << u"x"_s;
+}
+
+void TestHistory::recordAfterALookup()
+{
+    QFETCH(QStringList, steps);
+    openStore();
+    for (const QString &step : std::as_const(steps)) {
+        const QStringList w = step.split(u'|');
+        if (w[0] == u"record")
+            m_store->record(w[1], w[2], w[3].toInt());
+        else if (w[0] == u"expect")
+            m_store->expect(w[1], w[2].toInt());
+        else if (w[0] == u"find")
+            m_store->find(w[1], w[2].toInt());
+        else if (w[0] == u"remove")
+            m_store->remove({m_store->find(w[1], w[2].toInt())->id});
+        else if (w[0] == u"clear")
+            m_store->clear();
+        else if (w[0] == u"close")
+            m_store->close();
+        else if (w[0] == u"open")
+            openStore();
+    }
+    QTEST(m_store->count(), "count");
+    QTEST(m_store->find(u"a"_s, 0)->result, "result");
+}
+
+void TestHistory::search_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("starredOnly");
+    QTest::addColumn<QStringList>("found"); // sources, newest first
+
+    QTest::newRow("diacritics ignored") << u"viet"_s << false << QStringList{u"Tiếng Việt"_s};
+    QTest::newRow("đ as d") << u"duong"_s << false << QStringList{u"đường phố"_s};
+    QTest::newRow("typed with marks") << u"ĐƯỜNG"_s << false << QStringList{u"đường phố"_s};
+    QTest::newRow("prefix as typed") << u"đư"_s << false << QStringList{u"đường phố"_s};
+    QTest::newRow("case ignored") << u"HELLO"_s << false
+                                  << QStringList{u"hello again"_s, u"Hello world"_s};
+    QTest::newRow("in the translation")
+        << u"xin"_s << false << QStringList{u"hello again"_s, u"Hello world"_s};
+    QTest::newRow("every word, either text")
+        << u"world xin"_s << false << QStringList{u"Hello world"_s};
+    QTest::newRow("starred only") << u"hello"_s << true << QStringList{u"Hello world"_s};
+    QTest::newRow("all starred") << QString() << true << QStringList{u"Hello world"_s};
+    QTest::newRow("nothing typed: all")
+        << u"  "_s << false
+        << QStringList{u"hello again"_s, u"đường phố"_s, u"Tiếng Việt"_s, u"Hello world"_s};
+    QTest::newRow("no match") << u"zebra"_s << false << QStringList();
+    QTest::newRow("punctuation") << u"\"*)("_s << false
+                                 << QStringList{u"hello again"_s, u"đường phố"_s, u"Tiếng Việt"_s,
+                                                u"Hello world"_s};
+}
+
+void TestHistory::search()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, starredOnly);
+    QFETCH(QStringList, found);
+    openStore();
+    const qint64 hello = m_store->record(u"Hello world"_s, u"Xin chào thế giới"_s, 0);
+    m_store->record(u"Tiếng Việt"_s, u"Vietnamese language"_s, 1);
+    m_store->record(u"đường phố"_s, u"street"_s, 1);
+    m_store->record(u"hello again"_s, u"lại xin chào"_s, 0);
+    m_store->setStarred({hello}, true);
+
+    QStringList sources;
+    for (const Entry &entry : m_store->search(typed, starredOnly, 100))
+        sources << entry.source;
+    QCOMPARE(sources, found);
+}
+
+void TestHistory::searchPagesNewestFirst()
+{
+    openStore();
+    constexpr int Entries = 250;
+    for (int i = 0; i < Entries; ++i)
+        m_store->record(u"câu số %1"_s.arg(i), u"sentence %1"_s.arg(i), 1);
+    for (const QString &typed : {QString(), u"cau"_s}) {
+        QStringList seen;
+        qint64 before = 0;
+        for (;;) {
+            const QList<Entry> page = m_store->search(typed, false, 100, before);
+            if (page.isEmpty())
+                break;
+            for (const Entry &entry : page)
+                seen << entry.source;
+            before = page.last().recency;
+        }
+        QCOMPARE(seen.size(), Entries);
+        QCOMPARE(seen.first(), u"câu số 249"_s);
+        QCOMPARE(seen.last(), u"câu số 0"_s);
+    }
+    // A list shows texts cut short; the entry itself is whole.
+    const QString longText = QString(History::PreviewLength + 50, u'x');
+    const qint64 id = m_store->record(longText, u"y"_s, 0);
+    QCOMPARE(m_store->search(QString(), false, 1).first().source.size(), History::PreviewLength);
+    QCOMPARE(m_store->entry(id)->source, longText);
+}
+
+void TestHistory::touchMakesNewest()
+{
+    openStore();
+    const qint64 old = m_store->record(u"first"_s, u"một"_s, 0);
+    m_store->record(u"second"_s, u"hai"_s, 0);
+    m_store->touch(old);
+    QCOMPARE(m_store->search(QString(), false, 1).first().id, old);
+    // The index follows it to its new place.
+    QCOMPARE(m_store->search(u"một"_s, false, 10).size(), 1);
+    QCOMPARE(m_store->search(u"một"_s, false, 10).first().id, old);
+}
+
+void TestHistory::removeAndStar()
+{
+    openStore();
+    const qint64 a = m_store->record(u"apple"_s, u"quả táo"_s, 0);
+    const qint64 b = m_store->record(u"apple pie"_s, u"bánh táo"_s, 0);
+    const qint64 c = m_store->record(u"banana"_s, u"quả chuối"_s, 0);
+    m_store->setStarred({a, c}, true);
+    QCOMPARE(m_store->count(true), 2);
+    m_store->setStarred({c}, false);
+    QCOMPARE(m_store->count(true), 1);
+
+    QSignalSpy changed(m_store.get(), &Store::changed);
+    m_store->remove({a, b});
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(m_store->count(), 1);
+    QCOMPARE(m_store->count(true), 0);
+    QVERIFY(m_store->search(u"tao"_s, false, 10).isEmpty());
+    QVERIFY(!m_store->find(u"apple"_s, 0));
+    // The removed text can come back as a new entry.
+    m_store->record(u"apple"_s, u"táo"_s, 0);
+    QCOMPARE(m_store->search(u"tao"_s, false, 10).size(), 1);
+}
+
+void TestHistory::clearLeavesNoText()
+{
+    openStore();
+    const QString secret = u"Mật khẩu bí mật 7c2f"_s;
+    for (int i = 0; i < 50; ++i)
+        m_store->record(secret + QString::number(i), u"secret password"_s, 1);
+    m_store->clear();
+    QCOMPARE(m_store->count(), 0);
+    QVERIFY(m_store->search(u"mat"_s, false, 10).isEmpty());
+    m_store->close();
+    for (const QString &name : entriesOf(m_dir->path())) {
+        const QByteArray bytes = fileBytes(m_dir->filePath(name));
+        QVERIFY2(!bytes.contains(u"7c2f"_s.toUtf8()), qPrintable(name));
+        QVERIFY2(!bytes.contains("secret password"), qPrintable(name));
+    }
+}
+
+void TestHistory::reopenKeepsEntries()
+{
+    openStore();
+    m_store->record(u"keep me"_s, u"giữ tôi"_s, 0);
+    m_store->close();
+    QCOMPARE(userVersion(file()), History::SchemaVersion);
+    openStore();
+    QCOMPARE(m_store->count(), 1);
+    QCOMPARE(m_store->search(u"giu"_s, false, 10).size(), 1);
+}
+
+void TestHistory::newEntriesFoundAfterEverythingWent_data()
+{
+    QTest::addColumn<bool>("cleared"); // else removed one by one
+    QTest::newRow("cleared") << true;
+    QTest::newRow("removed") << false;
+}
+
+// The newest entries are those the search index still has to take: once every entry went,
+// the next ones must still count as new to it, also after the file was opened anew.
+void TestHistory::newEntriesFoundAfterEverythingWent()
+{
+    QFETCH(bool, cleared);
+    openStore();
+    const qint64 a = m_store->record(u"alpha"_s, u"một"_s, 0);
+    const qint64 b = m_store->record(u"beta"_s, u"hai"_s, 0);
+    QCOMPARE(m_store->search(u"alpha"_s, false, 10).size(), 1);
+    if (cleared)
+        m_store->clear();
+    else
+        m_store->remove({a, b});
+    m_store->close();
+    openStore();
+    m_store->record(u"gamma"_s, u"ba"_s, 0);
+    QCOMPARE(m_store->search(u"gamma"_s, false, 10).size(), 1);
+    m_store->close();
+    openStore();
+    m_store->record(u"delta"_s, u"bốn"_s, 0);
+    QCOMPARE(m_store->search(u"bon"_s, false, 10).size(), 1);
+    QCOMPARE(m_store->search(u"gamma"_s, false, 10).size(), 1);
+}
+
+// ---- Export -------------------------------------------------------------------------------
+
+void TestHistory::exportQuotes_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("csvSource");  // the source's field as written in CSV
+    QTest::addColumn<QString>("ankiSource"); // and in Anki's format
+
+    QTest::newRow("plain") << u"Hello"_s << u"Xin chào"_s << u"Hello"_s << u"Hello"_s;
+    QTest::newRow("comma") << u"one, two"_s << u"một, hai"_s << u"\"one, two\""_s << u"one, two"_s;
+    QTest::newRow("quotes") << u"say \"hi\""_s << u"nói \"chào\""_s << u"\"say \"\"hi\"\"\""_s
+                            << u"\"say \"\"hi\"\"\""_s;
+    QTest::newRow("CR LF") << u"line one\r\nline two"_s << u"dòng một\r\ndòng hai"_s
+                           << u"\"line one\r\nline two\""_s << u"\"line one\nline two\""_s;
+    QTest::newRow("LF") << u"a\nb"_s << u"c\nd"_s << u"\"a\r\nb\""_s << u"\"a\nb\""_s;
+    QTest::newRow("tab") << u"a\tb"_s << u"c\td"_s << u"\"a\tb\""_s << u"\"a\tb\""_s;
+    QTest::newRow("hash first") << u"#tag"_s << u"#thẻ"_s << u"#tag"_s << u"\"#tag\""_s;
+    QTest::newRow("blank around") << u" x "_s << u"y"_s << u"\" x \""_s << u" x "_s;
+    QTest::newRow("markup stays text")
+        << u"<b>&amp;</b>"_s << u"<i>"_s << u"<b>&amp;</b>"_s << u"<b>&amp;</b>"_s;
+}
+
+void TestHistory::exportQuotes()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, result);
+    QFETCH(QString, csvSource);
+    QFETCH(QString, ankiSource);
+    Entry entry;
+    entry.direction = 1;
+    entry.source = source;
+    entry.result = result;
+    entry.usedAt = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC);
+    entry.starred = true;
+
+    const QString csv = QString::fromUtf8(History::exportRecord(ExportFormat::Csv, entry));
+    QVERIFY(csv.startsWith(u"vi,en,"_s + csvSource + u','));
+    QVERIFY(csv.endsWith(u",2026-03-04T05:06:07Z,1\r\n"_s));
+    // Line breaks inside a field are CR LF in CSV, LF in Anki's format.
+    const auto lines = [](QString text, const QString &lineBreak) {
+        return text.replace(u"\r\n"_s, u"\n"_s).replace(u"\n"_s, lineBreak);
+    };
+    QCOMPARE(parseDelimited(csv, u',', false),
+             (QList<QStringList>{{u"vi"_s, u"en"_s, lines(source, u"\r\n"_s),
+                                  lines(result, u"\r\n"_s), u"2026-03-04T05:06:07Z"_s, u"1"_s}}));
+
+    const QString anki = QString::fromUtf8(History::exportRecord(ExportFormat::Anki, entry));
+    QVERIFY(anki.startsWith(ankiSource + u'\t'));
+    QVERIFY(anki.endsWith(u"\ttranzora\n"_s));
+    QVERIFY(!anki.contains(u'\r'));
+    const QString whole = QString::fromUtf8(History::exportHeader(ExportFormat::Anki)) + anki;
+    QCOMPARE(parseDelimited(whole, u'\t', true),
+             (QList<QStringList>{{lines(source, u"\n"_s), lines(result, u"\n"_s), u"tranzora"_s}}));
+}
+
+void TestHistory::exportHeadersAndSelection()
+{
+    openStore();
+    const qint64 a = m_store->record(u"apple"_s, u"táo"_s, 0);
+    m_store->record(u"pear"_s, u"lê"_s, 0);
+    m_store->setStarred({a}, true);
+
+    const QString csvFile = m_dir->filePath(u"all.csv"_s);
+    QCOMPARE(History::exportEntries(*m_store, false, ExportFormat::Csv, csvFile), 2);
+    const QList<QStringList> csv =
+        parseDelimited(QString::fromUtf8(fileBytes(csvFile)), u',', false);
+    QCOMPARE(csv.size(), 3);
+    QCOMPARE(csv[0], (QStringList{u"From"_s, u"To"_s, u"Source"_s, u"Translation"_s, u"Time"_s,
+                                  u"Starred"_s}));
+    QCOMPARE(csv[1][2], u"pear"_s); // newest first
+    QCOMPARE(csv[2][2], u"apple"_s);
+
+    const QString ankiFile = m_dir->filePath(u"phrasebook.txt"_s);
+    QCOMPARE(History::exportEntries(*m_store, true, ExportFormat::Anki, ankiFile), 1);
+    QCOMPARE(fileBytes(ankiFile),
+             "#separator:tab\n#html:false\n#tags column:3\napple\tt\xc3\xa1o\ttranzora\n"_ba);
+
+    // A file that cannot be written says why, and nothing is left half-written.
+    QVERIFY_THROWS_EXCEPTION(TzError, History::exportEntries(*m_store, false, ExportFormat::Csv,
+                                                             m_dir->filePath(u"no/such/x.csv"_s)));
+}
+
+// ---- Damage, newer schema, sharing, failures, kills ---------------------------------------
+
+void TestHistory::damagedFile_data()
+{
+    QTest::addColumn<bool>("databaseHeader");
+    QTest::newRow("not a database") << false;
+    QTest::newRow("damaged database") << true;
+}
+
+void TestHistory::damagedFile()
+{
+    QFETCH(bool, databaseHeader);
+    QByteArray bytes;
+    if (databaseHeader) {
+        openStore();
+        for (int i = 0; i < 20; ++i)
+            m_store->record(u"text %1"_s.arg(i), u"văn bản %1"_s.arg(i), 0);
+        m_store->close();
+        bytes = fileBytes(file());
+        QVERIFY(bytes.size() > 4096);
+        // The schema's page, after the file header, overwritten.
+        for (int i = 100; i < 4096; ++i)
+            bytes[i] = char(0xA5 ^ (i * 7));
+    } else {
+        bytes = "These are notes, not a database.\n"_ba.repeated(50);
+    }
+    QVERIFY(writeBytes(file(), bytes));
+
+    const Store::Opening opening = m_store->open(file());
+    QCOMPARE(opening.state, Store::State::Open);
+    QVERIFY(opening.movedAside.startsWith(file() + u".broken-"_s));
+    QCOMPARE(fileBytes(opening.movedAside), bytes);
+    QCOMPARE(m_store->count(), 0);
+    m_store->record(u"new"_s, u"mới"_s, 0);
+    QCOMPARE(m_store->search(u"moi"_s, false, 10).size(), 1);
+    m_store->close();
+    // Once moved aside, it stays aside: the next opening is a plain one.
+    openStore();
+    QCOMPARE(m_store->count(), 1);
+}
+
+void TestHistory::newerSchemaLeftAlone()
+{
+    openStore();
+    m_store->record(u"from the future"_s, u"từ tương lai"_s, 0);
+    m_store->close();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"newer"_s);
+        db.setDatabaseName(file());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(u"PRAGMA user_version = %1"_s.arg(History::SchemaVersion + 1)));
+        QVERIFY(query.exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_s));
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"newer"_s);
+    QFile::remove(file() + u"-wal"_s);
+    QFile::remove(file() + u"-shm"_s);
+    const QByteArray hash = hashOf(file());
+    const QDateTime modified = QFileInfo(file()).lastModified();
+    const QStringList before = entriesOf(m_dir->path());
+
+    QCOMPARE(m_store->open(file()).state, Store::State::NewerSchema);
+    QVERIFY(!m_store->isOpen());
+    QCOMPARE(hashOf(file()), hash);
+    QCOMPARE(QFileInfo(file()).lastModified(), modified);
+    QCOMPARE(entriesOf(m_dir->path()), before);
+}
+
+void TestHistory::secondStoreIsRefused()
+{
+    openStore();
+    Store second;
+    QCOMPARE(second.open(file()).state, Store::State::InUse);
+    QVERIFY(!second.isOpen());
+    m_store->close();
+    QCOMPARE(second.open(file()).state, Store::State::Open);
+}
+
+void TestHistory::failedWriteKeepsTheFile()
+{
+    openStore();
+    m_store->record(u"before"_s, u"trước"_s, 0);
+    const QString big = QString(200'000, u'x');
+    bool threw = false;
+    const bool limited = underFileSizeLimit(QFileInfo(file()).size() + 8192, [&] {
+        try {
+            m_store->record(big, big, 0);
+        } catch (const TzError &) {
+            threw = true;
+        }
+    });
+    if (!limited)
+        QSKIP("no file size limit on this system");
+    QVERIFY(threw);
+    QVERIFY(m_store->isOpen());
+    QCOMPARE(m_store->count(), 1);
+    m_store->record(u"after"_s, u"sau"_s, 0);
+    m_store->close();
+    openStore();
+    QCOMPARE(m_store->count(), 2);
+}
+
+// A helper process keeps translations one after another and prints each one's id once it is
+// kept; killed with SIGKILL in the middle, it may lose only the one under way.
+void TestHistory::killDuringBurstLosesNothingShown()
+{
+    const QString helper = qEnvironmentVariable("TRANZORA_BIN_DIR") + u"/historytool"_s;
+    QVERIFY2(QFileInfo::exists(helper), qPrintable(helper));
+    QProcess burst;
+    burst.start(helper, {u"burst"_s, file()});
+    QVERIFY(burst.waitForStarted());
+    QStringList lines;
+    QByteArray pending;
+    QDeadlineTimer deadline(60'000);
+    while (lines.size() < 300 && !deadline.hasExpired() && burst.state() == QProcess::Running) {
+        burst.waitForReadyRead(1000);
+        pending += burst.readAllStandardOutput();
+        while (pending.contains('\n')) {
+            const qsizetype end = pending.indexOf('\n');
+            lines << QString::fromUtf8(pending.left(end));
+            pending.remove(0, end + 1);
+        }
+    }
+    QCOMPARE(burst.state(), QProcess::Running);
+    burst.kill(); // SIGKILL
+    QVERIFY(burst.waitForFinished(10'000));
+    QCOMPARE(burst.exitStatus(), QProcess::CrashExit);
+    pending += burst.readAllStandardOutput();
+    for (const QByteArray &line : pending.split('\n'))
+        if (!line.isEmpty())
+            lines << QString::fromUtf8(line);
+    QVERIFY(lines.size() >= 300);
+
+    // The lock the helper left is taken over: its process is gone.
+    openStore();
+    for (const QString &line : std::as_const(lines)) {
+        const QStringList parts = line.split(u' ');
+        QCOMPARE(parts.size(), 2);
+        const std::optional<Entry> entry = m_store->find(u"burst "_s + parts[0], 0);
+        QVERIFY2(entry, qPrintable(line));
+        QCOMPARE(entry->id, parts[1].toLongLong());
+        QCOMPARE(entry->result, u"loạt "_s + parts[0]);
+    }
+    QVERIFY(m_store->count() >= lines.size());
+    // Entries kept just before the kill wait for the search index: they are found too.
+    QVERIFY(m_store->search(u"loat"_s, false, 1'000'000).size() >= lines.size());
+    m_store->close();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"check"_s);
+        db.setDatabaseName(file());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(u"PRAGMA integrity_check"_s) && query.next());
+        QCOMPARE(query.value(0).toString(), u"ok"_s);
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"check"_s);
+}
+
+// ---- Settings -----------------------------------------------------------------------------
+
+void TestHistory::options_data()
+{
+    QTest::addColumn<QString>("keep"); // null: no key
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("keeps");
+    QTest::addColumn<bool>("answers");
+    QTest::newRow("no keys: both on") << QString() << QString() << true << true;
+    QTest::newRow("off") << u"0"_s << u"0"_s << false << false;
+    QTest::newRow("on") << u"1"_s << u"0x1"_s << true << true;
+    QTest::newRow("empty or no number: on") << u""_s << u"no"_s << true << true;
+}
+
+void TestHistory::options()
+{
+    QFETCH(QString, keep);
+    QFETCH(QString, answer);
+    QFETCH(bool, keeps);
+    QFETCH(bool, answers);
+    const QString settings = m_dir->filePath(u"Tranzora.ini"_s);
+    if (!keep.isNull())
+        WriteIniString(settings, u"History"_s, u"Keep"_s, keep);
+    if (!answer.isNull())
+        WriteIniString(settings, u"History"_s, u"AnswerFromHistory"_s, answer);
+    const History::Options options = History::loadOptions(settings);
+    QCOMPARE(options.keep, keeps);
+    QCOMPARE(options.answerFromHistory, answers);
+
+    History::saveOptions(settings, {!keeps, !answers});
+    QCOMPARE(ReadIniString(settings, u"History"_s, u"Keep"_s), keeps ? u"0"_s : u"1"_s);
+    QCOMPARE(History::loadOptions(settings).answerFromHistory, !answers);
+}
+
+void TestHistory::historyFileFollowsSettings()
+{
+    AppPaths::setExecutableFolderForTesting(m_dir->path());
+    const auto restore = qScopeGuard([] { AppPaths::setExecutableFolderForTesting({}); });
+    // Beside a portable copy's settings, which sit beside the program.
+    QCOMPARE(History::historyFile(m_dir->filePath(u"Tranzora.ini"_s)),
+             QDir(m_dir->path()).filePath(u"History.sqlite"_s));
+    // Settings elsewhere (an installed copy's configuration folder): the user's data folder.
+    QCOMPARE(History::historyFile(u"/home/someone/.config/Tranzora/Tranzora.ini"_s),
+             QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                 .filePath(u"History.sqlite"_s));
+}
+
+QTEST_GUILESS_MAIN(TestHistory)
+#include "tst_history.moc"

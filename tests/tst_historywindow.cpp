@@ -1,0 +1,599 @@
+// SPDX-FileCopyrightText: 2026 Tranzora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/base/DialogSeams.h"
+#include "app/frm_Main.h"
+#include "app/history/HistoryStore.h"
+#include "app/historywindow/frm_History.h"
+#include "app/historywindow/HistoryKeeper.h"
+#include "app/historywindow/HistoryModel.h"
+#include "app/panes/HtmlPane.h"
+#include "app/settings/Settings.h"
+#include "FakeService.h"
+#include "ModalDialogs.h"
+#include "ProgramFolder.h"
+#include "TestFiles.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTreeView>
+
+using namespace Qt::StringLiterals;
+using Response = FakeService::Response;
+using ModalDialogs::whenModal;
+
+// The history as the user meets it: translations kept and answered again, the History
+// window, the Options' two switches and what the program says about a history it cannot use.
+class TestHistoryWindow final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void answeredFromHistoryThenAskedAgain();
+    void answerShowsWhatTheServiceShowed_data();
+    void answerShowsWhatTheServiceShowed();
+    void switchesTurnItOff_data();
+    void switchesTurnItOff();
+    void failureIsNotKept();
+
+    void shortcutOpensOneWindow();
+    void searchAsYouType();
+    void restoreWithEnterAndDoubleClick();
+    void deleteStarAndFilter();
+    void clearAfterQuestion_data();
+    void clearAfterQuestion();
+    void exportFromTheWindow();
+
+    void optionsShowAndSaveTheSwitches();
+    void turningOffOffersToClear_data();
+    void turningOffOffersToClear();
+
+    void windowFollowsTheSwitch();
+    void unusableHistoryToldOnce_data();
+    void unusableHistoryToldOnce();
+
+private:
+    void openWindow(const QByteArray &historySettings = {});
+    void translate(const QString &source);
+    HtmlPane *pane(const char *name) const
+    {
+        return m_window->findChild<HtmlPane *>(QString::fromLatin1(name));
+    }
+    QString status() const { return m_window->findChild<QStatusBar *>(u"Bar"_s)->currentMessage(); }
+    QString mainMsg(const char *name) const;
+    HistoryKeeper *keeper() const { return m_window->findChild<HistoryKeeper *>(); }
+    History::Store *store() const { return keeper()->store(); }
+    TfrmHistory *openHistory();
+    template <typename T> T *in(QWidget *window, const char *name) const
+    {
+        T *child = window->findChild<T *>(QString::fromLatin1(name));
+        Q_ASSERT(child);
+        return child;
+    }
+    QStringList listed(TfrmHistory *history) const;
+    QString historyFile() const { return m_dir->filePath(u"History.sqlite"_s); }
+
+    std::unique_ptr<ProgramFolder> m_dir;
+    std::unique_ptr<FakeService> m_service;
+    std::unique_ptr<TfrmMain> m_window;
+    std::unique_ptr<ModalWatchdog> m_watchdog;
+    QStringList m_messages;
+};
+
+void TestHistoryWindow::init()
+{
+    m_watchdog = std::make_unique<ModalWatchdog>();
+    m_service = std::make_unique<FakeService>();
+    QVERIFY(m_service->listen());
+    // Each answer names the text asked for, so that answers tell their requests apart.
+    m_service->setHandler([](const FakeService::Request &request) {
+        const QByteArray text = QByteArray::fromPercentEncoding(
+            request.target.mid(request.target.indexOf("&q=") + 3).replace('+', ' '));
+        return Response::translation({u"dịch: "_s + QString::fromUtf8(text)});
+    });
+    m_messages.clear();
+    MessageBox::setRecorder([this](const QString &, const QString &text) { m_messages << text; });
+    m_dir = std::make_unique<ProgramFolder>(QStringList{u"QuillorySys.DLL"_s, u"Languages"_s});
+    QVERIFY(m_dir->isValid());
+}
+
+void TestHistoryWindow::cleanup()
+{
+    m_window.reset();
+    MessageBox::setRecorder(nullptr);
+    m_dir.reset();
+    const QStringList unanswered = m_watchdog->unanswered();
+    m_watchdog.reset();
+    QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered.join(u'\n')));
+}
+
+void TestHistoryWindow::openWindow(const QByteArray &historySettings)
+{
+    const QString settings = m_dir->filePath(QLatin1String(SettingsFileName));
+    QVERIFY(
+        writeBytes(settings, "[General]\r\nDisplayLanguage=English\r\n[Connection]\r\nServiceURL=" +
+                                 m_service->baseUrl().toUtf8() + "\r\n" + historySettings));
+    m_window = std::make_unique<TfrmMain>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestHistoryWindow::translate(const QString &source)
+{
+    pane("E1")->SetText(source);
+    m_window->findChild<QPushButton *>(u"btnTranslate"_s)->click();
+}
+
+QString TestHistoryWindow::mainMsg(const char *name) const
+{
+    QString text;
+    for (const QString &entry : HistoryKeeper::messages())
+        if (entry.startsWith(QLatin1String(name) + u'='))
+            text = entry.mid(entry.indexOf(u'=') + 1);
+    return text;
+}
+
+TfrmHistory *TestHistoryWindow::openHistory()
+{
+    QTest::keyClick(m_window.get(), Qt::Key_H, Qt::ControlModifier);
+    auto *history = m_window->findChild<TfrmHistory *>();
+    if (history && !QTest::qWaitForWindowActive(history))
+        return nullptr;
+    return history;
+}
+
+QStringList TestHistoryWindow::listed(TfrmHistory *history) const
+{
+    auto *view = in<QTreeView>(history, "lvEntries");
+    QStringList sources;
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        sources << view->model()->index(row, HistoryModel::SourceColumn).data().toString();
+    return sources;
+}
+
+// ---- Keeping and answering ----------------------------------------------------------------
+
+void TestHistoryWindow::answeredFromHistoryThenAskedAgain()
+{
+    openWindow();
+    translate(u"Good morning"_s);
+    QCOMPARE(m_service->requests().size(), 1);
+    QCOMPARE(pane("e2")->GetText(), u"dịch: Good morning"_s);
+    QCOMPARE(store()->find(u"Good morning"_s, 0)->result, u"dịch: Good morning"_s);
+    QVERIFY(status().isEmpty());
+
+    pane("e2")->SetText(QString());
+    translate(u"  Good morning\r\n"_s); // the same text, trimmed
+    QCOMPARE(m_service->requests().size(), 1);
+    QCOMPARE(pane("e2")->GetText(), u"dịch: Good morning"_s);
+    QCOMPARE(status(), mainMsg("strFromHistory"));
+    // The word goes once the source text changes.
+    pane("E1")->SetText(u"Good morning!"_s);
+    QVERIFY(status().isEmpty());
+
+    // Translate pressed again on the same text asks the service.
+    translate(u"Good morning"_s);
+    QCOMPARE(m_service->requests().size(), 2);
+    QVERIFY(status().isEmpty());
+    // ...and the time after that the history answers again.
+    translate(u"Good morning"_s);
+    QCOMPARE(m_service->requests().size(), 2);
+
+    // The other direction is another text.
+    m_window->findChild<QRadioButton *>(u"rbChnToEng"_s)->click();
+    translate(u"Good morning"_s);
+    QCOMPARE(m_service->requests().size(), 3);
+    QVERIFY(m_service->requests().last().target.contains("&sl=vi&tl=en&"));
+    QCOMPARE(store()->count(), 2);
+}
+
+void TestHistoryWindow::answerShowsWhatTheServiceShowed_data()
+{
+    QTest::addColumn<Response>("response");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("escapes") << Response::json(
+                                    R"({"sentences":[{"trans":"a \\u003d \\U0026LT;b"}]})")
+                             << u"a = <b"_s;
+    QTest::newRow("line breaks") << Response::json(
+                                        R"({"sentences":[{"trans":"one\r\ntwo\nthree"}]})")
+                                 << u"one\r\ntwo\nthree"_s;
+    QTest::newRow("markup is text")
+        << Response::translation({u"<b>x</b> &amp;"_s}) << u"<b>x</b> &amp;"_s;
+}
+
+void TestHistoryWindow::answerShowsWhatTheServiceShowed()
+{
+    QFETCH(Response, response);
+    QFETCH(QString, kept);
+    m_service->setResponse(response);
+    openWindow();
+    translate(u"text"_s);
+    const QString fromService = pane("e2")->GetText();
+    QCOMPARE(store()->find(u"text"_s, 0)->result, kept);
+    pane("e2")->SetText(QString());
+    translate(u"text"_s);
+    QCOMPARE(m_service->requests().size(), 1);
+    QCOMPARE(pane("e2")->GetText(), fromService);
+}
+
+void TestHistoryWindow::switchesTurnItOff_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("answering off") << "[History]\r\nAnswerFromHistory=0\r\n"_ba << true;
+    QTest::newRow("history off") << "[History]\r\nKeep=0\r\n"_ba << false;
+}
+
+void TestHistoryWindow::switchesTurnItOff()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, kept);
+    openWindow(settings);
+    translate(u"Again"_s);
+    translate(u"Again"_s);
+    QCOMPARE(m_service->requests().size(), 2);
+    QVERIFY(status().isEmpty());
+    // Nothing kept is nothing written: without a history there is no file either.
+    QCOMPARE(QFileInfo::exists(historyFile()), kept);
+    if (kept) {
+        // Looked up while the service was asked: kept once, and a new text beside it.
+        translate(u"Other"_s);
+        QCOMPARE(store()->count(), 2);
+        QCOMPARE(store()->find(u"Again"_s, 0)->result, u"dịch: Again"_s);
+    }
+}
+
+void TestHistoryWindow::failureIsNotKept()
+{
+    m_service->setResponse(Response::text(503, "Service Unavailable"));
+    openWindow();
+    translate(u"Hello"_s);
+    translate(u"Hello"_s);
+    QCOMPARE(m_service->requests().size(), 2);
+    QCOMPARE(store()->count(), 0);
+}
+
+// ---- The History window -------------------------------------------------------------------
+
+void TestHistoryWindow::shortcutOpensOneWindow()
+{
+    openWindow();
+    TfrmHistory *history = openHistory();
+    QVERIFY(history);
+    QVERIFY(QTest::qWaitForWindowExposed(history));
+    QCOMPARE(history->windowTitle(), u"History"_s);
+    QTRY_VERIFY(in<QLineEdit>(history, "edtSearch")->hasFocus()); // typing searches
+    m_window->activateWindow();
+    QCOMPARE(openHistory(), history);
+    QCOMPARE(m_window->findChildren<TfrmHistory *>().size(), 1);
+    // Escape closes it; the next opening makes a new one.
+    QTest::keyClick(history, Qt::Key_Escape);
+    QTRY_VERIFY(m_window->findChildren<TfrmHistory *>().isEmpty());
+    m_window->showHistory();
+    QVERIFY(m_window->findChild<TfrmHistory *>());
+}
+
+void TestHistoryWindow::searchAsYouType()
+{
+    openWindow();
+    store()->record(u"Tiếng Việt"_s, u"Vietnamese"_s, 1);
+    store()->record(u"The road"_s, u"Con đường"_s, 0);
+    store()->record(u"Hello"_s, u"Xin chào"_s, 0);
+    TfrmHistory *history = openHistory();
+    QVERIFY(history);
+    QCOMPARE(listed(history), (QStringList{u"Hello"_s, u"The road"_s, u"Tiếng Việt"_s}));
+    // The newest is selected, both texts shown whole.
+    QCOMPARE(in<QPlainTextEdit>(history, "memSource")->toPlainText(), u"Hello"_s);
+    QCOMPARE(in<QPlainTextEdit>(history, "memResult")->toPlainText(), u"Xin chào"_s);
+
+    auto *search = in<QLineEdit>(history, "edtSearch");
+    QTest::keyClicks(search, u"viet"_s);
+    QCOMPARE(listed(history), QStringList{u"Tiếng Việt"_s});
+    search->clear();
+    QTest::keyClicks(search, u"DUONG"_s);
+    QCOMPARE(listed(history), QStringList{u"The road"_s});
+    QCOMPARE(in<QPlainTextEdit>(history, "memResult")->toPlainText(), u"Con đường"_s);
+    search->clear();
+    QTest::keyClicks(search, u"zzz"_s);
+    QVERIFY(listed(history).isEmpty());
+    QVERIFY(!in<QPushButton>(history, "btnRestore")->isEnabled());
+
+    // A translation made while the window is open shows at once.
+    search->clear();
+    translate(u"New one"_s);
+    QTRY_COMPARE(listed(history).value(0), u"New one"_s);
+}
+
+void TestHistoryWindow::restoreWithEnterAndDoubleClick()
+{
+    openWindow();
+    store()->record(u"Xin chào"_s, u"Hello"_s, 1);
+    store()->record(u"Good night"_s, u"Chúc ngủ ngon"_s, 0);
+    TfrmHistory *history = openHistory();
+    QVERIFY(history);
+    QVERIFY(QTest::qWaitForWindowExposed(history));
+
+    // Enter in the search box restores the entry found first: Vietnamese to English, as a
+    // click on that radio button sets it, written to the settings.
+    auto *search = in<QLineEdit>(history, "edtSearch");
+    QTest::keyClicks(search, u"chao"_s);
+    QTest::keyClick(search, Qt::Key_Return);
+    QCOMPARE(pane("E1")->GetText(), u"Xin chào"_s);
+    QCOMPARE(pane("e2")->GetText(), u"Hello"_s);
+    QVERIFY(m_window->findChild<QRadioButton *>(u"rbChnToEng"_s)->isChecked());
+    QCOMPARE(Params.Direction, 1);
+    QCOMPARE(ReadIniInteger(SettingsFile, u"General"_s, u"Direction"_s), 1);
+    QCOMPARE(status(), mainMsg("strRestoredFromHistory"));
+    QVERIFY(history->isVisible());
+    // Translate on it asks the service.
+    m_window->findChild<QPushButton *>(u"btnTranslate"_s)->click();
+    QCOMPARE(m_service->requests().size(), 1);
+    QVERIFY(m_service->requests().last().target.contains("&sl=vi&tl=en&"));
+
+    // A double click on an entry in the list, and Enter there.
+    search->clear();
+    auto *view = in<QTreeView>(history, "lvEntries");
+    const int row = static_cast<int>(listed(history).indexOf(u"Good night"_s));
+    const QModelIndex index = view->model()->index(row, HistoryModel::SourceColumn);
+    QTRY_VERIFY(!view->visualRect(index).isEmpty()); // laid out
+    const QRect cell = view->visualRect(index);
+    // As a mouse does it: a click, then the second press that makes it a double click.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QMouseEvent second(QEvent::MouseButtonDblClick, cell.center(),
+                       view->viewport()->mapToGlobal(cell.center()), Qt::LeftButton, Qt::LeftButton,
+                       Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &second);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(pane("E1")->GetText(), u"Good night"_s);
+    QVERIFY(m_window->findChild<QRadioButton *>(u"rbEngToChn"_s)->isChecked());
+    pane("E1")->SetText(QString());
+    history->activateWindow();
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(pane("E1")->GetText(), u"Good night"_s);
+}
+
+void TestHistoryWindow::deleteStarAndFilter()
+{
+    openWindow();
+    for (const QString &word : {u"one"_s, u"two"_s, u"three"_s, u"four"_s})
+        store()->record(word, u"số "_s + word, 0);
+    TfrmHistory *history = openHistory();
+    QVERIFY(history);
+    auto *view = in<QTreeView>(history, "lvEntries");
+    auto *model = view->model();
+    QCOMPARE(listed(history), (QStringList{u"four"_s, u"three"_s, u"two"_s, u"one"_s}));
+
+    // The star button on a selection of two, then a click on a star of the list.
+    view->selectionModel()->select(QItemSelection(model->index(0, 0), model->index(1, 4)),
+                                   QItemSelectionModel::ClearAndSelect);
+    in<QPushButton>(history, "btnStar")->click();
+    QCOMPARE(store()->count(true), 2);
+    QTRY_VERIFY(!view->visualRect(model->index(3, HistoryModel::StarColumn)).isEmpty());
+    const QRect star = view->visualRect(model->index(3, HistoryModel::StarColumn));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, star.center());
+    QCOMPARE(store()->count(true), 3);
+    QTRY_COMPARE(model->index(3, HistoryModel::StarColumn).data().toString(), u"★"_s);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, star.center());
+    QCOMPARE(store()->count(true), 2);
+
+    in<QCheckBox>(history, "chkStarredOnly")->click();
+    QCOMPARE(listed(history), (QStringList{u"four"_s, u"three"_s}));
+    in<QCheckBox>(history, "chkStarredOnly")->click();
+
+    // Delete in the list removes the selected entries; in the search box it is a key.
+    view->selectionModel()->select(QItemSelection(model->index(1, 0), model->index(2, 4)),
+                                   QItemSelectionModel::ClearAndSelect);
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    QTest::keyClick(view, Qt::Key_Delete);
+    QTRY_COMPARE(listed(history), (QStringList{u"four"_s, u"one"_s}));
+    QVERIFY(!store()->find(u"two"_s, 0));
+    auto *search = in<QLineEdit>(history, "edtSearch");
+    QTest::keyClicks(search, u"o"_s);
+    search->setCursorPosition(0);
+    QTest::keyClick(search, Qt::Key_Delete);
+    QCOMPARE(store()->count(), 2);
+    in<QPushButton>(history, "btnDelete")->click(); // the entry found first
+    QCOMPARE(store()->count(), 1);
+}
+
+void TestHistoryWindow::clearAfterQuestion_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+}
+
+void TestHistoryWindow::clearAfterQuestion()
+{
+    QFETCH(bool, yes);
+    openWindow();
+    store()->record(u"a"_s, u"b"_s, 0);
+    store()->record(u"c"_s, u"d"_s, 0);
+    TfrmHistory *history = openHistory();
+    QVERIFY(history);
+    MessageBox::setQuestionAnswer(yes);
+    in<QPushButton>(history, "btnClearHistory")->click();
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(m_messages.first().contains(u"2"_s));
+    QCOMPARE(store()->count(), yes ? 0 : 2);
+    QTRY_COMPARE(listed(history).size(), yes ? 0 : 2);
+}
+
+void TestHistoryWindow::exportFromTheWindow()
+{
+    openWindow();
+    const qint64 id = store()->record(u"apple, pie"_s, u"bánh \"táo\""_s, 0);
+    store()->record(u"pear"_s, u"lê"_s, 0);
+    store()->setStarred({id}, true);
+    TfrmHistory *history = openHistory();
+    QVERIFY(history);
+    const auto exportWith = [&](const char *item, const QString &file) {
+        FileDialog::setNextFileName(file);
+        history->pmExport->findChild<QAction *>(QString::fromLatin1(item))->trigger();
+        return fileBytes(file);
+    };
+    QCOMPARE(exportWith("miExportPhrasebookAnki", m_dir->filePath(u"cards.txt"_s)),
+             "#separator:tab\n#html:false\n#tags column:3\n"
+             "apple, pie\t\"b\xc3\xa1nh \"\"t\xc3\xa1o\"\"\"\ttranzora\n"_ba);
+    QCOMPARE(FileDialog::lastRequest().defaultSuffix, u"txt"_s);
+    const QByteArray csv = exportWith("miExportHistoryCsv", m_dir->filePath(u"all.csv"_s));
+    QVERIFY(csv.startsWith("From,To,Source,Translation,Time,Starred\r\nen,vi,pear,l\xc3\xaa,"));
+    QVERIFY(csv.contains("\r\nen,vi,\"apple, pie\",\"b\xc3\xa1nh \"\"t\xc3\xa1o\"\"\","));
+    QVERIFY(in<QLabel>(history, "labCount")->text().contains(u"all.csv"_s));
+}
+
+// ---- The Options' switches ----------------------------------------------------------------
+
+void TestHistoryWindow::optionsShowAndSaveTheSwitches()
+{
+    openWindow("[History]\r\nKeep=1\r\nAnswerFromHistory=0\r\n");
+    QAction *miOptions = m_window->pmHelp->findChild<QAction *>(u"miOptions"_s);
+    struct
+    {
+        bool keep = false, answer = true, answerEnabledWhenOff = true, defaults = false;
+    } seen;
+    const QString failure =
+        whenModal([miOptions] { miOptions->trigger(); },
+                  [&](QDialog *dialog) {
+                      auto *keep = dialog->findChild<QCheckBox *>(u"chkKeepHistory"_s);
+                      auto *answer = dialog->findChild<QCheckBox *>(u"chkAnswerFromHistory"_s);
+                      seen.keep = keep->isChecked();
+                      seen.answer = answer->isChecked();
+                      keep->click();
+                      seen.answerEnabledWhenOff = answer->isEnabled();
+                      dialog->findChild<QPushButton *>(u"btnDefault"_s)->click();
+                      seen.defaults =
+                          keep->isChecked() && answer->isChecked() && answer->isEnabled();
+                      answer->click();
+                      dialog->findChild<QPushButton *>(u"btnOk"_s)->click();
+                  });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY(seen.keep);
+    QVERIFY(!seen.answer);
+    QVERIFY(!seen.answerEnabledWhenOff);
+    QVERIFY(seen.defaults);
+    QCOMPARE(ReadIniString(SettingsFile, u"History"_s, u"Keep"_s), u"1"_s);
+    QCOMPARE(ReadIniString(SettingsFile, u"History"_s, u"AnswerFromHistory"_s), u"0"_s);
+    QVERIFY(keeper()->options().keep);
+    QVERIFY(!keeper()->options().answerFromHistory);
+    QVERIFY(m_messages.isEmpty()); // the history stayed on: nothing to offer
+}
+
+void TestHistoryWindow::turningOffOffersToClear_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("cleared") << true;
+    QTest::newRow("kept") << false;
+}
+
+void TestHistoryWindow::turningOffOffersToClear()
+{
+    QFETCH(bool, yes);
+    openWindow();
+    translate(u"Keep this"_s);
+    QCOMPARE(store()->count(), 1);
+    MessageBox::setQuestionAnswer(yes);
+    QAction *miOptions = m_window->pmHelp->findChild<QAction *>(u"miOptions"_s);
+    const QString failure =
+        whenModal([miOptions] { miOptions->trigger(); },
+                  [](QDialog *dialog) {
+                      dialog->findChild<QCheckBox *>(u"chkKeepHistory"_s)->click();
+                      dialog->findChild<QPushButton *>(u"btnOk"_s)->click();
+                  });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(store()->count(), yes ? 0 : 1);
+    // Off: nothing more is kept, and nothing is answered from what was.
+    translate(u"Another"_s);
+    translate(u"Keep this"_s);
+    QCOMPARE(m_service->requests().size(), 3);
+    QCOMPARE(store()->count(), yes ? 0 : 1);
+}
+
+// Opened while the history is off and none was kept, the window says so, and creates no
+// file; turned on, it shows the history from then on.
+void TestHistoryWindow::windowFollowsTheSwitch()
+{
+    openWindow("[History]\r\nKeep=0\r\n");
+    m_window->showHistory();
+    auto *history = m_window->findChild<TfrmHistory *>();
+    QVERIFY(history);
+    QCOMPARE(in<QLabel>(history, "labCount")->text(),
+             u"History is off: new translations are not kept."_s);
+    QVERIFY(!in<QLineEdit>(history, "edtSearch")->isEnabled());
+    QVERIFY(!QFileInfo::exists(historyFile()));
+
+    WriteIniString(SettingsFile, u"History"_s, u"Keep"_s, u"1"_s);
+    m_window->LoadSettings();
+    QVERIFY(in<QLineEdit>(history, "edtSearch")->isEnabled());
+    translate(u"Now kept"_s);
+    QTRY_COMPARE(listed(history), QStringList{u"Now kept"_s});
+    QCOMPARE(in<QLabel>(history, "labCount")->text(), u"Translations kept: 1, starred: 0."_s);
+}
+
+// ---- A history that cannot be used --------------------------------------------------------
+
+void TestHistoryWindow::unusableHistoryToldOnce_data()
+{
+    QTest::addColumn<QByteArray>("file"); // what History.sqlite holds before the start
+    QTest::addColumn<bool>("keeps");      // whether translations are kept in this run
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("not a database")
+        << "just some notes\n"_ba.repeated(20) << true << u"strHistoryMovedAside"_s;
+    QByteArray newer(4096, '\0');
+    newer.replace(0, 16, QByteArray("SQLite format 3\0", 16));
+    newer[16] = 0x10; // page size 4096
+    newer[60 + 3] = char(History::SchemaVersion + 1);
+    QTest::newRow("newer schema") << newer << false << u"strHistoryNewer"_s;
+}
+
+void TestHistoryWindow::unusableHistoryToldOnce()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, keeps);
+    QFETCH(QString, message);
+    QVERIFY(writeBytes(historyFile(), file));
+    openWindow();
+    QVERIFY(m_messages.isEmpty()); // nothing opened the history yet
+
+    translate(u"First"_s);
+    QCOMPARE(pane("e2")->GetText(), u"dịch: First"_s);
+    QTRY_COMPARE(m_messages.size(), 1);
+    const QString expected = mainMsg(qPrintable(message));
+    QVERIFY2(m_messages.first().startsWith(expected.left(expected.indexOf(u'%'))),
+             qPrintable(m_messages.first()));
+    translate(u"Second"_s);
+    translate(u"First"_s);
+    QCoreApplication::processEvents(); // what would be told is told after the command
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_service->requests().size(), keeps ? 2 : 3);
+    if (keeps) {
+        QCOMPARE(store()->count(), 2);
+        QCOMPARE(entriesOf(m_dir->path()).filter(u"History.sqlite.broken-"_s).size(), 1);
+    } else {
+        QVERIFY(!store());
+        QCOMPARE(fileBytes(historyFile()), file);
+        // The window says so too.
+        m_window->showHistory();
+        QCOMPARE(in<QLabel>(m_window->findChild<TfrmHistory *>(), "labCount")->text(),
+                 u"The history is not available in this run."_s);
+    }
+}
+
+QTEST_MAIN(TestHistoryWindow)
+#include "tst_historywindow.moc"
