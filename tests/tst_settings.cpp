@@ -446,6 +446,7 @@ void TestSettings::valuesReadBack_data()
                                               << "Key=a = b"_ba;
     QTest::newRow("brackets") << "<x>"
                               << "Key=<x>"_ba;
+    QTest::newRow("starts with U+FEFF") << u"\uFEFFx"_s << "Key=\xEF\xBB\xBFx"_ba;
     QTest::newRow("empty") << ""
                            << "Key="_ba;
     QTest::newRow("longest") << QString(2047, u'a') << "Key=" + QByteArray(2047, 'a');

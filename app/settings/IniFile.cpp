@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -558,7 +559,12 @@ ParsedText *currentText(const QString &fileName, Presence *presence = nullptr)
 QString valueIn(ParsedText &text, const QString &section, const QString &key)
 {
     const std::optional<QByteArrayView> value = text.value(section.toUtf8(), key.toUtf8());
-    return value ? QString::fromUtf8(cutToMaxLength(*value)) : QString();
+    if (!value)
+        return {};
+    // A U+FEFF that starts a value is a character of it: QString::fromUtf8 would drop it as
+    // a byte order mark.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return utf8.decode(cutToMaxLength(*value));
 }
 
 } // namespace
