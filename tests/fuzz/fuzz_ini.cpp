@@ -19,6 +19,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringDecoder>
 #include <string>
 #include <utility>
 
@@ -143,7 +144,9 @@ std::optional<QString> referenceRead(const QByteArray &bytes, const QByteArray &
                 end = 2047;
             value.truncate(end);
         }
-        return QString::fromUtf8(value);
+        // A U+FEFF that starts a value is a character of it, not a byte order mark.
+        return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)
+            .decode(value);
     }
     return std::nullopt;
 }
