@@ -56,24 +56,11 @@ int tagOf(const QObject *sender)
     return sender ? sender->property("Tag").toInt() : 0;
 }
 
-// Removes leading and trailing characters up to U+0020: blanks, tabs, line breaks and
-// other control characters. A no-break space stays.
-QString trimControls(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 0x20)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 0x20)
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 // What Translate sends of a typed text: trimmed, and without U+0000, which no service takes
 // (nulsLeftOut says whether one stood between other characters).
 QString translatableText(const QString &typed, bool *nulsLeftOut)
 {
-    QString text = trimControls(typed);
+    QString text = Translation::trimmedSource(typed);
     *nulsLeftOut = text.contains(QChar(0));
     text.remove(QChar(0));
     return text;
@@ -896,7 +883,7 @@ void TfrmMain::ChooseDirection(int direction)
 
 void TfrmMain::TranslateGivenText(const QString &text)
 {
-    if (trimControls(text).isEmpty()) {
+    if (Translation::trimmedSource(text).isEmpty()) {
         // Until the user edits the source pane or a text is given again.
         ui->Bar->showMessage(msg("strNothingSelected"));
         connect(ui->E1, &QTextEdit::textChanged, ui->Bar, &QStatusBar::clearMessage,

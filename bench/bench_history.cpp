@@ -195,8 +195,8 @@ int main(int argc, char **argv)
     int entries = 0;
     for (const QString &arg : QCoreApplication::arguments().mid(1)) {
         if (arg.startsWith(u"--count=")) {
-            const QStringList spec = arg.mid(8).split(u':');
-            count = Count{spec.value(0) == u"on", std::max(1, spec.value(1).toInt())};
+            const QStringList asked = arg.mid(8).split(u':');
+            count = Count{asked.value(0) == u"on", std::max(1, asked.value(1).toInt())};
         } else {
             entries = std::max(1, arg.toInt());
         }

@@ -256,8 +256,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg.startsWith(u"--count=")) {
-            const QStringList spec = arg.mid(8).split(u':');
-            const int code = countOnly(spec.value(0), std::max(1, spec.value(1).toInt()));
+            const QStringList asked = arg.mid(8).split(u':');
+            const int code = countOnly(asked.value(0), std::max(1, asked.value(1).toInt()));
             QMetaObject::invokeMethod(
                 &serviceContext, [] { delete g_service; }, Qt::BlockingQueuedConnection);
             serviceThread.quit();

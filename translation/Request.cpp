@@ -304,6 +304,17 @@ QStringList splitForPost(const QString &text, qsizetype maxPiece)
     return pieces;
 }
 
+QString trimmedSource(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 0x20)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 0x20)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 QString cleanResult(const QString &result)
 {
     QString text = result;

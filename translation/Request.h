@@ -64,6 +64,10 @@ QByteArray postBody(const QString &piece);
 // maxPiece below 2 counts as 2, so that a surrogate pair always fits.
 QStringList splitForPost(const QString &text, qsizetype maxPiece = MaxPieceLength);
 
+// The source text as Translate sends it: without the leading and trailing characters up to
+// U+0020 (blanks, tabs, line breaks and other controls). A no-break space stays.
+QString trimmedSource(const QString &text);
+
 // The result text as the program shows it: without the zero-width spaces that the service
 // puts in, and in NFC, since the service sometimes answers Vietnamese in decomposed form.
 QString cleanResult(const QString &result);

@@ -45,17 +45,6 @@ void complain(std::FILE *err, const QString &line)
 
 } // namespace
 
-QString trimmedSource(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 0x20)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 0x20)
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 int exitStatusOf(const TranslationOutcome &outcome)
 {
     using Translation::Failure;
@@ -108,7 +97,7 @@ int runCommandLineTranslation(const Options &options, std::FILE *in, std::FILE *
     } else {
         text = options.texts.join(QLatin1Char(' '));
     }
-    text = trimmedSource(text);
+    text = Translation::trimmedSource(text);
 
     // Read only: the window's start-up writes the display language back, this never does.
     const TParams params = Settings::loadParams(AppPaths::settingsFile());

@@ -45,8 +45,4 @@ int exitStatusOf(const TranslationOutcome &outcome);
 QString failureLine(const TranslationOutcome &outcome, const Explanation &explanation,
                     const QString &displayLanguage);
 
-// The text as the window's Translate takes it from its source pane: without the leading and
-// trailing characters up to U+0020 (blanks, tabs, line breaks, controls).
-QString trimmedSource(const QString &text);
-
 } // namespace Launch
