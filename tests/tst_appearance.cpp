@@ -87,6 +87,14 @@ QPalette lightPalette()
     return QApplication::style()->standardPalette();
 }
 
+// One row with the light palette and one with the dark, in the column "dark".
+void addLightAndDarkRows()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
 QPalette darkPalette()
 {
     const char *active[] = {"#ffffff", "#424245", "#979797",  "#5e5c5b", "#302f2e", "#4a4947",
@@ -688,9 +696,7 @@ void TestAppearance::controlsTakeTheWindowsFont()
 
 void TestAppearance::indicatorsStandOut_data()
 {
-    QTest::addColumn<bool>("dark");
-    QTest::newRow("light") << false;
-    QTest::newRow("dark") << true;
+    addLightAndDarkRows();
 }
 
 // Check boxes and radio buttons, checked or not, show a mark that stands out from the window.
@@ -738,9 +744,7 @@ void TestAppearance::indicatorsStandOut()
 
 void TestAppearance::focusRingOnTheSmallButtons_data()
 {
-    QTest::addColumn<bool>("dark");
-    QTest::newRow("light") << false;
-    QTest::newRow("dark") << true;
+    addLightAndDarkRows();
 }
 
 // Tab from Translate reaches the first small button, which then wears a ring that stands
