@@ -66,13 +66,6 @@ QString translatableText(const QString &typed, bool *nulsLeftOut)
     return text;
 }
 
-// The document that writing the header and then appending a div to the pane's source gives,
-// composed without writing to the pane twice.
-QString appendedDiv(HtmlPane *pane, const QString &html)
-{
-    return pane->headerSource() + QStringLiteral("<div>") + html + QStringLiteral("</div>");
-}
-
 QString directForm(const QString &html)
 {
     return QLatin1String(PaneMetaHeader) + QStringLiteral("<div>") + html +
@@ -779,10 +772,10 @@ void TfrmMain::Translate()
     {
         const auto endUpdate = qScopeGuard([this] { ui->e2->EndUpdate(); });
         if (!outcome.error.isEmpty()) {
-            ui->e2->SetSource(appendedDiv(ui->e2, textAsHtml(failureText(outcome))));
+            ui->e2->SetTextSource(failureText(outcome));
         } else {
             ui->e2->ExecFontName(QStringLiteral("Tahoma"));
-            ui->e2->SetSource(appendedDiv(ui->e2, textAsHtml(shown)));
+            ui->e2->SetTextSource(shown);
             if (lastFix >= 0) {
                 // Where fixing up in the pane leaves the cursor: after the last replacement.
                 QTextCursor cursor(ui->e2->document());
@@ -814,7 +807,7 @@ void TfrmMain::showKeptTranslation(const QString &text)
     {
         const auto endUpdate = qScopeGuard([this] { ui->e2->EndUpdate(); });
         ui->e2->ExecFontName(QStringLiteral("Tahoma"));
-        ui->e2->SetSource(appendedDiv(ui->e2, textAsHtml(text)));
+        ui->e2->SetTextSource(text);
     }
     copyResult(true);
 }

@@ -16,8 +16,10 @@
 #include <QSaveFile>
 #include <QStringConverter>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextFrame>
 #include <QTextLayout>
 #include <QUrl>
 #include <utility>
@@ -90,6 +92,26 @@ QString blockText(QTextDocument *document, int from, int to)
     cursor.setPosition(from);
     cursor.setPosition(to, QTextCursor::KeepAnchor);
     return cursor.selectedText();
+}
+
+// Whether each character of a text reads from its source as itself, so that the document
+// can be built from the text directly. Line breaks read as the line separator that "<br>"
+// gives. Controls, the document's own separators and markers, and a byte order mark are left
+// to the HTML reader, which gives some of them meanings of their own.
+bool readsAsItself(QStringView text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20) {
+            if (u != u'\t' && u != u'\n' && u != u'\r')
+                return false;
+        } else if ((u >= 0x7F && u <= 0x9F) || u == QChar::LineSeparator ||
+                   u == QChar::ParagraphSeparator || (u >= 0xFDD0 && u <= 0xFDEF) ||
+                   u == QChar::ByteOrderMark || u >= 0xFFF9) {
+            return false;
+        }
+    }
+    return true;
 }
 
 class UpdateGuard
@@ -172,6 +194,57 @@ QString HtmlPane::GetSourceHTML() const
 void HtmlPane::SetSource(const QString &html)
 {
     setHtml(html);
+}
+
+void HtmlPane::SetTextSource(const QString &text)
+{
+    const QString header = headerSource();
+    QTextDocument *doc = document();
+    const bool direct = !text.isEmpty() && readsAsItself(text);
+    if (!direct || !m_textFormats || m_textFormats->header != header ||
+        m_textFormats->styleSheet != doc->defaultStyleSheet()) {
+        SetSource(header + QStringLiteral("<div>") + textAsHtml(text) + QStringLiteral("</div>"));
+        // Such a text reads as one block of one run of characters; its formats serve every
+        // later text of the kind.
+        const QTextBlock block = doc->firstBlock();
+        const QTextBlock::iterator run = block.begin();
+        QTextBlock::iterator next = run;
+        if (direct && doc->blockCount() == 1 && !run.atEnd() && (++next).atEnd())
+            m_textFormats = TextFormats{header,
+                                        doc->defaultStyleSheet(),
+                                        doc->rootFrame()->frameFormat(),
+                                        block.blockFormat(),
+                                        block.charFormat(),
+                                        run.fragment().charFormat()};
+        return;
+    }
+
+    // Emptying through the widget resets what writing a source resets: the undo history,
+    // the modified flag, and a cursor at the start that keeps the format for typing.
+    setHtml(QString());
+    const QTextCharFormat typing = textCursor().charFormat();
+    QString lines = text;
+    lines.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+    lines.replace(u'\n', QChar::LineSeparator);
+    lines.replace(u'\r', QChar::LineSeparator);
+
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    {
+        QTextCursor edit(doc);
+        edit.beginEditBlock();
+        if (doc->rootFrame()->frameFormat() != m_textFormats->frame)
+            doc->rootFrame()->setFrameFormat(m_textFormats->frame);
+        edit.setBlockFormat(m_textFormats->block);
+        edit.setBlockCharFormat(m_textFormats->blockChar);
+        edit.insertText(lines, m_textFormats->text);
+        edit.endEditBlock();
+    }
+    doc->setUndoRedoEnabled(undo);
+    doc->setModified(false);
+    QTextCursor start(doc);
+    start.setCharFormat(typing);
+    setTextCursor(start);
 }
 
 bool HtmlPane::LoadFromFile(const QString &fileName, TextFile::Notes *notes)

@@ -2,10 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <optional>
 #include <QFont>
 #include <QString>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTextFormat>
 
 namespace TextFile {
 struct Notes;
@@ -39,6 +41,13 @@ public:
     // The source that GetSourceHTML gives after SetSource(PaneMetaHeader), without writing
     // to the pane.
     QString headerSource() const;
+    // Writes a text as the program writes a translation: the document that writing the
+    // header and then appending a div of the text to the pane's source gives, in one write.
+    // The same as SetSource(headerSource() + "<div>" + textAsHtml(text) + "</div>"): the same
+    // document, cursor, undo history and modified flag. For a text of ordinary characters
+    // the document is built directly in the formats that reading such a source gave the
+    // last time, without reading HTML, which is most of the cost of showing a short result.
+    void SetTextSource(const QString &text);
     // False at once when the file does not exist or is larger than MaxFileSize; else the file
     // becomes the document (a plain text file shows as plain text, its encoding found by
     // TextFile::decode) and the result is true. notes, when given, says what reading changed.
@@ -102,6 +111,18 @@ private:
     bool m_selectionPending = false;
     mutable QString m_headerSource;
     mutable QFont m_headerFont;
+    // The formats reading a text's source gave, and what they depend on: the header (the
+    // document's default font) and the document's default style sheet.
+    struct TextFormats
+    {
+        QString header;
+        QString styleSheet;
+        QTextFrameFormat frame;
+        QTextBlockFormat block;
+        QTextCharFormat blockChar;
+        QTextCharFormat text;
+    };
+    std::optional<TextFormats> m_textFormats;
 };
 
 // Turns the escapes that the translation service leaves in its answer ("\u0026lt;" and five
