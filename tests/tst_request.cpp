@@ -118,6 +118,8 @@ void TestRequest::encodeQueryValue_data()
     QTest::newRow("lone surrogate as U+FFFD")
         << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") + QChar(0xDC00)
         << QByteArray("a%EF%BF%BDb%EF%BF%BD");
+    QTest::newRow("high surrogate last")
+        << QStringLiteral("a") + QChar(0xD83D) << QByteArray("a%EF%BF%BD");
     QTest::newRow("outside the BMP") << QStringLiteral("\U0001F600") << QByteArray("%F0%9F%98%80");
     QTest::newRow("empty") << QString() << QByteArray();
 }

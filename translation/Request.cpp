@@ -188,18 +188,20 @@ constexpr auto keptBytes = [] {
 template <typename Byte> void forEachUtf8Byte(const QString &text, Byte &&byte)
 {
     const auto put = [&byte](char32_t b) { byte(static_cast<unsigned char>(b)); };
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        char32_t c = text[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < size && text[i + 1].isLowSurrogate())
-            c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    const char16_t *const end = p + text.size();
+    while (p != end) {
+        char32_t c = *p++;
+        if (c < 0x80) { // most of a text, in either language
+            if (c != 0)
+                put(c);
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && p != end && QChar::isLowSurrogate(*p))
+            c = QChar::surrogateToUcs4(char16_t(c), *p++);
         else if (QChar::isSurrogate(c))
             c = QChar::ReplacementCharacter;
-        if (c == 0) {
-            continue;
-        } else if (c < 0x80) {
-            put(c);
-        } else if (c < 0x800) {
+        if (c < 0x800) {
             put(0xC0 | (c >> 6));
             put(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
