@@ -110,6 +110,8 @@ private slots:
     void recordsOnceAndUpdates();
     void recordAfterALookup_data();
     void recordAfterALookup();
+    void textsReadBackAsWritten_data();
+    void textsReadBackAsWritten();
     void search_data();
     void search();
     void searchPagesNewestFirst();
@@ -319,6 +321,44 @@ void TestHistory::recordAfterALookup()
     }
     QTEST(m_store->count(), "count");
     QTEST(m_store->find(u"a"_s, 0)->result, "result");
+}
+
+void TestHistory::textsReadBackAsWritten_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kept"); // none: the text as it is
+    QTest::newRow("Vietnamese") << u"Tiếng Việt có dấu: ơ ư đ Đ"_s << QString();
+    QTest::newRow("decomposed") << u"Vie\u0323\u0302t"_s << QString();
+    QTest::newRow("emoji") << u"👍🏽 🇻🇳"_s << QString();
+    QTest::newRow("NUL inside") << u"a"_s + QChar(0) + u"b"_s << QString();
+    QTest::newRow("long") << QString(5000, u'ă') << QString();
+    // As the request sends them.
+    QTest::newRow("lone high surrogate") << u"a"_s + QChar(0xD83D) + u"b"_s << u"a\uFFFDb"_s;
+    QTest::newRow("lone low surrogate last") << u"a"_s + QChar(0xDC00) << u"a\uFFFD"_s;
+}
+
+// A text and its translation come back as they were written, also after the file was closed,
+// and the same text written again is found as kept.
+void TestHistory::textsReadBackAsWritten()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, kept);
+    if (kept.isNull())
+        kept = text;
+    openStore();
+    m_store->expect(text, 1);
+    m_store->record(text, text + u" (dịch)"_s, 1);
+    m_store->close();
+    openStore();
+    const std::optional<Entry> entry = m_store->find(text, 1);
+    QVERIFY(entry);
+    QCOMPARE(entry->source, kept);
+    QCOMPARE(entry->result, kept + u" (dịch)"_s);
+    m_store->expect(text, 1);
+    m_store->record(text, u"again"_s, 1);
+    m_store->record(text, u"and again"_s, 1);
+    QCOMPARE(m_store->count(), 1);
+    QCOMPARE(m_store->find(text, 1)->result, u"and again"_s);
 }
 
 void TestHistory::search_data()

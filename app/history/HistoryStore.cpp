@@ -95,11 +95,19 @@ public:
     // The text must live until run() returns.
     void bind(int at, const QString &text)
     {
-        if (text.size() > std::numeric_limits<int>::max() / 2)
+        if (text.size() > std::numeric_limits<int>::max() / 4)
             throw SqlFailure(QSqlError(QString(), QStringLiteral("The text is too long."),
                                        QSqlError::StatementError));
-        check(sqlite3_bind_text16(m_statement, at, text.utf16(), int(text.size() * 2),
-                                  SQLITE_STATIC));
+        // The file holds UTF-8. SQLite converts UTF-16 a character at a time; Qt's converter
+        // is many times faster and writes the same bytes for any well-formed text.
+        if (QStringView(text).isValidUtf16()) {
+            const QByteArray utf8 = text.toUtf8();
+            check(sqlite3_bind_text(m_statement, at, utf8.constData(), int(utf8.size()),
+                                    SQLITE_TRANSIENT));
+        } else {
+            check(sqlite3_bind_text16(m_statement, at, text.utf16(), int(text.size() * 2),
+                                      SQLITE_STATIC));
+        }
     }
     // Runs it to its first row; true when there is one.
     bool run()
@@ -198,6 +206,25 @@ private:
 int normalDirection(int direction)
 {
     return direction == 0 ? 0 : 1;
+}
+
+// The text with each lone surrogate as U+FFFD, as the request sends it. SQLite would read a
+// lone high surrogate together with the character after it as one character, and keep a
+// text other than the one shown.
+QString wellFormed(const QString &text)
+{
+    if (QStringView(text).isValidUtf16())
+        return text;
+    QString out = text;
+    char16_t *p = reinterpret_cast<char16_t *>(out.data());
+    const qsizetype size = out.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (QChar::isHighSurrogate(p[i]) && i + 1 < size && QChar::isLowSurrogate(p[i + 1]))
+            ++i;
+        else if (QChar::isSurrogate(p[i]))
+            p[i] = QChar::ReplacementCharacter;
+    }
+    return out;
 }
 
 // A short key for the lookup of a source text: the index holds it instead of the text.
@@ -722,8 +749,9 @@ Store::Expected Store::lookUp(const QString &source, int direction)
     return {source, direction, key, c.exists.run()};
 }
 
-void Store::expect(const QString &source, int direction)
+void Store::expect(const QString &givenSource, int direction)
 {
+    const QString source = wellFormed(givenSource);
     m_expected.reset();
     if (!m_db)
         return;
@@ -734,9 +762,11 @@ void Store::expect(const QString &source, int direction)
     }
 }
 
-qint64 Store::record(const QString &source, const QString &result, int direction,
+qint64 Store::record(const QString &givenSource, const QString &givenResult, int direction,
                      const QDateTime &at)
 {
+    const QString source = wellFormed(givenSource);
+    const QString result = wellFormed(givenResult);
     direction = normalDirection(direction);
     const qint64 id = recovering([&] {
         Connection &c = *m_db;
@@ -780,8 +810,9 @@ qint64 Store::record(const QString &source, const QString &result, int direction
     return id;
 }
 
-std::optional<Entry> Store::find(const QString &source, int direction)
+std::optional<Entry> Store::find(const QString &givenSource, int direction)
 {
+    const QString source = wellFormed(givenSource);
     direction = normalDirection(direction);
     return recovering([&]() -> std::optional<Entry> {
         Connection &c = *m_db;
