@@ -248,9 +248,30 @@ QByteArray encodeQueryValue(const QString &text)
 
 qsizetype encodedLength(const QString &text)
 {
+    // What each character takes: an ASCII one itself, "+" or an escape (a NUL nothing); any
+    // other an escape for each byte of its UTF-8, a lone surrogate those of U+FFFD.
+    static constexpr auto asciiLength = [] {
+        std::array<unsigned char, 128> table{};
+        for (int c = 1; c < 128; ++c)
+            table[c] = keptBytes[c] != 0 || c == ' ' ? 1 : 3;
+        return table;
+    }();
     qsizetype length = 0;
-    forEachUtf8Byte(
-        text, [&length](unsigned char c) { length += keptBytes[c] != 0 || c == ' ' ? 1 : 3; });
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    const char16_t *const end = p + text.size();
+    for (; p != end; ++p) {
+        const char16_t c = *p;
+        if (c < 0x80) {
+            length += asciiLength[c];
+        } else if (c < 0x800) {
+            length += 6;
+        } else if (QChar::isHighSurrogate(c) && p + 1 != end && QChar::isLowSurrogate(p[1])) {
+            length += 12;
+            ++p;
+        } else {
+            length += 9;
+        }
+    }
     return length;
 }
 

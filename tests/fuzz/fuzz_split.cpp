@@ -5,6 +5,8 @@
 // the limit, and no cut falls inside a surrogate pair, inside a CR LF, or before a combining
 // mark; only a run of marks longer than a piece may be cut, and then where the piece is full.
 // The grapheme boundaries it looks for in windows of the text are those of the whole text.
+// The percent-encoding of the text, and the length foretold for it, are those of a plain
+// reference: the text in UTF-8 (a lone surrogate as U+FFFD, no NUL), byte by byte.
 //
 // Input: byte 0 sets the limit (2 to 65), byte 1 the way the rest becomes text: as UTF-16
 // code units (any, lone surrogates too), or each byte as one of a few dozen characters that
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <QString>
 #include <QStringList>
 #include <QTextBoundaryFinder>
@@ -64,6 +67,35 @@ bool beforeMark(const QString &text, qsizetype at)
     return QChar::isMark(codePointAt(text, at));
 }
 
+// Letters, digits and *@._-$!'() as they are, a blank as "+", any other byte escaped.
+QByteArray referenceEncoding(const QString &text)
+{
+    QString wellFormed;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            wellFormed += c;
+            wellFormed += text[++i];
+        } else if (c.isSurrogate()) {
+            wellFormed += QChar(QChar::ReplacementCharacter);
+        } else if (c.unicode() != 0) {
+            wellFormed += c;
+        }
+    }
+    QByteArray out;
+    for (const char b : wellFormed.toUtf8()) {
+        const auto c = static_cast<unsigned char>(b);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            (c != 0 && std::strchr("*@._-$!'()", c)))
+            out += char(c);
+        else if (c == ' ')
+            out += '+';
+        else
+            out += '%' + QByteArray::number(c, 16).toUpper().rightJustified(2, '0');
+    }
+    return out;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -79,6 +111,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         for (std::size_t i = 2; i < size; ++i)
             text.append(QChar(alphabet[data[i] % alphabet.size()]));
     }
+
+    const QByteArray encoded = Translation::encodeQueryValue(text);
+    if (encoded != referenceEncoding(text))
+        fail("encoded otherwise than the reference", text, maxPiece, 0);
+    if (Translation::encodedLength(text) != encoded.size())
+        fail("encoded length foretold wrongly", text, maxPiece, 0);
 
     const QStringList pieces = Translation::splitForPost(text, maxPiece);
     if (pieces.join(QString()) != text)
