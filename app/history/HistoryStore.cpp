@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <limits>
 #include <QCryptographicHash>
 #include <QDir>
@@ -74,6 +75,27 @@ void prepare(QSqlQuery &query, const QString &sql)
         throw SqlFailure(query.lastError());
 }
 
+// Whether the text is well-formed UTF-16. Most texts hold no surrogate at all, which a scan
+// of four units at a time finds; only those that do have their pairs checked.
+bool validUtf16(QStringView text)
+{
+    const char16_t *p = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    bool surrogates = false;
+    for (; i + 4 <= size && !surrogates; i += 4) {
+        quint64 units;
+        std::memcpy(&units, p + i, sizeof units);
+        // A unit of 0xD800-0xDFFF becomes zero; then the high bit of a zero unit is set.
+        const quint64 zeroAtSurrogate = (units & 0xF800F800F800F800) ^ 0xD800D800D800D800;
+        surrogates =
+            ((zeroAtSurrogate - 0x0001000100010001) & ~zeroAtSurrogate & 0x8000800080008000) != 0;
+    }
+    for (; i < size && !surrogates; ++i)
+        surrogates = (p[i] & 0xF800) == 0xD800;
+    return !surrogates || text.isValidUtf16();
+}
+
 // A statement on the SQLite connection under the Qt driver, for the write that every
 // translation makes. Through the driver a small statement costs about twice what SQLite
 // spends on it, and the more so as the translation before it has just pushed the code and
@@ -100,7 +122,7 @@ public:
                                        QSqlError::StatementError));
         // The file holds UTF-8. SQLite converts UTF-16 a character at a time; Qt's converter
         // is many times faster and writes the same bytes for any well-formed text.
-        if (QStringView(text).isValidUtf16()) {
+        if (validUtf16(text)) {
             const QByteArray utf8 = text.toUtf8();
             check(sqlite3_bind_text(m_statement, at, utf8.constData(), int(utf8.size()),
                                     SQLITE_TRANSIENT));
@@ -109,15 +131,18 @@ public:
                                       SQLITE_STATIC));
         }
     }
-    // Runs it to its first row; true when there is one.
-    bool run()
+    // Runs it to its first row; that row's first column, when there is a row.
+    std::optional<qint64> run()
     {
         const int code = sqlite3_step(m_statement);
         if (code != SQLITE_ROW && code != SQLITE_DONE)
             fail();
+        std::optional<qint64> first;
+        if (code == SQLITE_ROW)
+            first = sqlite3_column_int64(m_statement, 0);
         sqlite3_reset(m_statement);
         sqlite3_clear_bindings(m_statement);
-        return code == SQLITE_ROW;
+        return first;
     }
 
 private:
@@ -213,7 +238,7 @@ int normalDirection(int direction)
 // text other than the one shown.
 QString wellFormed(const QString &text)
 {
-    if (QStringView(text).isValidUtf16())
+    if (validUtf16(text))
         return text;
     QString out = text;
     char16_t *p = reinterpret_cast<char16_t *>(out.data());
@@ -746,7 +771,8 @@ Store::Expected Store::lookUp(const QString &source, int direction)
     c.exists.bind(1, key);
     c.exists.bind(2, direction);
     c.exists.bind(3, source);
-    return {source, direction, key, c.exists.run()};
+    const std::optional<qint64> id = c.exists.run();
+    return {source, direction, key, id.value_or(0), id.has_value()};
 }
 
 void Store::expect(const QString &givenSource, int direction)
@@ -791,10 +817,7 @@ qint64 Store::record(const QString &givenSource, const QString &givenResult, int
         } else {
             // Kept before: the entry is updated, with what the index holds of it.
             Transaction transaction = c.transaction();
-            c.find.addBindValue(key);
-            c.find.addBindValue(direction);
-            c.find.addBindValue(source);
-            const std::optional<Connection::Row> old = c.one(c.find);
+            const std::optional<Connection::Row> old = c.row(found.id);
             if (!old)
                 throw TzError(QStringLiteral("The history lost an entry while it was kept."));
             c.update(*old, recency, result, time);

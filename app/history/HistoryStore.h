@@ -130,6 +130,7 @@ private:
         QString source;
         int direction = 0;
         qint64 key = 0;
+        qint64 id = 0; // of the entry, when kept
         bool kept = false;
     };
     Expected lookUp(const QString &source, int direction);
