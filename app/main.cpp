@@ -156,6 +156,7 @@ int main(int argc, char *argv[])
     if (!qtOptions && handedOver(argc, argv, requestOf(options)))
         return Launch::ExitOk;
 
+    FontConfigurationAhead fonts;
     QApplication app(argc, argv);
     nameApplication();
     if (qtOptions) {
@@ -182,6 +183,7 @@ int main(int argc, char *argv[])
         break;
     }
 
+    fonts.wait();
     setUpLook();
     TfrmMain mainWindow;
     mainWindow.show();
