@@ -780,33 +780,44 @@ void TestHtmlPane::textSource_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("family"); // not empty: the font changes after the first text
+    QTest::addColumn<QString>("before"); // the source the pane holds when the text comes
 
     QString lines;
     for (int i = 0; i < 2000; ++i)
         lines += u"Dòng thứ %1 của một bản dịch dài.\n"_s.arg(i);
 
-    QTest::newRow("one word") << u"Xin chào"_s << QString();
-    QTest::newRow("line feeds") << u"một\nhai\nba"_s << QString();
-    QTest::newRow("CR LF and CR") << u"a\r\nb\rc\n\rd"_s << QString();
-    QTest::newRow("empty lines around") << u"\n\nở giữa\n\n"_s << QString();
-    QTest::newRow("blanks") << u"  hai  dấu cách   "_s << QString();
-    QTest::newRow("tabs") << u"\tcột một\tcột hai\t"_s << QString();
+    QTest::newRow("one word") << u"Xin chào"_s << QString() << QString();
+    QTest::newRow("line feeds") << u"một\nhai\nba"_s << QString() << QString();
+    QTest::newRow("CR LF and CR") << u"a\r\nb\rc\n\rd"_s << QString() << QString();
+    QTest::newRow("empty lines around") << u"\n\nở giữa\n\n"_s << QString() << QString();
+    QTest::newRow("blanks") << u"  hai  dấu cách   "_s << QString() << QString();
+    QTest::newRow("tabs") << u"\tcột một\tcột hai\t"_s << QString() << QString();
     QTest::newRow("markup as text")
-        << u"<b>đậm</b> & &amp; \"trích\" 'dẫn' <br> <!-- x -->"_s << QString();
-    QTest::newRow("no-break and wide blanks") << u"a\u00A0b\u2003c\u3000d \u00A0"_s << QString();
-    QTest::newRow("decomposed marks") << u"Vie\u0323\u0302t Nam"_s << QString();
-    QTest::newRow("emoji") << u"👍🏽 đã xong 🇻🇳"_s << QString();
-    QTest::newRow("right to left") << u"שלום עולם"_s << QString();
-    QTest::newRow("long") << lines << QString();
-    QTest::newRow("another font") << u"Xin chào"_s << u"DejaVu Serif"_s;
+        << u"<b>đậm</b> & &amp; \"trích\" 'dẫn' <br> <!-- x -->"_s << QString() << QString();
+    QTest::newRow("no-break and wide blanks")
+        << u"a\u00A0b\u2003c\u3000d \u00A0"_s << QString() << QString();
+    QTest::newRow("decomposed marks") << u"Vie\u0323\u0302t Nam"_s << QString() << QString();
+    QTest::newRow("emoji") << u"👍🏽 đã xong 🇻🇳"_s << QString() << QString();
+    QTest::newRow("right to left") << u"שלום עולם"_s << QString() << QString();
+    QTest::newRow("long") << lines << QString() << QString();
+    QTest::newRow("another font") << u"Xin chào"_s << u"DejaVu Serif"_s << QString();
     // Characters the HTML reader may take as more than text.
-    QTest::newRow("line separator") << u"a\u2028b"_s << QString();
-    QTest::newRow("paragraph separator") << u"a\u2029b"_s << QString();
-    QTest::newRow("controls") << u"a\u0001b\u007Fc\u0085d\u000Be\u000Cf"_s << QString();
-    QTest::newRow("frame marks") << u"a\uFDD0b\uFDD1c"_s << QString();
-    QTest::newRow("byte order mark and objects") << u"\uFEFFa\uFFFCb\uFFFDc"_s << QString();
-    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + u"x"_s << QString();
-    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("line separator") << u"a\u2028b"_s << QString() << QString();
+    QTest::newRow("paragraph separator") << u"a\u2029b"_s << QString() << QString();
+    QTest::newRow("controls") << u"a\u0001b\u007Fc\u0085d\u000Be\u000Cf"_s << QString()
+                              << QString();
+    QTest::newRow("frame marks") << u"a\uFDD0b\uFDD1c"_s << QString() << QString();
+    QTest::newRow("byte order mark and objects")
+        << u"\uFEFFa\uFFFCb\uFFFDc"_s << QString() << QString();
+    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + u"x"_s << QString() << QString();
+    QTest::newRow("empty") << QString() << QString() << QString();
+    // A pane that shows nothing but is not as writing nothing leaves it.
+    QTest::newRow("empty but titled")
+        << u"Xin chào"_s << QString()
+        << u"<html><head><title>Tiêu đề</title></head><body></body></html>"_s;
+    QTest::newRow("empty div with a style")
+        << u"Xin chào"_s << QString()
+        << u"<div style=\"margin-left: 40px; font-weight: bold\"></div>"_s;
 }
 
 // Writing a text gives what writing its source gives, in whichever way the pane writes it.
@@ -814,6 +825,7 @@ void TestHtmlPane::textSource()
 {
     QFETCH(QString, text);
     QFETCH(QString, family);
+    QFETCH(QString, before);
 
     HtmlPane &pane = *m_pane;
     HtmlPane expected;
@@ -830,7 +842,7 @@ void TestHtmlPane::textSource()
         selection.setPosition(2);
         selection.setPosition(5, QTextCursor::KeepAnchor);
         p->setTextCursor(selection);
-        p->SetSource(QString());
+        p->SetSource(before);
         p->ExecFontName(u"Tahoma"_s);
     }
 

@@ -220,8 +220,14 @@ void HtmlPane::SetTextSource(const QString &text)
     }
 
     // Emptying through the widget resets what writing a source resets: the undo history,
-    // the modified flag, and a cursor at the start that keeps the format for typing.
-    setHtml(QString());
+    // the modified flag, and a cursor at the start that keeps the format for typing. A pane
+    // just emptied that way (Translate empties the result pane before it asks) has nothing
+    // left to reset.
+    const QTextCursor cursor = textCursor();
+    if (!doc->isEmpty() || doc->isUndoAvailable() || doc->isRedoAvailable() || doc->isModified() ||
+        !doc->metaInformation(QTextDocument::DocumentTitle).isEmpty() || cursor.position() != 0 ||
+        cursor.hasSelection())
+        setHtml(QString());
     const QTextCharFormat typing = textCursor().charFormat();
     QString lines = text;
     lines.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
