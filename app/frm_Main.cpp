@@ -33,6 +33,7 @@
 #include "ui_frm_Main.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <QApplication>
 #include <QClipboard>
@@ -178,11 +179,20 @@ void TfrmMain::createHelpMenu()
 {
     pmHelp = new QMenu(this);
     pmHelp->setObjectName(QStringLiteral("pmHelp"));
-    const auto item = [this](const char *name, const char *caption, const char *icon) {
-        QAction *action = pmHelp->addAction(loadIcon(icon), QString::fromUtf8(caption));
+    // The pictures are read when the menu first opens: nobody sees them before, and reading
+    // them at start-up delayed the window's first showing.
+    auto icons = std::make_shared<QList<std::pair<QAction *, const char *>>>();
+    const auto item = [this, icons](const char *name, const char *caption, const char *icon) {
+        QAction *action = pmHelp->addAction(QString::fromUtf8(caption));
         action->setObjectName(QString::fromLatin1(name));
+        icons->append({action, icon});
         return action;
     };
+    connect(pmHelp, &QMenu::aboutToShow, this, [icons] {
+        for (const auto &[action, icon] : std::as_const(*icons))
+            action->setIcon(loadIcon(icon));
+        icons->clear();
+    });
     const auto separator = [this](const char *name) {
         pmHelp->addSeparator()->setObjectName(QString::fromLatin1(name));
     };
