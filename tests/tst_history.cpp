@@ -264,6 +264,20 @@ void TestHistory::recordsOnceAndUpdates()
     QVERIFY(m_store->search(u"ban"_s, false, 10).isEmpty());
     QCOMPARE(m_store->search(u"anh"_s, false, 10).size(), 1);
     QCOMPARE(m_store->search(u"hello"_s, false, 10).size(), 2);
+
+    // The same translation once more, after the other direction: used later, the newest,
+    // still starred, and found once by its words.
+    const QDateTime again = later.addSecs(60);
+    m_store->record(u"Hello"_s, u"Chào"_s, 1, later);
+    QCOMPARE(m_store->record(u"Hello"_s, u"Chào anh"_s, 0, again), id);
+    const std::optional<Entry> reused = m_store->find(u"Hello"_s, 0);
+    QCOMPARE(reused->result, u"Chào anh"_s);
+    QCOMPARE(reused->usedAt, again);
+    QVERIFY(reused->starred);
+    QVERIFY(reused->recency > m_store->find(u"Hello"_s, 1)->recency);
+    QCOMPARE(m_store->count(), 2);
+    QCOMPARE(m_store->search(u"anh"_s, false, 10).size(), 1);
+    QCOMPARE(m_store->search(u"  "_s, false, 10).first().id, id);
 }
 
 // record() goes by what the last lookup of its text found, unless something was written since.

@@ -131,6 +131,8 @@ public:
                                       SQLITE_STATIC));
         }
     }
+    // The rows the last run of any statement on the connection changed.
+    int changes() const { return sqlite3_changes(m_db); }
     // Runs it to its first row; that row's first column, when there is a row.
     std::optional<qint64> run()
     {
@@ -401,8 +403,9 @@ struct Store::Connection
         indexedUpTo, setStar;
     QSqlQuery list[2][2]; // [matching][starred only]
     sqlite3 *sqlite;
-    // A translation's write: whether its text is kept, and the new entry.
-    DirectStatement exists, insertEntry;
+    // A translation's write: whether its text is kept, and the new entry, or the entry kept
+    // with the same translation used again.
+    DirectStatement exists, insertEntry, reuseEntry;
 
     explicit Connection(const QSqlDatabase &database)
         : db(database), begin(db), commit(db), rollback(db), find(db), byId(db), updateEntry(db),
@@ -414,7 +417,9 @@ struct Store::Connection
                          " AND source = ?3"),
           insertEntry(sqlite, "INSERT INTO entries (recency, direction, source, result,"
                               " source_key, created_at, used_at)"
-                              " VALUES (?4, ?2, ?3, ?5, ?1, ?6, ?6)")
+                              " VALUES (?4, ?2, ?3, ?5, ?1, ?6, ?6)"),
+          reuseEntry(sqlite, "UPDATE entries SET recency = ?1, used_at = ?2"
+                             " WHERE id = ?3 AND result = ?4")
     {
         // Rows are read once, in order: the driver keeps no copies of earlier rows, and a
         // query sets up no cache of rows each time it runs.
@@ -465,6 +470,19 @@ struct Store::Connection
     }
 
     Transaction transaction() { return Transaction(begin, commit, rollback); }
+
+    // An entry kept with this translation is used again: only its use changes, in one
+    // statement, and what the index holds of it stays right. False when its translation is
+    // another.
+    bool reuse(qint64 id, qint64 recency, qint64 time, const QString &result)
+    {
+        reuseEntry.bind(1, recency);
+        reuseEntry.bind(2, time);
+        reuseEntry.bind(3, id);
+        reuseEntry.bind(4, result);
+        reuseEntry.run();
+        return reuseEntry.changes() == 1;
+    }
 
     // Drops an entry's words from the index, which must be told the texts it was given.
     void unindex(qint64 key, const QString &source, const QString &result)
@@ -814,6 +832,8 @@ qint64 Store::record(const QString &givenSource, const QString &givenResult, int
             c.insertEntry.bind(6, time);
             c.insertEntry.run();
             id = sqlite3_last_insert_rowid(c.sqlite);
+        } else if (c.reuse(found.id, recency, time, result)) {
+            id = found.id;
         } else {
             // Kept before: the entry is updated, with what the index holds of it.
             Transaction transaction = c.transaction();
