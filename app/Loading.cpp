@@ -28,11 +28,9 @@ constexpr char MovieKeyProperty[] = "tzLoadingKey";
 // another stamp.
 QString fileStamp(const QFileInfo &info)
 {
-    return QStringLiteral("%1|%2|%3|%4")
-        .arg(info.absoluteFilePath())
-        .arg(info.size())
-        .arg(info.lastModified().toMSecsSinceEpoch())
-        .arg(info.metadataChangeTime().toMSecsSinceEpoch());
+    const auto time = [](const QDateTime &at) { return QString::number(at.toMSecsSinceEpoch()); };
+    return info.absoluteFilePath() + u'|' + QString::number(info.size()) + u'|' +
+           time(info.lastModified()) + u'|' + time(info.metadataChangeTime());
 }
 
 // The picture read last, with the library file and resource name it came from: reading the
@@ -94,7 +92,10 @@ void ShowLoading(QLabel *image, const QString &name)
         throw TzError(QStringLiteral("Resource %1 not found").arg(resource));
     const QString key = fileStamp(info) + QLatin1Char('|') + resource;
 
-    HideLoading(image);
+    // A run still showing stops, so that this one starts from the first frame; the label
+    // drops what it showed when it takes the animation.
+    if (QMovie *shown = image->movie())
+        shown->stop();
     auto *movie = image->findChild<QMovie *>(QLatin1String(MovieName), Qt::FindDirectChildrenOnly);
     if (!movie || movie->property(MovieKeyProperty).toString() != key) {
         const QByteArray bytes = readPicture(library, resource, key);

@@ -63,6 +63,14 @@ void TestShell::showLoadingPlaysTheAnimation()
     // The animation keeps its own copy: the library was released when the call returned.
     QVERIFY(!QFile::exists(QStringLiteral(":/tz-resource-library/GIF/BAR")));
 
+    // Shown again while it runs: the same animation, from its first frame.
+    QMovie *const movie = image.movie();
+    QVERIFY(movie->jumpToFrame(2));
+    ShowLoading(&image, QStringLiteral("bar"));
+    QCOMPARE(image.movie(), movie);
+    QCOMPARE(movie->state(), QMovie::Running);
+    QCOMPARE(movie->currentFrameNumber(), 0);
+
     HideLoading(&image);
     QVERIFY(!image.movie());
     HideLoading(&image); // twice is harmless
