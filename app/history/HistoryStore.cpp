@@ -75,27 +75,6 @@ void prepare(QSqlQuery &query, const QString &sql)
         throw SqlFailure(query.lastError());
 }
 
-// Whether the text is well-formed UTF-16. Most texts hold no surrogate at all, which a scan
-// of four units at a time finds; only those that do have their pairs checked.
-bool validUtf16(QStringView text)
-{
-    const char16_t *p = text.utf16();
-    const qsizetype size = text.size();
-    qsizetype i = 0;
-    bool surrogates = false;
-    for (; i + 4 <= size && !surrogates; i += 4) {
-        quint64 units;
-        std::memcpy(&units, p + i, sizeof units);
-        // A unit of 0xD800-0xDFFF becomes zero; then the high bit of a zero unit is set.
-        const quint64 zeroAtSurrogate = (units & 0xF800F800F800F800) ^ 0xD800D800D800D800;
-        surrogates =
-            ((zeroAtSurrogate - 0x0001000100010001) & ~zeroAtSurrogate & 0x8000800080008000) != 0;
-    }
-    for (; i < size && !surrogates; ++i)
-        surrogates = (p[i] & 0xF800) == 0xD800;
-    return !surrogates || text.isValidUtf16();
-}
-
 // A statement on the SQLite connection under the Qt driver, for the write that every
 // translation makes. Through the driver a small statement costs about twice what SQLite
 // spends on it, and the more so as the translation before it has just pushed the code and
@@ -114,22 +93,17 @@ public:
     DirectStatement &operator=(const DirectStatement &) = delete;
 
     void bind(int at, qint64 value) { check(sqlite3_bind_int64(m_statement, at, value)); }
-    // The text must live until run() returns.
+    // A text of the store's, well-formed (see wellFormed()). The file holds UTF-8: SQLite
+    // would convert UTF-16 a character at a time, Qt's converter is many times faster and
+    // writes the same bytes.
     void bind(int at, const QString &text)
     {
-        if (text.size() > std::numeric_limits<int>::max() / 4)
+        const QByteArray utf8 = text.toUtf8();
+        if (utf8.size() > std::numeric_limits<int>::max())
             throw SqlFailure(QSqlError(QString(), QStringLiteral("The text is too long."),
                                        QSqlError::StatementError));
-        // The file holds UTF-8. SQLite converts UTF-16 a character at a time; Qt's converter
-        // is many times faster and writes the same bytes for any well-formed text.
-        if (validUtf16(text)) {
-            const QByteArray utf8 = text.toUtf8();
-            check(sqlite3_bind_text(m_statement, at, utf8.constData(), int(utf8.size()),
-                                    SQLITE_TRANSIENT));
-        } else {
-            check(sqlite3_bind_text16(m_statement, at, text.utf16(), int(text.size() * 2),
-                                      SQLITE_STATIC));
-        }
+        check(sqlite3_bind_text(m_statement, at, utf8.constData(), int(utf8.size()),
+                                SQLITE_TRANSIENT));
     }
     // The rows the last run of any statement on the connection changed.
     int changes() const { return sqlite3_changes(m_db); }
@@ -233,6 +207,27 @@ private:
 int normalDirection(int direction)
 {
     return direction == 0 ? 0 : 1;
+}
+
+// Whether the text is well-formed UTF-16. Most texts hold no surrogate at all, which a scan
+// of four units at a time finds; only those that do have their pairs checked.
+bool validUtf16(QStringView text)
+{
+    const char16_t *p = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    bool surrogates = false;
+    for (; i + 4 <= size && !surrogates; i += 4) {
+        quint64 units;
+        std::memcpy(&units, p + i, sizeof units);
+        // A unit of 0xD800-0xDFFF becomes zero; then the high bit of a zero unit is set.
+        const quint64 zeroAtSurrogate = (units & 0xF800F800F800F800) ^ 0xD800D800D800D800;
+        surrogates =
+            ((zeroAtSurrogate - 0x0001000100010001) & ~zeroAtSurrogate & 0x8000800080008000) != 0;
+    }
+    for (; i < size && !surrogates; ++i)
+        surrogates = (p[i] & 0xF800) == 0xD800;
+    return !surrogates || text.isValidUtf16();
 }
 
 // The text with each lone surrogate as U+FFFD, as the request sends it. SQLite would read a
