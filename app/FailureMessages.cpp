@@ -29,6 +29,10 @@ constexpr std::array messages{
             "settings in Options."},
     Message{Failure::Limited, "strServiceLimits",
             "The service is limiting requests from this computer; try again in a few minutes."},
+    Message{Failure::Blocked, "strServiceBlocked",
+            "The translation service is refusing requests from this computer for now, however "
+            "the program asks. This lasts from minutes to hours. Wait and try again later, use "
+            "another network, or use another translation service."},
     Message{Failure::TimedOut, "strTimedOut",
             "The translation service did not answer in time. Check the connection and try "
             "again."},

@@ -30,6 +30,7 @@
 #include "translation/Decode.h"
 #include "translation/HttpClient.h"
 #include "translation/Request.h"
+#include "translation/ServiceClients.h"
 #include "ui_frm_Main.h"
 
 #include <algorithm>
@@ -764,9 +765,11 @@ void TfrmMain::Translate()
     {
         beginBusy();
         const auto idle = qScopeGuard([this] { endBusy(); });
+        Translation::ClientChoice clients(
+            AppPaths::dataFile(SettingsFile, QLatin1String(Translation::ClientChoice::FileName)));
         outcome = TranslateText(*HTTP, Params.ServiceURL, FSourceText,
                                 english ? QStringLiteral("en") : QStringLiteral("vi"),
-                                english ? QStringLiteral("vi") : QStringLiteral("en"));
+                                english ? QStringLiteral("vi") : QStringLiteral("en"), clients);
     }
     outcome.result = Translation::cleanResult(outcome.result);
     // The escapes are fixed up in the text before it becomes HTML, so what they turn into is

@@ -98,6 +98,8 @@ int runWithoutWindow(const Launch::Options &options)
         return Launch::ExitOk;
     case Launch::Mode::Translate:
         return Launch::runCommandLineTranslation(options, stdin, stdout, stderr, explainFailure);
+    case Launch::Mode::CheckService:
+        return Launch::runServiceCheck(stdout, stderr);
     default:
         print(stderr, QStringLiteral("tranzora: %1\n\n").arg(options.error) + Launch::helpText());
         return Launch::ExitUsage;

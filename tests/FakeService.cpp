@@ -31,6 +31,14 @@ QString FakeService::Request::sentText() const
     return {};
 }
 
+QByteArray FakeService::Request::client() const
+{
+    for (const QByteArray &pair : target.mid(target.indexOf('?') + 1).split('&'))
+        if (pair.startsWith("client="))
+            return pair.mid(7);
+    return {};
+}
+
 FakeService::Response FakeService::Response::json(const QByteArray &body)
 {
     Response r;
@@ -90,6 +98,44 @@ FakeService::Response FakeService::Response::translation(const QStringList &tran
     return json(QJsonDocument(root).toJson(QJsonDocument::Compact));
 }
 
+FakeService::Response FakeService::refusal(Refusal how)
+{
+    static const QByteArray page =
+        "<!DOCTYPE html>\n<html><head><meta http-equiv=\"content-type\" content=\"text/html; "
+        "charset=utf-8\"><title>Sorry...</title></head><body><h1>Sorry...</h1><p>Your computer "
+        "or network may be sending automated queries. To protect our users, we can't process "
+        "your request right now.</p></body></html>\n";
+    switch (how) {
+    case Refusal::Sorry429:
+        return Response::text(429, "Too Many Requests", page);
+    case Refusal::Html403:
+        return Response::text(403, "Forbidden", page);
+    case Refusal::SorryRedirect: {
+        Response r = Response::redirect("https://www.example.invalid/sorry/index?continue=x");
+        r.status = 302;
+        r.reason = "Found";
+        return r;
+    }
+    }
+    return {};
+}
+
+void FakeService::setToday(const Today &today, std::function<Response(const Request &)> answer)
+{
+    if (!answer)
+        answer = [](const Request &) { return Response::translation({QStringLiteral("ok")}); };
+    setHandler([this, today, answer](const Request &request) {
+        const QByteArray client = request.client();
+        if (today.refuseFirst >= 0)
+            return m_requests.size() <= today.refuseFirst ? refusal(today.how) : answer(request);
+        if (client == "webapp" || client == "t")
+            return refusal(Refusal::Html403);
+        if (today.refuseAll || client == "gtx" || client.isEmpty())
+            return refusal(today.how);
+        return answer(request);
+    });
+}
+
 FakeService::FakeService(QObject *parent) : QObject(parent)
 {
     setResponse(Response::translation({QStringLiteral("ok")}));
@@ -104,6 +150,21 @@ bool FakeService::listen()
 QString FakeService::baseUrl() const
 {
     return QStringLiteral("http://127.0.0.1:%1").arg(port());
+}
+
+QByteArrayList FakeService::clients() const
+{
+    QByteArrayList names;
+    for (const Request &request : m_requests)
+        names << request.client();
+    return names;
+}
+
+QByteArrayList FakeService::takeClients()
+{
+    const QByteArrayList names = clients();
+    m_requests.clear();
+    return names;
 }
 
 void FakeService::setResponse(const Response &response)

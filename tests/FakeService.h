@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -29,6 +30,8 @@ public:
         QByteArray header(const QByteArray &name) const;
         // The text the request asks to translate: its "q" value, from the query or the body.
         QString sentText() const;
+        // The name the request gives as its client: its "client" value.
+        QByteArray client() const;
     };
 
     struct Response
@@ -59,6 +62,28 @@ public:
         static Response translation(const QStringList &trans);
     };
 
+    // The ways the service refuses a client it will not serve.
+    enum class Refusal
+    {
+        Sorry429,      // 429 with its "Sorry" page
+        Html403,       // 403 with the same page
+        SorryRedirect, // 302 to its "/sorry/index" page
+    };
+    static Response refusal(Refusal how);
+
+    // The service as it behaves today: it refuses gtx (in the given way) and every client
+    // when refuseAll, answers dict-chrome-ex and at, and answers webapp and t 403 with its
+    // page. With refuseFirst at 0 or more, it refuses the first refuseFirst requests only,
+    // whatever their client, and answers every later one. An answer is answer(request), by
+    // default a translation "ok".
+    struct Today
+    {
+        Refusal how = Refusal::Sorry429;
+        bool refuseAll = false;
+        int refuseFirst = -1;
+    };
+    void setToday(const Today &today, std::function<Response(const Request &)> answer = nullptr);
+
     explicit FakeService(QObject *parent = nullptr);
 
     bool listen(); // on 127.0.0.1, any free port
@@ -72,6 +97,9 @@ public:
 
     const QList<Request> &requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
+    // The client name of each request, in order; take also forgets the requests.
+    QByteArrayList clients() const;
+    QByteArrayList takeClients();
 
     // A silent answer is held this long at most: then the service answers 504, so that a
     // client that was meant to give up but did not ends its wait instead of hanging the test.

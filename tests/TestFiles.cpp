@@ -113,3 +113,18 @@ bool waitUntilOlderThan(const QString &path, std::chrono::milliseconds age)
         QThread::msleep(10);
     return true;
 }
+
+QString longText(qsizetype length)
+{
+    const QStringList sentences = {
+        QStringLiteral("The river rose overnight and the ferry stayed on the far bank. "),
+        QStringLiteral("Người lái đò đợi đến sáng rồi mới sang sông. "),
+        QStringLiteral("Why would anyone cross in the dark? "),
+        QStringLiteral("Nobody did!\n"),
+    };
+    QString text;
+    for (int i = 0; text.size() < length; ++i)
+        text += sentences[i % sentences.size()];
+    text.truncate(length);
+    return text;
+}

@@ -32,3 +32,7 @@ QList<int> opensDuring(const QStringList &paths, const std::function<void()> &bo
 // Waits until the last change of path lies more than age back, so that a copy of it read from
 // now on counts as settled. False if the file is missing.
 bool waitUntilOlderThan(const QString &path, std::chrono::milliseconds age);
+
+// Sentences of unequal length, English and Vietnamese, with a paragraph break now and then,
+// cut to length: a text long enough to go to the service in pieces.
+QString longText(qsizetype length);

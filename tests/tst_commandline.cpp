@@ -5,6 +5,7 @@
 // against the fake service, with no display at all.
 #include "FakeService.h"
 #include "TestFiles.h"
+#include "translation/ServiceClients.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QTest>
 
 using Response = FakeService::Response;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -29,22 +31,6 @@ enum class Service
     Refused,   // nothing listens on the port
 };
 
-// Sentences of unequal length with a paragraph break now and then, as long as asked.
-QString longText(qsizetype length)
-{
-    const QStringList sentences = {
-        QStringLiteral("The river rose overnight and the ferry stayed on the far bank. "),
-        QStringLiteral("Người lái đò đợi đến sáng rồi mới sang sông. "),
-        QStringLiteral("Why would anyone cross in the dark? "),
-        QStringLiteral("Nobody did!\n"),
-    };
-    QString text;
-    for (int i = 0; text.size() < length; ++i)
-        text += sentences[i % sentences.size()];
-    text.truncate(length);
-    return text.trimmed();
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Service)
@@ -57,6 +43,9 @@ private slots:
     void init();
     void translates_data();
     void translates();
+    void todaysService();
+    void checkService_data();
+    void checkService();
 
 private:
     struct Run
@@ -92,6 +81,7 @@ void TestCommandLine::init()
     delete m_service;
     m_service = new FakeService(this);
     QVERIFY(m_service->listen());
+    QFile::remove(m_folder.filePath(QLatin1String(Translation::ClientChoice::FileName)));
 }
 
 void TestCommandLine::writeSettings(const QByteArray &general, const QByteArray &connection)
@@ -194,9 +184,9 @@ void TestCommandLine::translates_data()
         << QByteArray("{\"source\":\"\",\"translation\":\"\",\"sl\":\"vi\",\"tl\":\"en\"}\n")
         << QString() << QString() << QString();
     QTest::newRow("20,000 characters in pieces")
-        << QStringList{"--translate"} << longText(20000).toUtf8() << none << Service::Identity << 0
-        << longText(20000).toUtf8() + '\n'
-        << longText(20000) << enVi << QString();
+        << QStringList{"--translate"} << longText(20000).trimmed().toUtf8() << none
+        << Service::Identity << 0 << longText(20000).trimmed().toUtf8() + '\n'
+        << longText(20000).trimmed() << enVi << QString();
 
     QTest::newRow("503: the service")
         << QStringList{"--translate", "Hello"} << none << none << Service::Status503 << 3
@@ -239,7 +229,8 @@ void TestCommandLine::translates_data()
     QTest::newRow("--history with --translate: usage")
         << QStringList{"--history", "--translate", "Hello"} << none << none << Service::Prefixed
         << 2 << QByteArray() << QString() << QString()
-        << QStringLiteral("--selection, --history and --translate exclude each other.");
+        << QStringLiteral(
+               "--selection, --history, --translate and --check-service exclude each other.");
     // --help: the usage line, and each option among the lines after it.
     QTest::newRow("--help") << QStringList{"--help"} << none << none << Service::Prefixed << 0
                             << QByteArray("Usage: tranzora [options] [text...]\n") << QString()
@@ -346,6 +337,72 @@ void TestCommandLine::translates()
     // Read, never written: the same bytes, and nothing new beside the program.
     QCOMPARE(fileBytes(settingsFile), before);
     QCOMPARE(entriesOf(m_folder.path()), entries);
+}
+
+// A service that refuses the first name the program gives as its client, and at times all.
+void TestCommandLine::todaysService()
+{
+    writeSettings({}, "ServiceURL=" + m_service->baseUrl().toUtf8() + "\r\n");
+    const auto clients = [this] { return m_service->takeClients(); };
+    m_service->setToday({}, [](const FakeService::Request &request) {
+        return Response::translation({QStringLiteral("Bản dịch: ") + request.sentText()});
+    });
+
+    Run result = run({QStringLiteral("--translate"), QStringLiteral("Hello")}, {});
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.out, QByteArray("Bản dịch: Hello\n"));
+    QCOMPARE(clients(), (QByteArrayList{"gtx", "dict-chrome-ex"}));
+
+    // The next start asks the client that answered first.
+    result = run({QStringLiteral("--translate"), QStringLiteral("Again")}, {});
+    QCOMPARE(result.status, 0);
+    QCOMPARE(clients(), QByteArrayList{"dict-chrome-ex"});
+
+    // Every client refused: once each, then the explanation; a long text stops at its first
+    // piece. (gtx, refused a moment ago, is passed over until the rest are refused as well.)
+    m_service->setToday({FakeService::Refusal::SorryRedirect, true});
+    QVERIFY(QFile::remove(m_folder.filePath(QLatin1String(Translation::ClientChoice::FileName))));
+    result = run({QStringLiteral("--translate")}, longText(12000).trimmed().toUtf8());
+    QCOMPARE(result.status, 3);
+    QCOMPARE(result.out, QByteArray());
+    QVERIFY2(result.err.contains("refusing requests from this computer"), result.err.constData());
+    QCOMPARE(clients(), (QByteArrayList{"gtx", "dict-chrome-ex", "at"}));
+}
+
+void TestCommandLine::checkService_data()
+{
+    QTest::addColumn<bool>("refuseAll");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("verdicts");
+
+    QTest::newRow("today") << false << 0 << QStringList{"blocked", "answers", "answers"};
+    QTest::newRow("every client refused")
+        << true << 3 << QStringList{"blocked", "blocked", "blocked"};
+}
+
+void TestCommandLine::checkService()
+{
+    QFETCH(bool, refuseAll);
+    QFETCH(int, status);
+    QFETCH(QStringList, verdicts);
+
+    writeSettings({}, "ServiceURL=" + m_service->baseUrl().toUtf8() + "\r\n");
+    m_service->setToday({FakeService::Refusal::Sorry429, refuseAll});
+    const Run result = run({QStringLiteral("--check-service")}, {});
+    QCOMPARE(result.status, status);
+    const QStringList lines = QString::fromUtf8(result.out).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    const QStringList names{"gtx", "dict-chrome-ex", "at"};
+    for (int i = 0; i < 3; ++i) {
+        const QStringList fields = lines[i].split(u' ', Qt::SkipEmptyParts);
+        QCOMPARE(fields.value(0), names[i]);
+        QCOMPARE(fields.value(1), verdicts[i] == QLatin1String("answers") ? u"200"_s : u"429"_s);
+        QCOMPARE(fields.value(3), u"ms"_s);
+        QCOMPARE(fields.value(4), verdicts[i]);
+    }
+    QCOMPARE(m_service->requests().size(), 3);
+    // A check changes nothing the next translation goes by.
+    QVERIFY(!QFile::exists(m_folder.filePath(QLatin1String(Translation::ClientChoice::FileName))));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -256,7 +256,7 @@ void TestHistoryWindow::switchesTurnItOff()
 
 void TestHistoryWindow::failureIsNotKept()
 {
-    m_service->setResponse(Response::text(503, "Service Unavailable"));
+    m_service->setResponse(Response::text(500, "Internal Server Error"));
     openWindow();
     translate(u"Hello"_s);
     translate(u"Hello"_s);

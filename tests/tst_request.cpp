@@ -405,7 +405,7 @@ void TestRequest::failureKinds_data()
         << statusWithHeader(401, "Unauthorized", "WWW-Authenticate", "Basic realm=\"x\"") << wait
         << int(Failure::ServiceError) << QString();
     QTest::newRow("429") << service << false << Response::text(429, "Too Many Requests") << wait
-                         << int(Failure::Limited)
+                         << int(Failure::Blocked)
                          << QStringLiteral("HTTP/1.1 429 Too Many Requests");
     QTest::newRow("503") << service << false << Response::text(503, "Service Unavailable") << wait
                          << int(Failure::Limited) << QString();
@@ -413,8 +413,11 @@ void TestRequest::failureKinds_data()
     sorry.status = 302;
     sorry.reason = "Found";
     QTest::newRow("302 to a page asking to prove the user is human")
-        << service << false << sorry << wait << int(Failure::Limited)
+        << service << false << sorry << wait << int(Failure::Blocked)
         << QStringLiteral("HTTP/1.1 302 Found");
+    QTest::newRow("302 elsewhere")
+        << service << false << Response::redirect("http://127.0.0.1:1/translate") << wait
+        << int(Failure::Limited) << QString();
     QTest::newRow("407") << service << false
                          << statusWithHeader(407, "Proxy Authentication Required",
                                              "Proxy-Authenticate", "Basic realm=\"x\"")

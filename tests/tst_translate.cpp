@@ -12,6 +12,7 @@
 #include "translation/Decode.h"
 #include "translation/HttpClient.h"
 #include "translation/Request.h"
+#include "translation/ServiceClients.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -55,6 +56,7 @@ private slots:
     void failureExplained_data();
     void failureExplained();
     void failureExplainedInTheDisplayLanguage();
+    void todaysService();
     void escapeCancels();
     void busyWindowDropsInput();
     void noAutomaticPasteWhileTranslating();
@@ -498,12 +500,14 @@ void TestTranslate::failureExplained_data()
         << unknownHost() << ok << 0 << parseFailed << QStringLiteral("strNoConnection");
     QTest::newRow("407") << service << proxy << 0 << parseFailed
                          << QStringLiteral("strProxyRefused");
-    QTest::newRow("429") << service << Response::text(429, "Too Many Requests") << 0 << parseFailed
-                         << QStringLiteral("strServiceLimits");
+    QTest::newRow("429 to every client") << service << Response::text(429, "Too Many Requests") << 0
+                                         << parseFailed << QStringLiteral("strServiceBlocked");
     QTest::newRow("503") << service << Response::text(503, "Service Unavailable") << 0
                          << parseFailed << QStringLiteral("strServiceLimits");
-    QTest::newRow("redirect") << service << sorry << 0 << parseFailed
-                              << QStringLiteral("strServiceLimits");
+    QTest::newRow("redirect to the sorry page")
+        << service << sorry << 0 << parseFailed << QStringLiteral("strServiceBlocked");
+    QTest::newRow("redirect elsewhere") << service << Response::redirect("http://127.0.0.1:1/x")
+                                        << 0 << parseFailed << QStringLiteral("strServiceLimits");
     QTest::newRow("time-out") << service << Response::never() << 300 << parseFailed
                               << QStringLiteral("strTimedOut");
     QTest::newRow("404") << service << Response::text(404, "Not Found") << 0 << parseFailed
@@ -547,12 +551,39 @@ void TestTranslate::failureExplainedInTheDisplayLanguage()
 {
     openWindow({QStringLiteral("QuillorySys.DLL"), QStringLiteral("Languages")},
                QStringLiteral("Vietnamese"));
-    m_service->setResponse(Response::text(429, "Too Many Requests"));
+    m_service->setResponse(Response::text(503, "Service Unavailable"));
     translate(QStringLiteral("Hello"));
     QCOMPARE(e2()->GetText(),
              QString::fromLatin1(Translation::ParseFailedText) +
                  QStringLiteral("\r\nDịch vụ đang giới hạn yêu cầu từ máy tính này; hãy thử "
                                 "lại sau vài phút."));
+}
+
+// A service that refuses the first name the window gives as its client, and at times all.
+void TestTranslate::todaysService()
+{
+    const auto clients = [this] { return m_service->takeClients(); };
+    m_service->setToday({});
+    translate(QStringLiteral("Hello"));
+    QCOMPARE(e2()->GetText(), QStringLiteral("ok"));
+    QCOMPARE(statusMessage(), QString());
+    QCOMPARE(clients(), (QByteArrayList{"gtx", "dict-chrome-ex"}));
+
+    // The next start goes straight to the client that answered.
+    m_window = std::make_unique<TfrmMain>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    translate(QStringLiteral("Again"));
+    QCOMPARE(e2()->GetText(), QStringLiteral("ok"));
+    QCOMPARE(clients(), QByteArrayList{"dict-chrome-ex"});
+
+    // Every client refused: the explanation, and a long text stops after its first piece.
+    QVERIFY(QFile::remove(m_dir->filePath(QLatin1String(Translation::ClientChoice::FileName))));
+    m_service->setToday({FakeService::Refusal::Html403, true});
+    translate(QStringLiteral("Một câu tiếng Việt. ").repeated(600));
+    QCOMPARE(e2()->GetText(), QString::fromLatin1(Translation::ParseFailedText) + u"\r\n"_s +
+                                  msg("strServiceBlocked"));
+    QCOMPARE(clients(), (QByteArrayList{"gtx", "dict-chrome-ex", "at"}));
 }
 
 void TestTranslate::escapeCancels()

@@ -20,7 +20,8 @@ enum class Failure
     ConnectionClosed, // the service hung up without an answer
     NoConnection,     // no network, the host not found, the connection refused
     Proxy,            // the proxy refused the connection or the password
-    Limited,          // the service limits requests from this computer (429, 503, a redirect)
+    Limited,          // the service is too busy (503) or sends the request elsewhere
+    Blocked,          // the service refuses every client this computer may ask as
     TimedOut,         // no connection, or no answer, within the client's time-out
     ServiceError,     // another error status of the service
     NotATranslation,  // an answer that is no translation

@@ -33,6 +33,13 @@ QString statusLine(const QNetworkReply &reply)
     return QStringLiteral("HTTP/1.1 %1 %2").arg(status).arg(reason).trimmed();
 }
 
+HttpError statusError(QNetworkReply &reply, int status)
+{
+    HttpError error(HttpError::Kind::Status, statusLine(reply), status);
+    error.withAnswer(reply.readAll(), reply.rawHeader("Location"));
+    return error;
+}
+
 // What a failure without an HTTP answer was, by the reply's error.
 HttpError::Kind kindOf(QNetworkReply::NetworkError error)
 {
@@ -94,8 +101,26 @@ QByteArray HttpClient::post(const QUrl &url, const QByteArray &body)
     return send("POST", url, &body);
 }
 
+void HttpClient::pause(std::chrono::milliseconds duration)
+{
+    if (m_aborted)
+        throw HttpError(HttpError::Kind::Cancelled, QString::fromLatin1(CanceledText));
+    QEventLoop loop;
+    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+    m_pause = &loop;
+    m_cancelled = false;
+    loop.exec();
+    m_pause = nullptr;
+    if (m_cancelled || m_aborted)
+        throw HttpError(HttpError::Kind::Cancelled, QString::fromLatin1(CanceledText));
+}
+
 void HttpClient::cancel()
 {
+    if (m_pause) {
+        m_cancelled = true;
+        m_pause->quit();
+    }
     if (!m_reply)
         return;
     m_cancelled = true;
@@ -133,6 +158,7 @@ QByteArray HttpClient::send(const QByteArray &verb, const QUrl &url, const QByte
                                        ? hostHeaderFor(url)
                                        : value);
 
+    m_lastStatus = 0;
     QNetworkReply *reply =
         body ? m_manager->sendCustomRequest(request, verb, *body) : m_manager->get(request);
     m_reply = reply;
@@ -199,6 +225,7 @@ QByteArray HttpClient::send(const QByteArray &verb, const QUrl &url, const QByte
             QStringLiteral("The answer is larger than %1 MiB.").arg(MaxAnswerSize / (1024 * 1024)));
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    m_lastStatus = status;
     switch (reply->error()) {
     case QNetworkReply::NoError:
         break;
@@ -211,13 +238,13 @@ QByteArray HttpClient::send(const QByteArray &verb, const QUrl &url, const QByte
         throw HttpError(Kind::Proxy, status != 0 ? statusLine(*reply) : reply->errorString(),
                         status);
     default:
-        // An HTTP error status: its line is the message, and the error page is discarded.
+        // An HTTP error status: its line is the message, the error page goes with it.
         if (status != 0)
-            throw HttpError(Kind::Status, statusLine(*reply), status);
+            throw statusError(*reply, status);
         throw HttpError(kindOf(reply->error()), reply->errorString());
     }
     // Redirects are errors, as are 1xx answers that end an exchange.
     if (status < 200 || status > 299)
-        throw HttpError(Kind::Status, statusLine(*reply), status);
+        throw statusError(*reply, status);
     return reply->readAll();
 }

@@ -13,6 +13,7 @@
 #include <QPair>
 #include <QUrl>
 
+class QEventLoop;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -40,9 +41,22 @@ public:
     Kind kind() const noexcept { return m_kind; }
     int status() const noexcept { return m_status; } // the answer's status; 0 without one
 
+    // Of an answer with a status outside 2xx: its body (the error page) and its Location
+    // header, for a caller that must tell one kind of refusal from another.
+    const QByteArray &body() const noexcept { return m_body; }
+    const QByteArray &location() const noexcept { return m_location; }
+    HttpError &withAnswer(const QByteArray &body, const QByteArray &location)
+    {
+        m_body = body;
+        m_location = location;
+        return *this;
+    }
+
 private:
     Kind m_kind;
     int m_status;
+    QByteArray m_body;
+    QByteArray m_location;
 };
 
 // The program's one HTTP client: a blocking GET/POST on top of QNetworkAccessManager.
@@ -51,8 +65,9 @@ private:
 // a window that must not take input meanwhile filters it itself, and its close request is
 // never held back. Redirects are not followed, every status outside 2xx is an error,
 // cookies are kept in memory for the run, HTTP/1.1 only. Failures throw HttpError with the
-// client's message text; a connection that the server closes without an answer gives
-// exactly "Connection Closed Gracefully.".
+// client's message text (and, for an error status, the error page and Location); a
+// connection that the server closes without an answer gives exactly "Connection Closed
+// Gracefully.".
 class HttpClient final : public QObject
 {
     Q_OBJECT
@@ -80,14 +95,20 @@ public:
     QByteArray get(const QUrl &url);
     QByteArray post(const QUrl &url, const QByteArray &body);
 
-    // Ends the request under way, if any: the waiting call throws HttpError (Cancelled).
-    // Later requests are sent as usual.
+    // Waits this long, with events delivered as during a request: the pause between two
+    // requests. Throws HttpError (Cancelled) when cancel() or abort() ends it.
+    void pause(std::chrono::milliseconds duration);
+
+    // Ends the request or pause under way, if any: the waiting call throws HttpError
+    // (Cancelled). Later requests are sent as usual.
     void cancel();
     // Abandons the request under way (if any): the waiting call throws HttpError
     // (Cancelled) and every later call of this run does too, so a closing window is never
     // kept open.
     void abort();
-    bool isBusy() const { return m_reply != nullptr; }
+    bool isBusy() const { return m_reply != nullptr || m_pause != nullptr; }
+    // The status of the last answer received; 0 when the last request got none.
+    int lastStatus() const { return m_lastStatus; }
 
     QNetworkAccessManager *manager() const { return m_manager; }
 
@@ -106,6 +127,8 @@ private:
     HeaderList m_headers;
     std::chrono::milliseconds m_timeout = DefaultTimeout;
     QNetworkReply *m_reply = nullptr;
+    QEventLoop *m_pause = nullptr;
+    int m_lastStatus = 0;
     bool m_cancelled = false; // the request under way was cancelled
     bool m_aborted = false;   // and so is every later one
 };

@@ -7,9 +7,13 @@
 #include "translation/CharacterBoundaries.h"
 #include "translation/Decode.h"
 #include "translation/HttpClient.h"
+#include "translation/ServiceClients.h"
 
 #include <algorithm>
 #include <array>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <string_view>
 
@@ -28,10 +32,10 @@ QUrl serviceUrl(const QUrl &base, const QString &query)
     return url;
 }
 
-QString queryWithoutText(const QString &sl, const QString &tl)
+QString queryWithoutText(const QString &client, const QString &sl, const QString &tl)
 {
-    return QStringLiteral("client=gtx&sl=") + sl + QStringLiteral("&tl=") + tl +
-           QStringLiteral("&dt=t&dj=1&ie=UTF-8&oe=UTF-8");
+    return QStringLiteral("client=") + client + QStringLiteral("&sl=") + sl +
+           QStringLiteral("&tl=") + tl + QStringLiteral("&dt=t&dj=1&ie=UTF-8&oe=UTF-8");
 }
 
 bool isBlank(QChar c)
@@ -136,9 +140,9 @@ Translation::Failure failureOf(const HttpError &error, bool viaProxy)
         break;
     }
     const int status = error.status();
-    // The service sends a computer that asks too often to a page where the user proves to
-    // be human, or answers 429 or 503; it redirects for nothing else.
-    if (status == 429 || status == 503 || (status >= 300 && status <= 399))
+    // A service too busy answers 503; a redirect that is not to its "Sorry" page (which
+    // refuses the client) is no answer either.
+    if (status == 503 || (status >= 300 && status <= 399))
         return Failure::Limited;
     if (status == 407 || (status == 401 && viaProxy))
         return Failure::Proxy;
@@ -151,23 +155,88 @@ struct Answer
 {
     QString text;
     Translation::Failure failure = Translation::Failure::None;
+    bool refused = false;    // the service refuses the client: another may get through
+    bool overloaded = false; // a plain 502, 503 or 504, worth one more try
 };
 
 template <typename Exchange> Answer answerOf(HttpClient &http, Exchange &&exchange)
 {
     try {
         const QByteArray body = exchange();
+        if (Translation::isBlockedAnswer(200, body, {}))
+            return {QString(), Translation::Failure::Blocked, true};
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString answer = decoder.decode(body);
         if (decoder.hasError())
             return {};
         return {answer};
     } catch (const HttpError &error) {
-        return {error.message(), failureOf(error, http.proxy().type() != QNetworkProxy::NoProxy)};
+        Answer answer{error.message(),
+                      failureOf(error, http.proxy().type() != QNetworkProxy::NoProxy)};
+        const int status = error.status();
+        if (error.kind() == HttpError::Kind::Status) {
+            answer.refused = Translation::isBlockedAnswer(status, error.body(), error.location());
+            answer.overloaded = !answer.refused && status >= 502 && status <= 504;
+            if (answer.refused)
+                answer.failure = Translation::Failure::Blocked;
+        }
+        return answer;
     } catch (const TzError &error) { // the service address is unusable
         return {error.message(), Translation::Failure::BadAddress};
     }
 }
+
+TranslationOutcome outcomeOf(const Answer &answer)
+{
+    return answer.failure == Translation::Failure::None ? DecodeTranslation(answer.text)
+                                                        : FailedTranslation(answer.failure);
+}
+
+// One translation's requests to the service: each goes to the clients in the choice's order
+// until one is not refused, at most once to each; a plain 502, 503 or 504 is asked once more
+// after a pause. Once anything went wrong, the next request waits a little first.
+class Exchanges
+{
+public:
+    static constexpr std::chrono::seconds Pause{1};
+
+    Exchanges(HttpClient &http, Translation::ClientChoice &clients)
+        : m_http(http), m_clients(clients)
+    {}
+
+    // exchange(client) sends the request as that client and returns its answer.
+    template <typename Exchange> Answer ask(Exchange &&exchange)
+    {
+        try {
+            if (m_troubled)
+                m_http.pause(Pause);
+            for (const QString &client : m_clients.order(QDateTime::currentDateTimeUtc())) {
+                Answer answer = answerOf(m_http, [&] { return exchange(client); });
+                if (answer.overloaded) {
+                    m_troubled = true;
+                    m_http.pause(Pause);
+                    answer = answerOf(m_http, [&] { return exchange(client); });
+                }
+                if (answer.refused) {
+                    m_troubled = true;
+                    m_clients.refused(client, QDateTime::currentDateTimeUtc());
+                    continue;
+                }
+                if (answer.failure == Translation::Failure::None)
+                    m_clients.answered(client);
+                return answer;
+            }
+        } catch (const HttpError &error) { // a pause cancelled
+            return {error.message(), Translation::Failure::Cancelled};
+        }
+        return {QString(), Translation::Failure::Blocked, true};
+    }
+
+private:
+    HttpClient &m_http;
+    Translation::ClientChoice &m_clients;
+    bool m_troubled = false;
+};
 
 // For each byte: the byte itself when the service takes it as it is, else 0.
 constexpr auto keptBytes = [] {
@@ -215,12 +284,6 @@ template <typename Byte> void forEachUtf8Byte(const QString &text, Byte &&byte)
             put(0x80 | (c & 0x3F));
         }
     }
-}
-
-TranslationOutcome outcomeOf(const Answer &answer)
-{
-    return answer.failure == Translation::Failure::None ? DecodeTranslation(answer.text)
-                                                        : FailedTranslation(answer.failure);
 }
 
 } // namespace
@@ -288,9 +351,9 @@ QUrl serviceBase(const QString &serviceUrl)
 }
 
 QUrl translationUrl(const QUrl &base, const QByteArray &encodedText, const QString &sl,
-                    const QString &tl)
+                    const QString &tl, const QString &client)
 {
-    return serviceUrl(base, queryWithoutText(sl, tl) + QStringLiteral("&q=") +
+    return serviceUrl(base, queryWithoutText(client, sl, tl) + QStringLiteral("&q=") +
                                 QString::fromLatin1(encodedText));
 }
 
@@ -299,9 +362,9 @@ bool fitsInGet(const QUrl &url)
     return url.toEncoded().size() <= MaxGetUrlLength;
 }
 
-QUrl postUrl(const QUrl &base, const QString &sl, const QString &tl)
+QUrl postUrl(const QUrl &base, const QString &sl, const QString &tl, const QString &client)
 {
-    return serviceUrl(base, queryWithoutText(sl, tl));
+    return serviceUrl(base, queryWithoutText(client, sl, tl));
 }
 
 QByteArray postBody(const QString &piece)
@@ -381,6 +444,14 @@ QString RequestTranslation(HttpClient &http, const QString &serviceUrl, const QS
 TranslationOutcome TranslateText(HttpClient &http, const QString &serviceUrl, const QString &text,
                                  const QString &sl, const QString &tl)
 {
+    Translation::ClientChoice clients;
+    return TranslateText(http, serviceUrl, text, sl, tl, clients);
+}
+
+TranslationOutcome TranslateText(HttpClient &http, const QString &serviceUrl, const QString &text,
+                                 const QString &sl, const QString &tl,
+                                 Translation::ClientChoice &clients)
+{
     QString whole = text;
     whole.remove(QChar(0)); // as encodeQueryValue leaves them out of a GET
     QUrl base;
@@ -389,22 +460,32 @@ TranslationOutcome TranslateText(HttpClient &http, const QString &serviceUrl, co
     } catch (const TzError &) {
         return FailedTranslation(Translation::Failure::BadAddress);
     }
+    clients.load(base.toString());
+    const auto keep = qScopeGuard([&clients] { clients.save(); });
+    Exchanges exchanges(http, clients);
 
-    // Measured before anything is built: the encoded text only follows the rest of the URL.
-    const qsizetype getLength =
-        Translation::translationUrl(base, QByteArray(), sl, tl).toEncoded().size() +
-        Translation::encodedLength(whole);
-    if (getLength <= Translation::MaxGetUrlLength) {
-        const QUrl getUrl =
-            Translation::translationUrl(base, Translation::encodeQueryValue(whole), sl, tl);
-        return outcomeOf(answerOf(http, [&] { return http.get(getUrl); }));
+    const QStringList pieces = Translation::splitForPost(whole);
+    if (pieces.size() <= 1) {
+        // Measured before anything is built: the encoded text only follows the rest of the URL.
+        const qsizetype textLength = Translation::encodedLength(whole);
+        return outcomeOf(exchanges.ask([&](const QString &client) {
+            const qsizetype getLength =
+                Translation::translationUrl(base, QByteArray(), sl, tl, client).toEncoded().size() +
+                textLength;
+            if (getLength <= Translation::MaxGetUrlLength)
+                return http.get(Translation::translationUrl(
+                    base, Translation::encodeQueryValue(whole), sl, tl, client));
+            return http.post(Translation::postUrl(base, sl, tl, client),
+                             Translation::postBody(whole));
+        }));
     }
 
-    const QUrl url = Translation::postUrl(base, sl, tl);
     TranslationOutcome joined;
-    for (const QString &piece : Translation::splitForPost(whole)) {
-        const TranslationOutcome part =
-            outcomeOf(answerOf(http, [&] { return http.post(url, Translation::postBody(piece)); }));
+    for (const QString &piece : pieces) {
+        const QByteArray body = Translation::postBody(piece);
+        const TranslationOutcome part = outcomeOf(exchanges.ask([&](const QString &client) {
+            return http.post(Translation::postUrl(base, sl, tl, client), body);
+        }));
         // Half a translation would pass for the whole one.
         if (!part.error.isEmpty())
             return FailedTranslation(part.failure);
@@ -412,6 +493,34 @@ TranslationOutcome TranslateText(HttpClient &http, const QString &serviceUrl, co
     }
     return joined;
 }
+
+namespace Translation {
+
+QList<ClientCheck> checkClients(HttpClient &http, const QString &serviceUrl)
+{
+    const QUrl base = serviceBase(serviceUrl);
+    QList<ClientCheck> checks;
+    for (const QString &client : clientIds()) {
+        const QUrl url = translationUrl(base, encodeQueryValue(QStringLiteral("hello")),
+                                        QStringLiteral("en"), QStringLiteral("vi"), client);
+        QElapsedTimer clock;
+        clock.start();
+        const Answer answer = answerOf(http, [&] { return http.get(url); });
+        ClientCheck check;
+        check.client = client;
+        check.milliseconds = clock.elapsed();
+        check.status = http.lastStatus();
+        check.outcome = outcomeOf(answer);
+        check.message = answer.failure == Failure::None ? QString() : answer.text;
+        check.verdict = answer.refused                  ? ClientCheck::Verdict::Blocked
+                        : check.outcome.error.isEmpty() ? ClientCheck::Verdict::Answers
+                                                        : ClientCheck::Verdict::Failed;
+        checks.append(check);
+    }
+    return checks;
+}
+
+} // namespace Translation
 
 void ApplyProxySettings(HttpClient &http, const TParams &params)
 {

@@ -2,16 +2,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "translation/Decode.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
 class HttpClient;
 struct TParams;
-struct TranslationOutcome;
 
 namespace Translation {
+class ClientChoice;
 
 // Built-in address of the translation service; the settings key Connection/ServiceURL
 // overrides it.
@@ -42,16 +45,18 @@ inline constexpr qsizetype MaxPieceLength = 5000;
 // The longest source text (UTF-16 code units) that one Translate takes: 20 full pieces.
 inline constexpr qsizetype MaxSourceLength = 100'000;
 
-// GET <base>/translate_a/single?client=gtx&sl=..&tl=..&dt=t&dj=1&ie=UTF-8&oe=UTF-8&q=<text>
+// GET <base>/translate_a/single?client=gtx&sl=..&tl=..&dt=t&dj=1&ie=UTF-8&oe=UTF-8&q=<text>,
+// with another client name (ServiceClients.h) in place of gtx when given.
 QUrl translationUrl(const QUrl &base, const QByteArray &encodedText, const QString &sl,
-                    const QString &tl);
+                    const QString &tl, const QString &client = QStringLiteral("gtx"));
 
 // Whether the service takes this URL as a GET: its encoded form within MaxGetUrlLength bytes.
 bool fitsInGet(const QUrl &url);
 
 // The POST form of a translation: translationUrl's URL without q, and "q=<encoded piece>"
 // as the application/x-www-form-urlencoded body.
-QUrl postUrl(const QUrl &base, const QString &sl, const QString &tl);
+QUrl postUrl(const QUrl &base, const QString &sl, const QString &tl,
+             const QString &client = QStringLiteral("gtx"));
 QByteArray postBody(const QString &piece);
 
 // Cuts text into consecutive pieces of at most maxPiece UTF-16 code units that join back
@@ -87,15 +92,50 @@ void PrepareRequestHeaders(HttpClient &http, const QByteArray &referer);
 QString RequestTranslation(HttpClient &http, const QString &serviceUrl, const QString &text,
                            const QString &sl, const QString &tl);
 
-// Translates the whole text: in one GET when it fits (exactly what RequestTranslation
-// sends), else piece by piece in POSTs on the same client, each answer decoded by
-// DecodeTranslation and the results joined in order. The first piece that fails makes the
-// outcome that piece's error, with no result; the pieces after it are not sent. U+0000 is
-// left out, as in encodeQueryValue. GET or POST is chosen from the encoded length, before
-// any URL is built. A failed outcome says what failed (TranslationOutcome::failure): the
-// client's failure, the service's status, or an answer that is no translation.
+// Translates the whole text: in one GET when it fits (as the first client, exactly what
+// RequestTranslation sends), else piece by piece in POSTs on the same client, each answer
+// decoded by DecodeTranslation and the results joined in order. The first piece that fails
+// makes the outcome that piece's error, with no result; the pieces after it are not sent.
+// U+0000 is left out, as in encodeQueryValue. GET or POST is chosen from the encoded length,
+// before any URL is built. A failed outcome says what failed (TranslationOutcome::failure):
+// the client's failure, the service's status, or an answer that is no translation.
+//
+// Each request goes to the clients in the order that clients gives: one the service refuses
+// (isBlockedAnswer) goes once to the next; when it refuses all, the outcome is
+// Failure::Blocked and the pieces left are not sent. A plain 502, 503 or 504 is asked once
+// more, a second later; once anything went wrong, each later piece waits a second too. The
+// choice is read from its file first and written back after. Without clients, the choice
+// lives for this one call.
 TranslationOutcome TranslateText(HttpClient &http, const QString &serviceUrl, const QString &text,
                                  const QString &sl, const QString &tl);
+TranslationOutcome TranslateText(HttpClient &http, const QString &serviceUrl, const QString &text,
+                                 const QString &sl, const QString &tl,
+                                 Translation::ClientChoice &clients);
+
+namespace Translation {
+
+// What one client name got from the service for a short word.
+struct ClientCheck
+{
+    enum class Verdict
+    {
+        Answers,
+        Blocked,
+        Failed,
+    };
+    QString client;
+    int status = 0; // the answer's status; 0 without an answer
+    qint64 milliseconds = 0;
+    Verdict verdict = Verdict::Failed;
+    TranslationOutcome outcome;
+    QString message; // the client's message text of a failure
+};
+
+// Asks the service for one short word as each client in turn, each once, whatever the others
+// got: what "--check-service" shows.
+QList<ClientCheck> checkClients(HttpClient &http, const QString &serviceUrl);
+
+} // namespace Translation
 
 // Hands the proxy settings of params to the client. A port that is not an integer throws
 // TzError "'%s' is not a valid integer value" after the host has been set.

@@ -6,10 +6,6 @@
 #include "app/settings/AppPaths.h"
 #include "app/settings/Settings.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
-
 namespace History {
 
 namespace {
@@ -42,14 +38,7 @@ void saveOptions(const QString &settingsFile, const Options &options)
 
 QString historyFile(const QString &settingsFile)
 {
-    const QFileInfo settings(settingsFile);
-    // A portable copy on a medium it cannot write to reads its settings from beside itself,
-    // but a database it could not write would keep nothing.
-    if (settings.absoluteDir() == QDir(AppPaths::executableFolder()) &&
-        QFileInfo(settings.absolutePath()).isWritable())
-        return settings.absoluteDir().filePath(QLatin1String(FileName));
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-        .filePath(QLatin1String(FileName));
+    return AppPaths::dataFile(settingsFile, QLatin1String(FileName));
 }
 
 } // namespace History

@@ -23,9 +23,7 @@ Options loadOptions(const QString &settingsFile);
 // Throws the settings store's TzError ("Unable to write to %s") on failure.
 void saveOptions(const QString &settingsFile, const Options &options);
 
-// Where the history of a settings file lives: beside it when the settings file sits beside
-// the program (a portable copy) in a folder that can be written to, else in the user's data
-// folder for the program.
+// Where the history of a settings file lives (AppPaths::dataFile).
 QString historyFile(const QString &settingsFile);
 
 } // namespace History

@@ -23,6 +23,11 @@ struct Parser
         QStringLiteral("translate"),
         QStringLiteral("Translate TEXT, or standard input, without a "
                        "window; the translation goes to standard output.")};
+    QCommandLineOption checkService{
+        QStringLiteral("check-service"),
+        QStringLiteral("Ask the translation service for one short word under each name the "
+                       "program may use, and print for each the answer's status, the time "
+                       "and whether it answers, is blocked or failed.")};
     QCommandLineOption to{QStringLiteral("to"),
                           QStringLiteral("Translate into <language>: en or vi. Without it, the "
                                          "window's direction holds."),
@@ -38,7 +43,7 @@ struct Parser
         parser.setApplicationDescription(
             QStringLiteral("Translates between English and Vietnamese. Without options, opens "
                            "the window, or brings forward the one already open."));
-        parser.addOptions({selection, history, translate, to, json});
+        parser.addOptions({selection, history, translate, checkService, to, json});
         parser.addPositionalArgument(
             QStringLiteral("text"),
             QStringLiteral("With --translate: the text to translate; standard input when it is "
@@ -70,6 +75,7 @@ Options parseCommandLine(const QStringList &arguments)
     const bool translate = p.parser.isSet(p.translate);
     const bool selection = p.parser.isSet(p.selection);
     const bool history = p.parser.isSet(p.history);
+    const bool checkService = p.parser.isSet(p.checkService);
     options.json = p.parser.isSet(p.json);
     options.texts = p.parser.positionalArguments();
     if (p.parser.isSet(p.to)) {
@@ -81,9 +87,9 @@ Options parseCommandLine(const QStringList &arguments)
             return invalid(QStringLiteral("--to takes en or vi, not '%1'.").arg(options.to));
     }
 
-    if (int(translate) + int(selection) + int(history) > 1)
-        return invalid(
-            QStringLiteral("--selection, --history and --translate exclude each other."));
+    if (int(translate) + int(selection) + int(history) + int(checkService) > 1)
+        return invalid(QStringLiteral(
+            "--selection, --history, --translate and --check-service exclude each other."));
     if (translate) {
         options.mode = Mode::Translate;
         return options;
@@ -100,6 +106,10 @@ Options parseCommandLine(const QStringList &arguments)
     }
     if (!options.to.isEmpty())
         return invalid(QStringLiteral("--to goes with --selection or --translate."));
+    if (checkService) {
+        options.mode = Mode::CheckService;
+        return options;
+    }
     options.mode = history ? Mode::History : Mode::Window;
     return options;
 }

@@ -10,13 +10,14 @@ namespace Launch {
 
 enum class Mode
 {
-    Window,    // no arguments: the window (or the running one, brought forward)
-    Selection, // --selection: the selected text translated in the window
-    History,   // --history: the window, with the History window in front of it
-    Translate, // --translate: no window, the translation on standard output
-    Help,      // --help
-    Version,   // --version
-    Invalid,   // anything else: the usage, exit status 2
+    Window,       // no arguments: the window (or the running one, brought forward)
+    Selection,    // --selection: the selected text translated in the window
+    History,      // --history: the window, with the History window in front of it
+    Translate,    // --translate: no window, the translation on standard output
+    CheckService, // --check-service: each client name asked once, a line for each
+    Help,         // --help
+    Version,      // --version
+    Invalid,      // anything else: the usage, exit status 2
 };
 
 struct Options

@@ -11,6 +11,7 @@
 #include "translation/Decode.h"
 #include "translation/HttpClient.h"
 #include "translation/Request.h"
+#include "translation/ServiceClients.h"
 
 #include <nlohmann/json.hpp>
 
@@ -43,7 +44,72 @@ void complain(std::FILE *err, const QString &line)
     write(err, "tranzora: " + line.toUtf8() + '\n');
 }
 
+// The client set up as the window sets up its own; false, with the reason on err, when the
+// proxy settings are unusable.
+bool prepare(HttpClient &http, const TParams &params, std::FILE *err)
+{
+    PrepareRequestHeaders(http, Maker::HomePage);
+    try {
+        ApplyProxySettings(http, params);
+    } catch (const TzError &error) {
+        complain(err, error.message());
+        return false;
+    }
+    return true;
+}
+
+QString verdictOf(const Translation::ClientCheck &check)
+{
+    using Verdict = Translation::ClientCheck::Verdict;
+    switch (check.verdict) {
+    case Verdict::Answers:
+        return QStringLiteral("answers");
+    case Verdict::Blocked:
+        return QStringLiteral("blocked");
+    case Verdict::Failed:
+        break;
+    }
+    const QString why = check.message.isEmpty() ? check.outcome.error : check.message;
+    return QStringLiteral("failed: ") + why;
+}
+
 } // namespace
+
+int runServiceCheck(std::FILE *out, std::FILE *err)
+{
+    const TParams params = Settings::loadParams(AppPaths::settingsFile());
+    HttpClient http;
+    if (!prepare(http, params, err))
+        return ExitNetwork;
+    QList<Translation::ClientCheck> checks;
+    try {
+        checks = Translation::checkClients(http, params.ServiceURL);
+    } catch (const TzError &error) { // the address in the settings is no service
+        complain(err, error.message());
+        return ExitService;
+    }
+
+    QByteArray lines;
+    int status = ExitNetwork;
+    for (const Translation::ClientCheck &check : checks) {
+        const QString line =
+            QStringLiteral("%1 %2 %3 ms  %4\n")
+                .arg(check.client, -15)
+                .arg(check.status != 0 ? QString::number(check.status) : QStringLiteral("-"), 3)
+                .arg(check.milliseconds, 6)
+                .arg(verdictOf(check));
+        lines += line.toUtf8();
+        if (check.verdict == Translation::ClientCheck::Verdict::Answers)
+            status = ExitOk;
+        else if (status != ExitOk && exitStatusOf(check.outcome) == ExitService)
+            status = ExitService;
+    }
+    if (!write(out, lines)) {
+        complain(err, QStringLiteral("cannot write to standard output"));
+        return 1;
+    }
+    return status;
+}
 
 int exitStatusOf(const TranslationOutcome &outcome)
 {
@@ -58,6 +124,7 @@ int exitStatusOf(const TranslationOutcome &outcome)
     case Failure::TimedOut:
         return ExitNetwork;
     case Failure::Limited:
+    case Failure::Blocked:
     case Failure::ServiceError:
     case Failure::NotATranslation:
     case Failure::BadAddress:
@@ -109,14 +176,12 @@ int runCommandLineTranslation(const Options &options, std::FILE *in, std::FILE *
     QString translation;
     if (!text.isEmpty()) {
         HttpClient http;
-        PrepareRequestHeaders(http, Maker::HomePage);
-        try {
-            ApplyProxySettings(http, params);
-        } catch (const TzError &error) {
-            complain(err, error.message());
+        if (!prepare(http, params, err))
             return ExitNetwork;
-        }
-        const TranslationOutcome outcome = TranslateText(http, params.ServiceURL, text, sl, tl);
+        Translation::ClientChoice clients(AppPaths::dataFile(
+            AppPaths::settingsFile(), QLatin1String(Translation::ClientChoice::FileName)));
+        const TranslationOutcome outcome =
+            TranslateText(http, params.ServiceURL, text, sl, tl, clients);
         if (const int status = exitStatusOf(outcome); status != ExitOk) {
             complain(err, failureLine(outcome, explain ? explain(outcome) : Explanation{},
                                       params.DisplayLanguage));

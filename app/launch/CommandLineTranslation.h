@@ -34,6 +34,13 @@ using Explainer = std::function<Explanation(const TranslationOutcome &)>;
 int runCommandLineTranslation(const Options &options, std::FILE *in, std::FILE *out, std::FILE *err,
                               const Explainer &explain);
 
+// tranzora --check-service: asks the service of the settings (address and proxy as for
+// --translate) for one short word under each client name, and writes a line for each to
+// out: the name, the answer's status ("-" without one), the time, and "answers", "blocked"
+// or "failed" (with the client's message). Returns 0 when one answers, else 3 when the
+// service refused or failed, 4 when the network did. Writes no file.
+int runServiceCheck(std::FILE *out, std::FILE *err);
+
 // The exit status of a translation's outcome: 0 for a translation, 4 when the network failed
 // (no connection, the proxy, a time-out, a hang-up), 3 when the service did (an error status,
 // a limit, an answer that is no translation, an address in the settings that is no service).

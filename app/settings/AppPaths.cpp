@@ -52,6 +52,15 @@ QString settingsFile()
     return configFolderFile();
 }
 
+QString dataFile(const QString &settingsFile, const QString &name)
+{
+    const QFileInfo settings(settingsFile);
+    if (settings.absoluteDir() == QDir(executableFolder()) &&
+        QFileInfo(settings.absolutePath()).isWritable())
+        return settings.absoluteDir().filePath(name);
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(name);
+}
+
 bool isInstalled()
 {
     return QFileInfo::exists(executableFolder() + QLatin1String(InstalledMarker));

@@ -25,4 +25,11 @@ bool isInstalled();
 // configuration folder too.
 QString settingsFile();
 
+// Where the program keeps a file of its own state (the history, what it learned of the
+// service) for a settings file: beside it when the settings file sits beside the program (a
+// portable copy) in a folder that can be written to, else in the user's data folder for the
+// program. A portable copy on a medium it cannot write to reads its settings from beside
+// itself, but state it could not write would be lost.
+QString dataFile(const QString &settingsFile, const QString &name);
+
 } // namespace AppPaths

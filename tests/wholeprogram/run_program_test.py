@@ -487,6 +487,42 @@ def translate(session, text, names, raw=None):
     return shown["text"].strip()
 
 
+def requested_clients(log_file):
+    """The client= value of each request the fake service was sent, in order."""
+    clients = []
+    for line in log_lines(log_file):
+        if line.startswith(("GET ", "POST ")):
+            query = line.split(" ")[1].partition("?")[2]
+            clients += [pair[7:] for pair in query.split("&") if pair.startswith("client=")]
+    return clients
+
+
+def check_todays_service(args, processes, work):
+    """Against a service that refuses gtx, as today's does: the window falls over to the next
+    client at once, and the command line, started after, asks that client first."""
+    session = start_program(args, processes, work, {}, service_args=["--today"])
+    shown = translate(session, TEST_TEXT, ENGLISH_NAMES)
+    clients = requested_clients(session.service_log)
+    if clients != ["gtx", "dict-chrome-ex"]:
+        raise TestFailure(f"the requests went as {clients}, not gtx then dict-chrome-ex")
+    state = os.path.join(session.program_dir, "Service.json")
+    if not os.path.exists(state):
+        raise TestFailure("the client that answered was not kept for the next start")
+    open(session.service_log, "w").close()
+
+    # The command line shares what the window learned, and goes straight to that client.
+    command_env = {k: v for k, v in session.env.items() if k not in ("DISPLAY", "XAUTHORITY")}
+    answer = subprocess.run([os.path.join(session.program_dir, "tranzora"), "--translate",
+                             TEST_TEXT], env=command_env, capture_output=True, timeout=30)
+    if answer.returncode != 0 or answer.stdout.decode() != ANSWER_PREFIX + TEST_TEXT + "\n":
+        raise TestFailure(f"--translate ended with {answer.returncode}: {answer.stdout!r} "
+                          f"{answer.stderr!r}")
+    clients = requested_clients(session.service_log)
+    if clients != ["dict-chrome-ex"]:
+        raise TestFailure(f"--translate asked {clients}, not dict-chrome-ex alone")
+    return f"translated {shown!r} through dict-chrome-ex, and --translate asked it first"
+
+
 def take_screenshot(session, path):
     # Let the pane repaint and the busy animation go, with the pointer off the window.
     xdotool(session.env, "mousemove", "1270", "1010")
@@ -594,6 +630,8 @@ def check_display_language(args, processes, work):
 
 
 def run(args, processes, work):
+    if args.today:
+        return check_todays_service(args, processes, work)
     if args.language:
         return check_display_language(args, processes, work)
     return check_translates(args, processes, work)
@@ -605,10 +643,12 @@ def main():
     parser.add_argument("--screenshot", metavar="PATH", help="capture the main window here")
     parser.add_argument("--language", choices=sorted(DISPLAY_LANGUAGES),
                         help="check the main window in this display language")
+    parser.add_argument("--today", action="store_true",
+                        help="against a service that refuses the first client, as today's")
     parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
     args = parser.parse_args()
     test_name = (f"program_speaks_{args.language.lower()}" if args.language
-                 else "program_translates")
+                 else "program_gets_through" if args.today else "program_translates")
 
     return run_test(test_name, lambda processes, work: run(args, processes, work),
                     total_seconds=TOTAL_SECONDS, work_prefix="tranzora-program-test-",
