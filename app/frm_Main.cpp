@@ -785,10 +785,10 @@ void TfrmMain::Translate()
     {
         const auto endUpdate = qScopeGuard([this] { ui->e2->EndUpdate(); });
         if (!outcome.error.isEmpty()) {
-            ui->e2->SetTextSource(failureText(outcome));
+            writeResult(failureText(outcome));
         } else {
             ui->e2->ExecFontName(QStringLiteral("Tahoma"));
-            ui->e2->SetTextSource(shown);
+            writeResult(shown);
             if (lastFix >= 0) {
                 // Where fixing up in the pane leaves the cursor: after the last replacement.
                 QTextCursor cursor(ui->e2->document());
@@ -812,6 +812,14 @@ void TfrmMain::copyResult(bool translated)
     }
 }
 
+// The result pane's document as Translate writes it: the header, then the text in a div, the
+// text's characters never markup.
+void TfrmMain::writeResult(const QString &text)
+{
+    ui->e2->SetSource(ui->e2->headerSource() + QStringLiteral("<div>") + textAsHtml(text) +
+                      QStringLiteral("</div>"));
+}
+
 // A translation from the history, shown as one from the service is; it was kept as shown,
 // its escapes fixed up.
 void TfrmMain::showKeptTranslation(const QString &text)
@@ -820,7 +828,7 @@ void TfrmMain::showKeptTranslation(const QString &text)
     {
         const auto endUpdate = qScopeGuard([this] { ui->e2->EndUpdate(); });
         ui->e2->ExecFontName(QStringLiteral("Tahoma"));
-        ui->e2->SetTextSource(text);
+        writeResult(text);
     }
     copyResult(true);
 }

@@ -129,6 +129,7 @@ private:
     void endBusy();
     QString failureText(const TranslationOutcome &outcome) const;
     void showKeptTranslation(const QString &text);
+    void writeResult(const QString &text);
     bool isHistoryNote(const QString &message) const;
     void restoreFromHistory(const History::Entry &entry);
     void copyResult(bool translated);

@@ -72,34 +72,6 @@ bool onlyPlainText(const QTextDocument &document)
 }
 
 // The two panes hold the same document, and the widgets around it are in the same state.
-void compareDocuments(HtmlPane &actual, HtmlPane &expected)
-{
-    QTextDocument *a = actual.document();
-    QTextDocument *e = expected.document();
-    QCOMPARE(actual.GetSourceHTML(), expected.GetSourceHTML());
-    QCOMPARE(a->toRawText(), e->toRawText());
-    QCOMPARE(a->blockCount(), e->blockCount());
-    QVERIFY(a->rootFrame()->frameFormat() == e->rootFrame()->frameFormat());
-    for (QTextBlock ab = a->begin(), eb = e->begin(); ab.isValid();
-         ab = ab.next(), eb = eb.next()) {
-        QVERIFY(ab.blockFormat() == eb.blockFormat());
-        QVERIFY(ab.charFormat() == eb.charFormat());
-        auto af = ab.begin();
-        auto ef = eb.begin();
-        for (; !af.atEnd() && !ef.atEnd(); ++af, ++ef) {
-            QCOMPARE(af.fragment().text(), ef.fragment().text());
-            QVERIFY(af.fragment().charFormat() == ef.fragment().charFormat());
-        }
-        QVERIFY(af.atEnd() && ef.atEnd());
-    }
-    QCOMPARE(actual.textCursor().position(), expected.textCursor().position());
-    QCOMPARE(actual.textCursor().anchor(), expected.textCursor().anchor());
-    QVERIFY(actual.textCursor().charFormat() == expected.textCursor().charFormat());
-    QCOMPARE(a->isModified(), e->isModified());
-    QCOMPARE(a->availableUndoSteps(), e->availableUndoSteps());
-    QCOMPARE(a->availableRedoSteps(), e->availableRedoSteps());
-}
-
 enum class Form
 {
     Direct,
@@ -152,8 +124,6 @@ private slots:
     void fixEscapesAsTranslateDoes();
     void headerSource_data();
     void headerSource();
-    void textSource_data();
-    void textSource();
     void print();
     void pasteTakesPlainText_data();
     void pasteTakesPlainText();
@@ -774,85 +744,6 @@ void TestHtmlPane::headerSource()
     m_pane->SetSource(header);
     QCOMPARE(composed, m_pane->GetSourceHTML());
     QCOMPARE(m_pane->headerSource(), composed); // the kept copy
-}
-
-void TestHtmlPane::textSource_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("family"); // not empty: the font changes after the first text
-    QTest::addColumn<QString>("before"); // the source the pane holds when the text comes
-
-    QString lines;
-    for (int i = 0; i < 2000; ++i)
-        lines += u"Dòng thứ %1 của một bản dịch dài.\n"_s.arg(i);
-
-    QTest::newRow("one word") << u"Xin chào"_s << QString() << QString();
-    QTest::newRow("line feeds") << u"một\nhai\nba"_s << QString() << QString();
-    QTest::newRow("CR LF and CR") << u"a\r\nb\rc\n\rd"_s << QString() << QString();
-    QTest::newRow("empty lines around") << u"\n\nở giữa\n\n"_s << QString() << QString();
-    QTest::newRow("blanks") << u"  hai  dấu cách   "_s << QString() << QString();
-    QTest::newRow("tabs") << u"\tcột một\tcột hai\t"_s << QString() << QString();
-    QTest::newRow("markup as text")
-        << u"<b>đậm</b> & &amp; \"trích\" 'dẫn' <br> <!-- x -->"_s << QString() << QString();
-    QTest::newRow("no-break and wide blanks")
-        << u"a\u00A0b\u2003c\u3000d \u00A0"_s << QString() << QString();
-    QTest::newRow("decomposed marks") << u"Vie\u0323\u0302t Nam"_s << QString() << QString();
-    QTest::newRow("emoji") << u"👍🏽 đã xong 🇻🇳"_s << QString() << QString();
-    QTest::newRow("right to left") << u"שלום עולם"_s << QString() << QString();
-    QTest::newRow("long") << lines << QString() << QString();
-    QTest::newRow("another font") << u"Xin chào"_s << u"DejaVu Serif"_s << QString();
-    // Characters the HTML reader may take as more than text.
-    QTest::newRow("line separator") << u"a\u2028b"_s << QString() << QString();
-    QTest::newRow("paragraph separator") << u"a\u2029b"_s << QString() << QString();
-    QTest::newRow("controls") << u"a\u0001b\u007Fc\u0085d\u000Be\u000Cf"_s << QString()
-                              << QString();
-    QTest::newRow("frame marks") << u"a\uFDD0b\uFDD1c"_s << QString() << QString();
-    QTest::newRow("byte order mark and objects")
-        << u"\uFEFFa\uFFFCb\uFFFDc"_s << QString() << QString();
-    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + u"x"_s << QString() << QString();
-    QTest::newRow("empty") << QString() << QString() << QString();
-    // A pane that shows nothing but is not as writing nothing leaves it.
-    QTest::newRow("empty but titled")
-        << u"Xin chào"_s << QString()
-        << u"<html><head><title>Tiêu đề</title></head><body></body></html>"_s;
-    QTest::newRow("empty div with a style")
-        << u"Xin chào"_s << QString()
-        << u"<div style=\"margin-left: 40px; font-weight: bold\"></div>"_s;
-}
-
-// Writing a text gives what writing its source gives, in whichever way the pane writes it.
-void TestHtmlPane::textSource()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, family);
-    QFETCH(QString, before);
-
-    HtmlPane &pane = *m_pane;
-    HtmlPane expected;
-    pane.SetTextSource(u"Một câu trước"_s); // a text written before
-    if (!family.isEmpty()) {
-        pane.setFont(QFont(family, 13));
-        expected.setFont(QFont(family, 13));
-    }
-    for (HtmlPane *p : {&pane, &expected}) {
-        // What Translate leaves before it writes: an edited pane, part of it selected, then
-        // emptied, and a font for typing.
-        p->SetText(u"văn bản cũ"_s);
-        QTextCursor selection(p->document());
-        selection.setPosition(2);
-        selection.setPosition(5, QTextCursor::KeepAnchor);
-        p->setTextCursor(selection);
-        p->SetSource(before);
-        p->ExecFontName(u"Tahoma"_s);
-    }
-
-    pane.SetTextSource(text);
-    expected.SetSource(expected.headerSource() + u"<div>"_s + textAsHtml(text) + u"</div>"_s);
-    compareDocuments(pane, expected);
-    // And once more, from a pane that holds a text.
-    pane.SetTextSource(text);
-    expected.SetSource(expected.headerSource() + u"<div>"_s + textAsHtml(text) + u"</div>"_s);
-    compareDocuments(pane, expected);
 }
 
 void TestHtmlPane::print()

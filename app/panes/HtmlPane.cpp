@@ -15,12 +15,9 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QStringConverter>
-#include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
-#include <QTextFrame>
-#include <QTextLayout>
 #include <QUrl>
 #include <utility>
 
@@ -82,36 +79,6 @@ QString renderedText(const QString &raw)
     }
     text.truncate(out - reinterpret_cast<char16_t *>(text.data()));
     return text;
-}
-
-// The text between two positions of one block; a cursor reads it without copying the rest of
-// the block.
-QString blockText(QTextDocument *document, int from, int to)
-{
-    QTextCursor cursor(document);
-    cursor.setPosition(from);
-    cursor.setPosition(to, QTextCursor::KeepAnchor);
-    return cursor.selectedText();
-}
-
-// Whether each character of a text reads from its source as itself, so that the document
-// can be built from the text directly. Line breaks read as the line separator that "<br>"
-// gives. Controls, the document's own separators and markers, and a byte order mark are left
-// to the HTML reader, which gives some of them meanings of their own.
-bool readsAsItself(QStringView text)
-{
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x20) {
-            if (u != u'\t' && u != u'\n' && u != u'\r')
-                return false;
-        } else if ((u >= 0x7F && u <= 0x9F) || u == QChar::LineSeparator ||
-                   u == QChar::ParagraphSeparator || (u >= 0xFDD0 && u <= 0xFDEF) ||
-                   u == QChar::ByteOrderMark || u >= 0xFFF9) {
-            return false;
-        }
-    }
-    return true;
 }
 
 class UpdateGuard
@@ -194,63 +161,6 @@ QString HtmlPane::GetSourceHTML() const
 void HtmlPane::SetSource(const QString &html)
 {
     setHtml(html);
-}
-
-void HtmlPane::SetTextSource(const QString &text)
-{
-    const QString header = headerSource();
-    QTextDocument *doc = document();
-    const bool direct = !text.isEmpty() && readsAsItself(text);
-    if (!direct || !m_textFormats || m_textFormats->header != header ||
-        m_textFormats->styleSheet != doc->defaultStyleSheet()) {
-        SetSource(header + QStringLiteral("<div>") + textAsHtml(text) + QStringLiteral("</div>"));
-        // Such a text reads as one block of one run of characters; its formats serve every
-        // later text of the kind.
-        const QTextBlock block = doc->firstBlock();
-        const QTextBlock::iterator run = block.begin();
-        QTextBlock::iterator next = run;
-        if (direct && doc->blockCount() == 1 && !run.atEnd() && (++next).atEnd())
-            m_textFormats = TextFormats{header,
-                                        doc->defaultStyleSheet(),
-                                        doc->rootFrame()->frameFormat(),
-                                        block.blockFormat(),
-                                        block.charFormat(),
-                                        run.fragment().charFormat()};
-        return;
-    }
-
-    // Emptying through the widget resets what writing a source resets: the undo history,
-    // the modified flag, and a cursor at the start that keeps the format for typing. A pane
-    // just emptied that way (Translate empties the result pane before it asks) has nothing
-    // left to reset.
-    const QTextCursor cursor = textCursor();
-    if (!doc->isEmpty() || doc->isUndoAvailable() || doc->isRedoAvailable() || doc->isModified() ||
-        !doc->metaInformation(QTextDocument::DocumentTitle).isEmpty() || cursor.position() != 0 ||
-        cursor.hasSelection())
-        setHtml(QString());
-    const QTextCharFormat typing = textCursor().charFormat();
-    QString lines = text;
-    lines.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
-    lines.replace(u'\n', QChar::LineSeparator);
-    lines.replace(u'\r', QChar::LineSeparator);
-
-    const bool undo = doc->isUndoRedoEnabled();
-    doc->setUndoRedoEnabled(false);
-    {
-        QTextCursor edit(doc);
-        edit.beginEditBlock();
-        if (doc->rootFrame()->frameFormat() != m_textFormats->frame)
-            doc->rootFrame()->setFrameFormat(m_textFormats->frame);
-        edit.setBlockFormat(m_textFormats->block);
-        edit.setBlockCharFormat(m_textFormats->blockChar);
-        edit.insertText(lines, m_textFormats->text);
-        edit.endEditBlock();
-    }
-    doc->setUndoRedoEnabled(undo);
-    doc->setModified(false);
-    QTextCursor start(doc);
-    start.setCharFormat(typing);
-    setTextCursor(start);
 }
 
 bool HtmlPane::LoadFromFile(const QString &fileName, TextFile::Notes *notes)
@@ -350,37 +260,15 @@ bool HtmlPane::Print()
 
 void HtmlPane::BeginUpdate()
 {
-    if (m_updateCount++ > 0)
-        return;
-    viewport()->setUpdatesEnabled(false);
-    m_selection = textCursor();
-    m_selectionPending = false;
+    if (m_updateCount++ == 0)
+        viewport()->setUpdatesEnabled(false);
 }
 
 void HtmlPane::EndUpdate()
 {
     if (m_updateCount == 0 || --m_updateCount > 0)
         return;
-    if (m_selectionPending)
-        setTextCursor(m_selection);
-    m_selection = QTextCursor();
-    m_selectionPending = false;
     viewport()->setUpdatesEnabled(true);
-}
-
-QTextCursor HtmlPane::selection() const
-{
-    return m_updateCount > 0 ? m_selection : textCursor();
-}
-
-void HtmlPane::select(const QTextCursor &cursor)
-{
-    if (m_updateCount > 0) {
-        m_selection = cursor;
-        m_selectionPending = true;
-    } else {
-        setTextCursor(cursor);
-    }
 }
 
 void HtmlPane::ExecFontName(const QString &fontName)
@@ -388,48 +276,19 @@ void HtmlPane::ExecFontName(const QString &fontName)
     setFontFamily(fontName);
 }
 
-QTextCursor HtmlPane::findFrom(int position) const
+bool HtmlPane::findFrom(int position)
 {
-    // QTextDocument::find() copies the whole block for every search, and a translation is a
-    // single block however many lines it shows, so replacing match after match would cost
-    // the square of its length. This search reads the block in chunks that double in size,
-    // so each search costs about the distance it covers.
-    const int length = int(m_findText.size());
-    if (length == 0)
-        return {};
-    const Qt::CaseSensitivity sensitivity =
-        m_findMatchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    for (QTextBlock block = document()->findBlock(position); block.isValid();
-         block = block.next()) {
-        const int blockStart = block.position();
-        const int blockEnd = blockStart + block.length() - 1; // the block's separator is no text
-        int from = std::max(position, blockStart);
-        int chunk = std::max(256, 2 * length);
-        while (blockEnd - from >= length) {
-            const int to = int(std::min<qint64>(blockEnd, qint64(from) + chunk));
-            // One character either side, for the whole-word test at the chunk's edges.
-            const int readFrom = from > blockStart ? from - 1 : from;
-            const int readTo = to < blockEnd ? to + 1 : to;
-            const QString text = blockText(document(), readFrom, readTo);
-            for (qsizetype i = text.indexOf(m_findText, from - readFrom, sensitivity);
-                 i >= 0 && readFrom + i + length <= to;
-                 i = text.indexOf(m_findText, i + 1, sensitivity)) {
-                const bool wordStart =
-                    readFrom + i == blockStart || !text.at(i - 1).isLetterOrNumber();
-                const bool wordEnd =
-                    readFrom + i + length == blockEnd || !text.at(i + length).isLetterOrNumber();
-                if (m_findWholeWord && !(wordStart && wordEnd))
-                    continue;
-                QTextCursor found(document());
-                found.setPosition(int(readFrom + i));
-                found.setPosition(int(readFrom + i + length), QTextCursor::KeepAnchor);
-                return found;
-            }
-            from = to - length + 1;
-            chunk *= 2;
-        }
-    }
-    return {};
+    QTextDocument::FindFlags flags;
+    if (m_findWholeWord)
+        flags |= QTextDocument::FindWholeWords;
+    if (m_findMatchCase)
+        flags |= QTextDocument::FindCaseSensitively;
+    const QTextCursor found =
+        m_findText.isEmpty() ? QTextCursor() : document()->find(m_findText, position, flags);
+    m_hasSearch = !found.isNull();
+    if (m_hasSearch)
+        setTextCursor(found);
+    return m_hasSearch;
 }
 
 bool HtmlPane::FindText(const QString &text, bool wholeWord, bool matchCase)
@@ -437,11 +296,7 @@ bool HtmlPane::FindText(const QString &text, bool wholeWord, bool matchCase)
     m_findText = text;
     m_findWholeWord = wholeWord;
     m_findMatchCase = matchCase;
-    const QTextCursor found = findFrom(0);
-    m_hasSearch = !found.isNull();
-    if (m_hasSearch)
-        select(found);
-    return m_hasSearch;
+    return findFrom(0);
 }
 
 bool HtmlPane::FindNext()
@@ -451,23 +306,18 @@ bool HtmlPane::FindNext()
     // A selection still holding the last match is stepped past by one character, so the
     // same match is not found again. After a replacement the cursor sits right after the new
     // text, and the search goes on from there, so a match that follows at once is not lost.
-    const QTextCursor current = selection();
-    const int from = current.hasSelection() ? current.selectionStart() + 1 : current.position();
-    const QTextCursor found = findFrom(from);
-    m_hasSearch = !found.isNull();
-    if (m_hasSearch)
-        select(found);
-    return m_hasSearch;
+    const QTextCursor current = textCursor();
+    return findFrom(current.hasSelection() ? current.selectionStart() + 1 : current.position());
 }
 
 void HtmlPane::ReplaceSelectedText(const QString &text)
 {
-    QTextCursor cursor = selection();
+    QTextCursor cursor = textCursor();
     const QString selected = cursor.selectedText();
     if (selected == text || selected == QString(QChar::ObjectReplacementCharacter))
         return;
     cursor.insertText(text);
-    select(cursor);
+    setTextCursor(cursor);
 }
 
 namespace {
@@ -500,22 +350,14 @@ void fixEscapedEntities(HtmlPane &pane)
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
     pane.BeginUpdate();
-
-    // A translation is one block however many lines it shows, and the document lays out a
-    // changed block anew: per replacement that would cost the square of the text. In one edit
-    // block the layout waits for the end. Each edit still walks the block's laid-out lines to
-    // reset them, so the lines are dropped first and the whole document is laid out once
-    // afterwards.
+    // In one edit block the document is laid out once, at its end.
     QTextCursor edit(document);
     edit.beginEditBlock();
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
-        block.layout()->clearLayout();
     for (const auto &[found, replacement] : escapes) {
         for (bool match = pane.FindText(found, false, false); match; match = pane.FindNext())
             pane.ReplaceSelectedText(replacement);
     }
     edit.endEditBlock();
-    document->markContentsDirty(0, document->characterCount());
     pane.EndUpdate();
     document->setUndoRedoEnabled(undo);
 }

@@ -2,12 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <optional>
 #include <QFont>
 #include <QString>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <QTextFormat>
 
 namespace TextFile {
 struct Notes;
@@ -41,13 +39,6 @@ public:
     // The source that GetSourceHTML gives after SetSource(PaneMetaHeader), without writing
     // to the pane.
     QString headerSource() const;
-    // Writes a text as the program writes a translation: the document that writing the
-    // header and then appending a div of the text to the pane's source gives, in one write.
-    // The same as SetSource(headerSource() + "<div>" + textAsHtml(text) + "</div>"): the same
-    // document, cursor, undo history and modified flag. For a text of ordinary characters
-    // the document is built directly in the formats that reading such a source gave the
-    // last time, without reading HTML, which is most of the cost of showing a short result.
-    void SetTextSource(const QString &text);
     // False at once when the file does not exist or is larger than MaxFileSize; else the file
     // becomes the document (a plain text file shows as plain text, its encoding found by
     // TextFile::decode) and the result is true. notes, when given, says what reading changed.
@@ -74,8 +65,8 @@ public:
     // The editing command "FontName": applies the font family to the selection or the
     // insertion point.
     void ExecFontName(const QString &fontName);
-    // Searches the displayed text from its start; selects the match and remembers the
-    // search for FindNext.
+    // Searches the displayed text from its start (QTextDocument::find); selects the match and
+    // remembers the search for FindNext.
     bool FindText(const QString &text, bool wholeWord, bool matchCase);
     // Searches again from one character after the selection's start.
     bool FindNext();
@@ -93,9 +84,7 @@ protected:
 
 private:
     static void writeBytes(const QString &fileName, const QByteArray &bytes);
-    QTextCursor findFrom(int position) const;
-    QTextCursor selection() const;
-    void select(const QTextCursor &cursor);
+    bool findFrom(int position);
 
     int m_tag = 0;
     int m_updateCount = 0;
@@ -104,30 +93,13 @@ private:
     bool m_findWholeWord = false;
     bool m_findMatchCase = false;
     bool m_hasSearch = false;
-    // While redrawing is suspended, searches select here and the widget's cursor follows at
-    // the last EndUpdate: moving the widget's cursor makes it lay out the text up to the
-    // cursor, once per match.
-    QTextCursor m_selection;
-    bool m_selectionPending = false;
     mutable QString m_headerSource;
     mutable QFont m_headerFont;
-    // The formats reading a text's source gave, and what they depend on: the header (the
-    // document's default font) and the document's default style sheet.
-    struct TextFormats
-    {
-        QString header;
-        QString styleSheet;
-        QTextFrameFormat frame;
-        QTextBlockFormat block;
-        QTextCharFormat blockChar;
-        QTextCharFormat text;
-    };
-    std::optional<TextFormats> m_textFormats;
 };
 
 // Turns the escapes that the translation service leaves in its answer ("\u0026lt;" and five
 // more) back into their characters, in the pane's displayed text, with the pane's own search
-// and replace. The cost grows linearly with the text. The pane's undo history is dropped.
+// and replace. The pane's undo history is dropped.
 void fixEscapedEntities(HtmlPane &pane);
 // The same fix-ups on a text before it goes into a pane, as pure string work. lastEnd, when
 // given, gets the pane position right after the last replacement (CR LF counting as one
