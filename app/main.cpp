@@ -158,7 +158,6 @@ int main(int argc, char *argv[])
     if (!qtOptions && handedOver(argc, argv, requestOf(options)))
         return Launch::ExitOk;
 
-    FontConfigurationAhead fonts;
     QApplication app(argc, argv);
     nameApplication();
     if (qtOptions) {
@@ -185,7 +184,6 @@ int main(int argc, char *argv[])
         break;
     }
 
-    fonts.wait();
     setUpLook();
     TfrmMain mainWindow;
     mainWindow.show();

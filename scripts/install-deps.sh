@@ -10,8 +10,6 @@ packages=(
     # Qt 6 and libraries
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-image-formats-plugins
     qt6-translations-l10n libgl-dev nlohmann-json3-dev qtkeychain-qt6-dev
-    # fontconfig's header: the program reads the font configuration ahead on a thread
-    libfontconfig-dev
     # the history's database: Qt's SQLite driver (Debian's SQLite has full-text search, FTS5),
     # and SQLite's header for the write of each translation on the driver's own connection
     libqt6sql6-sqlite libsqlite3-dev

@@ -4,7 +4,6 @@
 
 #include "localization/FontFace.h"
 
-#include <fontconfig/fontconfig.h>
 #include <QApplication>
 #include <QFont>
 
@@ -17,17 +16,4 @@ void setUpProgramFont()
     // Left at the system's, the application's face showed a second face and cost two more
     // font loads at start-up.
     QApplication::setFont(QFont(FontFace::installed(QStringLiteral("Tahoma")), 9));
-}
-
-FontConfigurationAhead::FontConfigurationAhead() : m_thread([] { FcInit(); }) {}
-
-FontConfigurationAhead::~FontConfigurationAhead()
-{
-    wait();
-}
-
-void FontConfigurationAhead::wait()
-{
-    if (m_thread.joinable())
-        m_thread.join();
 }
