@@ -107,8 +107,8 @@ void WindowRequests::runPending()
     m_retry.stop();
     if (selection) {
         if (!selection->to.isEmpty())
-            m_window.ChooseDirection(selection->to == QLatin1String("vi") ? 0 : 1);
-        m_window.TranslateGivenText(selectedText());
+            m_window.chooseDirection(selection->to == QLatin1String("vi") ? 0 : 1);
+        m_window.translateGivenText(selectedText());
     }
     if (history) {
         offerActivationToken(*history);

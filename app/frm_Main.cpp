@@ -787,7 +787,7 @@ void TfrmMain::Translate()
         if (!outcome.error.isEmpty()) {
             writeResult(failureText(outcome));
         } else {
-            ui->e2->ExecFontName(QStringLiteral("Tahoma"));
+            ui->e2->execFontName(QStringLiteral("Tahoma"));
             writeResult(shown);
             if (lastFix >= 0) {
                 // Where fixing up in the pane leaves the cursor: after the last replacement.
@@ -827,7 +827,7 @@ void TfrmMain::showKeptTranslation(const QString &text)
     ui->e2->BeginUpdate();
     {
         const auto endUpdate = qScopeGuard([this] { ui->e2->EndUpdate(); });
-        ui->e2->ExecFontName(QStringLiteral("Tahoma"));
+        ui->e2->execFontName(QStringLiteral("Tahoma"));
         writeResult(text);
     }
     copyResult(true);
@@ -889,13 +889,13 @@ void TfrmMain::FixEscapedEntities()
     fixEscapedEntities(*ui->e2);
 }
 
-void TfrmMain::ChooseDirection(int direction)
+void TfrmMain::chooseDirection(int direction)
 {
     // Checking a button runs rbEngToChnClick, as a click does; the checked one stays as it is.
     (direction == 0 ? ui->rbEngToChn : ui->rbChnToEng)->setChecked(true);
 }
 
-void TfrmMain::TranslateGivenText(const QString &text)
+void TfrmMain::translateGivenText(const QString &text)
 {
     if (Translation::trimmedSource(text).isEmpty()) {
         // Until the user edits the source pane or a text is given again.

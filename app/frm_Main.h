@@ -85,10 +85,10 @@ public:
     // Asked from outside the window, by a start of the program with --selection:
     // the direction set as a click on its radio button sets it (0: English to Vietnamese,
     // 1: Vietnamese to English), and written to the settings;
-    void ChooseDirection(int direction);
+    void chooseDirection(int direction);
     // the text put into the source pane and translated at once; a blank text translates
     // nothing and is reported in the status bar.
-    void TranslateGivenText(const QString &text);
+    void translateGivenText(const QString &text);
 
     HttpClient *HTTP = nullptr;
     QMenu *pmHelp = nullptr;

@@ -552,7 +552,7 @@ void TestHtmlPane::execFontName()
     cursor.setPosition(1);
     cursor.setPosition(2, QTextCursor::KeepAnchor);
     m_pane->setTextCursor(cursor);
-    m_pane->ExecFontName(u"Tahoma"_s);
+    m_pane->execFontName(u"Tahoma"_s);
 
     QTextCursor probe(m_pane->document());
     probe.setPosition(2);
@@ -563,7 +563,7 @@ void TestHtmlPane::execFontName()
     // With no selection the font applies to what is typed next.
     cursor.clearSelection();
     m_pane->setTextCursor(cursor);
-    m_pane->ExecFontName(u"DejaVu Serif"_s);
+    m_pane->execFontName(u"DejaVu Serif"_s);
     m_pane->insertPlainText(u"c"_s);
     probe.setPosition(3);
     QVERIFY(probe.charFormat().fontFamilies().toStringList().contains(u"DejaVu Serif"_s));

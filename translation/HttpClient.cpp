@@ -135,14 +135,27 @@ void HttpClient::abort()
 
 QByteArray HttpClient::send(const QByteArray &verb, const QUrl &url, const QByteArray *body)
 {
-    using Kind = HttpError::Kind;
-    const QString canceled = QString::fromLatin1(CanceledText);
     if (m_aborted)
-        throw HttpError(Kind::Cancelled, canceled);
+        throw HttpError(HttpError::Kind::Cancelled, QString::fromLatin1(CanceledText));
     if (!url.isValid() || url.host().isEmpty())
-        throw HttpError(Kind::InvalidAddress,
+        throw HttpError(HttpError::Kind::InvalidAddress,
                         QStringLiteral("Invalid address: %1").arg(url.toDisplayString()));
 
+    const QNetworkRequest request = requestFor(url);
+    QNetworkReply *reply =
+        body ? m_manager->sendCustomRequest(request, verb, *body) : m_manager->get(request);
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
+        reply, [](QNetworkReply *r) { r->deleteLater(); });
+    m_reply = reply;
+    m_cancelled = false;
+    m_lastStatus = 0;
+    const Watched watched = watch(*reply);
+    m_reply = nullptr;
+    return answerOf(*reply, watched);
+}
+
+QNetworkRequest HttpClient::requestFor(const QUrl &url) const
+{
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, false);
@@ -151,100 +164,96 @@ QByteArray HttpClient::send(const QByteArray &verb, const QUrl &url, const QByte
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
-    // Our own timer below: Qt's transfer time-out would end as a cancelled request.
+    // Our own timer in watch(): Qt's transfer time-out would end as a cancelled request.
     request.setTransferTimeout(0);
     for (const auto &[name, value] : std::as_const(m_headers))
         request.setRawHeader(name, name.compare("Host", Qt::CaseInsensitive) == 0 && value.isEmpty()
                                        ? hostHeaderFor(url)
                                        : value);
+    return request;
+}
 
-    m_lastStatus = 0;
-    QNetworkReply *reply =
-        body ? m_manager->sendCustomRequest(request, verb, *body) : m_manager->get(request);
-    m_reply = reply;
-    m_cancelled = false;
+HttpClient::Watched HttpClient::watch(QNetworkReply &reply)
+{
+    Watched watched;
+    QNetworkReply *const r = &reply;
 
     // The time-out counts from the start and again from each sign of life: the request
     // sent, headers or bytes received, bytes of the body sent.
     QTimer idle;
     idle.setSingleShot(true);
     idle.setInterval(m_timeout);
-    bool sent = false;
-    bool timedOut = false;
-    connect(&idle, &QTimer::timeout, reply, [reply, &timedOut] {
-        timedOut = true;
-        reply->abort();
+    connect(&idle, &QTimer::timeout, r, [r, &watched] {
+        watched.timedOut = true;
+        r->abort();
     });
     const auto alive = [&idle] { idle.start(); };
-    connect(reply, &QNetworkReply::requestSent, &idle, [&idle, &sent] {
-        sent = true;
+    connect(r, &QNetworkReply::requestSent, &idle, [&idle, &watched] {
+        watched.sent = true;
         idle.start();
     });
-    connect(reply, &QNetworkReply::metaDataChanged, &idle, alive);
-    connect(reply, &QNetworkReply::readyRead, &idle, alive);
-    connect(reply, &QNetworkReply::uploadProgress, &idle, alive);
-    connect(reply, &QNetworkReply::downloadProgress, &idle, alive);
+    connect(r, &QNetworkReply::metaDataChanged, &idle, alive);
+    connect(r, &QNetworkReply::readyRead, &idle, alive);
+    connect(r, &QNetworkReply::uploadProgress, &idle, alive);
+    connect(r, &QNetworkReply::downloadProgress, &idle, alive);
 
     // An answer larger than the cap is cut off while it arrives: as soon as its header
     // declares more, or its body has grown beyond it.
-    bool tooLarge = false;
-    const auto capSize = [reply, &tooLarge](qint64 size) {
-        if (size > MaxAnswerSize && !tooLarge) {
-            tooLarge = true;
-            reply->abort();
+    const auto capSize = [r, &watched](qint64 size) {
+        if (size > MaxAnswerSize && !watched.tooLarge) {
+            watched.tooLarge = true;
+            r->abort();
         }
     };
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, capSize] {
-        capSize(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    connect(r, &QNetworkReply::metaDataChanged, r, [r, capSize] {
+        capSize(r->header(QNetworkRequest::ContentLengthHeader).toLongLong());
     });
     // The body stays unread until the end, so what is available is what has arrived.
     // (downloadProgress would do, but Qt holds it back to one signal in 100 ms.)
-    connect(reply, &QNetworkReply::readyRead, reply,
-            [reply, capSize] { capSize(reply->bytesAvailable()); });
+    connect(r, &QNetworkReply::readyRead, r, [r, capSize] { capSize(r->bytesAvailable()); });
 
     QEventLoop loop;
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished()) {
+    connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!r->isFinished()) {
         idle.start();
         loop.exec();
     }
-    idle.stop();
+    return watched;
+}
 
-    m_reply = nullptr;
-    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
-        reply, [](QNetworkReply *r) { r->deleteLater(); });
-
-    if (timedOut)
-        throw HttpError(Kind::TimedOut, sent ? QStringLiteral("Read timed out.")
-                                             : QStringLiteral("Connect timed out."));
+QByteArray HttpClient::answerOf(QNetworkReply &reply, const Watched &watched)
+{
+    using Kind = HttpError::Kind;
+    if (watched.timedOut)
+        throw HttpError(Kind::TimedOut, watched.sent ? QStringLiteral("Read timed out.")
+                                                     : QStringLiteral("Connect timed out."));
     if (m_cancelled || m_aborted)
-        throw HttpError(Kind::Cancelled, canceled);
-    if (tooLarge)
+        throw HttpError(Kind::Cancelled, QString::fromLatin1(CanceledText));
+    if (watched.tooLarge)
         throw HttpError(
             Kind::TooLarge,
             QStringLiteral("The answer is larger than %1 MiB.").arg(MaxAnswerSize / (1024 * 1024)));
 
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     m_lastStatus = status;
-    switch (reply->error()) {
+    switch (reply.error()) {
     case QNetworkReply::NoError:
         break;
     case QNetworkReply::RemoteHostClosedError:
         // The server hung up without an answer, or in the middle of one.
         if (status == 0)
             throw HttpError(Kind::Closed, QString::fromLatin1(ClosedGracefully));
-        throw HttpError(Kind::Closed, reply->errorString(), status);
+        throw HttpError(Kind::Closed, reply.errorString(), status);
     case QNetworkReply::ProxyAuthenticationRequiredError:
-        throw HttpError(Kind::Proxy, status != 0 ? statusLine(*reply) : reply->errorString(),
-                        status);
+        throw HttpError(Kind::Proxy, status != 0 ? statusLine(reply) : reply.errorString(), status);
     default:
         // An HTTP error status: its line is the message, the error page goes with it.
         if (status != 0)
-            throw statusError(*reply, status);
-        throw HttpError(kindOf(reply->error()), reply->errorString());
+            throw statusError(reply, status);
+        throw HttpError(kindOf(reply.error()), reply.errorString());
     }
     // Redirects are errors, as are 1xx answers that end an exchange.
     if (status < 200 || status > 299)
-        throw statusError(*reply, status);
-    return reply->readAll();
+        throw statusError(reply, status);
+    return reply.readAll();
 }

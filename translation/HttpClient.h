@@ -16,6 +16,7 @@
 class QEventLoop;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QNetworkRequest;
 
 // How a request failed, beside the client's message text: what happened, as data, so that
 // callers never have to read it out of the text.
@@ -121,7 +122,20 @@ public:
     static constexpr char CanceledText[] = "Operation canceled";
 
 private:
+    // How the wait for an answer ended, besides finishing.
+    struct Watched
+    {
+        bool sent = false;     // the request went out
+        bool timedOut = false; // nothing came within the time-out
+        bool tooLarge = false; // the answer outgrew MaxAnswerSize
+    };
+
     QByteArray send(const QByteArray &verb, const QUrl &url, const QByteArray *body);
+    QNetworkRequest requestFor(const QUrl &url) const;
+    // Waits for the reply to finish, ending it on a time-out or when it outgrows the cap.
+    Watched watch(QNetworkReply &reply);
+    // The body of a finished reply, or the HttpError that says how it failed.
+    QByteArray answerOf(QNetworkReply &reply, const Watched &watched);
 
     QNetworkAccessManager *m_manager;
     HeaderList m_headers;

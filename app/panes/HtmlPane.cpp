@@ -271,7 +271,7 @@ void HtmlPane::EndUpdate()
     viewport()->setUpdatesEnabled(true);
 }
 
-void HtmlPane::ExecFontName(const QString &fontName)
+void HtmlPane::execFontName(const QString &fontName)
 {
     setFontFamily(fontName);
 }

@@ -64,7 +64,7 @@ public:
     void EndUpdate();
     // The editing command "FontName": applies the font family to the selection or the
     // insertion point.
-    void ExecFontName(const QString &fontName);
+    void execFontName(const QString &fontName);
     // Searches the displayed text from its start (QTextDocument::find); selects the match and
     // remembers the search for FindNext.
     bool FindText(const QString &text, bool wholeWord, bool matchCase);
