@@ -296,6 +296,8 @@ void TestHistory::recordAfterALookup_data()
         << QStringList{u"record|a|x|0"_s, u"expect|a|0"_s, u"record|a|y|0"_s} << 1ll << u"y"_s;
     QTest::newRow("recorded after the lookup")
         << QStringList{u"expect|a|0"_s, u"record|a|x|0"_s, u"record|a|y|0"_s} << 1ll << u"y"_s;
+    QTest::newRow("found as kept")
+        << QStringList{u"record|a|x|0"_s, u"find|a|0"_s, u"record|a|y|0"_s} << 1ll << u"y"_s;
     QTest::newRow("found, then recorded")
         << QStringList{u"find|a|0"_s, u"record|a|x|0"_s, u"record|a|y|0"_s} << 1ll << u"y"_s;
     QTest::newRow("removed after the lookup")

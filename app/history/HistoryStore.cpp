@@ -859,7 +859,7 @@ std::optional<Entry> Store::find(const QString &givenSource, int direction)
         c.find.addBindValue(direction);
         c.find.addBindValue(source);
         const std::optional<Connection::Row> row = c.one(c.find);
-        m_expected = Expected{source, direction, key, row.has_value()};
+        m_expected = Expected{source, direction, key, row ? row->entry.id : 0, row.has_value()};
         if (row)
             return row->entry;
         return std::nullopt;
