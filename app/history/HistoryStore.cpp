@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <QCryptographicHash>
 #include <QDir>
@@ -16,12 +16,11 @@
 #include <QLockFile>
 #include <QScopeGuard>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringEncoder>
 #include <QtEndian>
 #include <QTimer>
-#include <sqlite3.h>
 
 namespace History {
 
@@ -56,8 +55,11 @@ private:
     QSqlError m_error;
 };
 
-void exec(QSqlQuery &query)
+// Runs a prepared statement with these values for its placeholders, in order.
+void exec(QSqlQuery &query, std::initializer_list<QVariant> values = {})
 {
+    for (const QVariant &value : values)
+        query.addBindValue(value);
     if (!query.exec())
         throw SqlFailure(query.lastError());
 }
@@ -75,101 +77,10 @@ void prepare(QSqlQuery &query, const QString &sql)
         throw SqlFailure(query.lastError());
 }
 
-// A statement on the SQLite connection under the Qt driver, for the write that every
-// translation makes. Through the driver a small statement costs about twice what SQLite
-// spends on it, and the more so as the translation before it has just pushed the code and
-// data of both out of the processor's caches.
-class DirectStatement final
-{
-public:
-    DirectStatement(sqlite3 *db, const char *sql) : m_db(db)
-    {
-        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_statement, nullptr) !=
-            SQLITE_OK)
-            fail();
-    }
-    ~DirectStatement() { sqlite3_finalize(m_statement); }
-    DirectStatement(const DirectStatement &) = delete;
-    DirectStatement &operator=(const DirectStatement &) = delete;
-
-    void bind(int at, qint64 value) { check(sqlite3_bind_int64(m_statement, at, value)); }
-    // A text of the store's, well-formed (see wellFormed()). The file holds UTF-8: SQLite
-    // would convert UTF-16 a character at a time, Qt's converter is many times faster and
-    // writes the same bytes.
-    void bind(int at, const QString &text)
-    {
-        const QByteArray utf8 = text.toUtf8();
-        if (utf8.size() > std::numeric_limits<int>::max())
-            throw SqlFailure(QSqlError(QString(), QStringLiteral("The text is too long."),
-                                       QSqlError::StatementError));
-        check(sqlite3_bind_text(m_statement, at, utf8.constData(), int(utf8.size()),
-                                SQLITE_TRANSIENT));
-    }
-    // The rows the last run of any statement on the connection changed.
-    int changes() const { return sqlite3_changes(m_db); }
-    // Runs it to its first row; that row's first column, when there is a row.
-    std::optional<qint64> run()
-    {
-        const int code = sqlite3_step(m_statement);
-        if (code != SQLITE_ROW && code != SQLITE_DONE)
-            fail();
-        std::optional<qint64> first;
-        if (code == SQLITE_ROW)
-            first = sqlite3_column_int64(m_statement, 0);
-        sqlite3_reset(m_statement);
-        sqlite3_clear_bindings(m_statement);
-        return first;
-    }
-
-private:
-    void check(int code)
-    {
-        if (code != SQLITE_OK)
-            fail();
-    }
-    [[noreturn]] void fail()
-    {
-        const QSqlError error(QString(), QString::fromUtf8(sqlite3_errmsg(m_db)),
-                              QSqlError::StatementError,
-                              QString::number(sqlite3_extended_errcode(m_db)));
-        if (m_statement) {
-            sqlite3_reset(m_statement);
-            sqlite3_clear_bindings(m_statement);
-        }
-        throw SqlFailure(error);
-    }
-
-    sqlite3 *m_db;
-    sqlite3_stmt *m_statement = nullptr;
-};
-
-// The SQLite connection under a connection of the Qt driver. The driver is to be Debian's,
-// which uses the SQLite library that this program links.
-sqlite3 *sqliteOf(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0 ||
-        !*static_cast<sqlite3 *const *>(handle.constData()))
-        throw SqlFailure(QSqlError(QString(),
-                                   QStringLiteral("The SQLite driver hides its connection."),
-                                   QSqlError::ConnectionError));
-    QSqlQuery version(db);
-    if (!version.exec(QStringLiteral("SELECT sqlite_version()")) || !version.next() ||
-        version.value(0).toString() != QLatin1String(sqlite3_libversion()))
-        throw SqlFailure(QSqlError(QString(),
-                                   QStringLiteral("The SQLite driver uses another SQLite library "
-                                                  "than the program (%1).")
-                                       .arg(QLatin1String(sqlite3_libversion())),
-                                   QSqlError::ConnectionError));
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
-
 qint64 scalar(const QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery query(db);
-    if (!query.exec(sql))
-        throw SqlFailure(query.lastError());
-    if (!query.next())
+    if (!query.exec(sql) || !query.next())
         throw SqlFailure(query.lastError());
     return query.value(0).toLongLong();
 }
@@ -209,44 +120,17 @@ int normalDirection(int direction)
     return direction == 0 ? 0 : 1;
 }
 
-// Whether the text is well-formed UTF-16. Most texts hold no surrogate at all, which a scan
-// of four units at a time finds; only those that do have their pairs checked.
-bool validUtf16(QStringView text)
-{
-    const char16_t *p = text.utf16();
-    const qsizetype size = text.size();
-    qsizetype i = 0;
-    bool surrogates = false;
-    for (; i + 4 <= size && !surrogates; i += 4) {
-        quint64 units;
-        std::memcpy(&units, p + i, sizeof units);
-        // A unit of 0xD800-0xDFFF becomes zero; then the high bit of a zero unit is set.
-        const quint64 zeroAtSurrogate = (units & 0xF800F800F800F800) ^ 0xD800D800D800D800;
-        surrogates =
-            ((zeroAtSurrogate - 0x0001000100010001) & ~zeroAtSurrogate & 0x8000800080008000) != 0;
-    }
-    for (; i < size && !surrogates; ++i)
-        surrogates = (p[i] & 0xF800) == 0xD800;
-    return !surrogates || text.isValidUtf16();
-}
-
-// The text with each lone surrogate as U+FFFD, as the request sends it. SQLite would read a
+// The text with each lone surrogate as U+FFFD, as the request sends it: SQLite would read a
 // lone high surrogate together with the character after it as one character, and keep a
-// text other than the one shown.
+// text other than the one shown. Every text is made so where it enters the store.
 QString wellFormed(const QString &text)
 {
-    if (validUtf16(text))
+    if (text.isValidUtf16())
         return text;
-    QString out = text;
-    char16_t *p = reinterpret_cast<char16_t *>(out.data());
-    const qsizetype size = out.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        if (QChar::isHighSurrogate(p[i]) && i + 1 < size && QChar::isLowSurrogate(p[i + 1]))
-            ++i;
-        else if (QChar::isSurrogate(p[i]))
-            p[i] = QChar::ReplacementCharacter;
-    }
-    return out;
+    // Stateless: a high surrogate at the end is replaced too, not kept for a next piece.
+    QStringEncoder toUtf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    const QByteArray utf8 = toUtf8(text);
+    return QString::fromUtf8(utf8);
 }
 
 // A short key for the lookup of a source text: the index holds it instead of the text.
@@ -393,41 +277,35 @@ struct Store::Connection
     };
 
     QSqlDatabase db;
-    QSqlQuery begin, commit, rollback;
-    QSqlQuery find, byId, updateEntry, deleteEntry, indexAdd, indexDrop, toIndex, markIndexed,
-        indexedUpTo, setStar;
-    QSqlQuery list[2][2]; // [matching][starred only]
-    sqlite3 *sqlite;
+    QSqlQuery begin{db}, commit{db}, rollback{db};
     // A translation's write: whether its text is kept, and the new entry, or the entry kept
     // with the same translation used again.
-    DirectStatement exists, insertEntry, reuseEntry;
+    QSqlQuery exists{db}, insertEntry{db}, reuseEntry{db};
+    QSqlQuery find{db}, byId{db}, updateEntry{db}, deleteEntry{db}, indexAdd{db}, indexDrop{db},
+        toIndex{db}, markIndexed{db}, indexedUpTo{db}, setStar{db};
+    QSqlQuery list[2][2] = {{QSqlQuery(db), QSqlQuery(db)},
+                            {QSqlQuery(db), QSqlQuery(db)}}; // [matching][starred only]
 
-    explicit Connection(const QSqlDatabase &database)
-        : db(database), begin(db), commit(db), rollback(db), find(db), byId(db), updateEntry(db),
-          deleteEntry(db), indexAdd(db), indexDrop(db), toIndex(db), markIndexed(db),
-          indexedUpTo(db),
-          setStar(db), list{{QSqlQuery(db), QSqlQuery(db)}, {QSqlQuery(db), QSqlQuery(db)}},
-          sqlite(sqliteOf(db)),
-          exists(sqlite, "SELECT id FROM entries WHERE source_key = ?1 AND direction = ?2"
-                         " AND source = ?3"),
-          insertEntry(sqlite, "INSERT INTO entries (recency, direction, source, result,"
-                              " source_key, created_at, used_at)"
-                              " VALUES (?4, ?2, ?3, ?5, ?1, ?6, ?6)"),
-          reuseEntry(sqlite, "UPDATE entries SET recency = ?1, used_at = ?2"
-                             " WHERE id = ?3 AND result = ?4")
+    explicit Connection(const QSqlDatabase &database) : db(database)
     {
         // Rows are read once, in order: the driver keeps no copies of earlier rows, and a
         // query sets up no cache of rows each time it runs.
         for (QSqlQuery *query :
-             {&find, &byId, &toIndex, &list[0][0], &list[0][1], &list[1][0], &list[1][1]})
+             {&exists, &find, &byId, &toIndex, &list[0][0], &list[0][1], &list[1][0], &list[1][1]})
             query->setForwardOnly(true);
         const QString columns = QLatin1String(EntryColumns);
+        const QString bySource =
+            QStringLiteral(" FROM entries WHERE source_key = ? AND direction = ? AND source = ?");
         prepare(begin, QStringLiteral("BEGIN"));
         prepare(commit, QStringLiteral("COMMIT"));
         prepare(rollback, QStringLiteral("ROLLBACK"));
-        prepare(find, QStringLiteral("SELECT %1 FROM entries WHERE source_key = ? AND direction = ?"
-                                     " AND source = ?")
-                          .arg(columns));
+        prepare(exists, QStringLiteral("SELECT id") + bySource);
+        prepare(insertEntry, QStringLiteral("INSERT INTO entries (source_key, direction, source,"
+                                            " recency, result, created_at, used_at)"
+                                            " VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        prepare(reuseEntry, QStringLiteral("UPDATE entries SET recency = ?, used_at = ?"
+                                           " WHERE id = ? AND result = ?"));
+        prepare(find, QStringLiteral("SELECT %1").arg(columns) + bySource);
         prepare(byId, QStringLiteral("SELECT %1 FROM entries WHERE id = ?").arg(columns));
         prepare(updateEntry, QStringLiteral("UPDATE entries SET recency = ?, result = ?,"
                                             " used_at = ?, indexed_as = ? WHERE id = ?"));
@@ -466,50 +344,44 @@ struct Store::Connection
 
     Transaction transaction() { return Transaction(begin, commit, rollback); }
 
+    // A new text: one statement, its own transaction. Returns the new entry's id.
+    qint64 insert(qint64 key, int direction, const QString &source, qint64 recency,
+                  const QString &result, qint64 time)
+    {
+        exec(insertEntry, {key, direction, source, recency, result, time, time});
+        return insertEntry.lastInsertId().toLongLong();
+    }
+
     // An entry kept with this translation is used again: only its use changes, in one
     // statement, and what the index holds of it stays right. False when its translation is
     // another.
     bool reuse(qint64 id, qint64 recency, qint64 time, const QString &result)
     {
-        reuseEntry.bind(1, recency);
-        reuseEntry.bind(2, time);
-        reuseEntry.bind(3, id);
-        reuseEntry.bind(4, result);
-        reuseEntry.run();
-        return reuseEntry.changes() == 1;
+        exec(reuseEntry, {recency, time, id, result});
+        return reuseEntry.numRowsAffected() == 1;
     }
 
     // Drops an entry's words from the index, which must be told the texts it was given.
     void unindex(qint64 key, const QString &source, const QString &result)
     {
-        indexDrop.addBindValue(key);
-        indexDrop.addBindValue(fold(source));
-        indexDrop.addBindValue(fold(result));
-        exec(indexDrop);
+        exec(indexDrop, {key, fold(source), fold(result)});
     }
 
     void index(qint64 key, const QString &source, const QString &result)
     {
-        indexAdd.addBindValue(key);
-        indexAdd.addBindValue(fold(source));
-        indexAdd.addBindValue(fold(result));
-        exec(indexAdd);
+        exec(indexAdd, {key, fold(source), fold(result)});
     }
 
-    std::optional<Row> one(QSqlQuery &query)
+    std::optional<Row> one(QSqlQuery &query, std::initializer_list<QVariant> values)
     {
-        exec(query);
+        exec(query, values);
         const auto done = qScopeGuard([&query] { query.finish(); });
         if (!query.next())
             return std::nullopt;
         return Row{entryFrom(query), indexedAs(query)};
     }
 
-    std::optional<Row> row(qint64 id)
-    {
-        byId.addBindValue(id);
-        return one(byId);
-    }
+    std::optional<Row> row(qint64 id) { return one(byId, {id}); }
 
     // An entry changed its recency, and its result to newResult: its words wait to be
     // indexed anew. Words the index holds under another result must go now, while that
@@ -523,12 +395,7 @@ struct Store::Connection
             else
                 indexed = *old.indexedAs;
         }
-        updateEntry.addBindValue(recency);
-        updateEntry.addBindValue(newResult);
-        updateEntry.addBindValue(time);
-        updateEntry.addBindValue(indexed);
-        updateEntry.addBindValue(old.entry.id);
-        exec(updateEntry);
+        exec(updateEntry, {recency, newResult, time, indexed, old.entry.id});
     }
 };
 
@@ -766,26 +633,22 @@ void Store::indexPending()
         if (row.indexedAs)
             c.unindex(*row.indexedAs, row.entry.source, row.entry.result);
         c.index(row.entry.recency, row.entry.source, row.entry.result);
-        c.markIndexed.addBindValue(row.entry.id);
-        exec(c.markIndexed);
+        exec(c.markIndexed, {row.entry.id});
     }
-    c.indexedUpTo.addBindValue(m_nextRecency - 1);
-    exec(c.indexedUpTo);
+    exec(c.indexedUpTo, {m_nextRecency - 1});
     transaction.commit();
     m_indexPending = false;
 }
 
-// Whether the text is kept. The parameters of both direct statements: 1 key, 2 direction,
-// 3 source, 4 recency, 5 result, 6 time.
+// Whether the text is kept.
 Store::Expected Store::lookUp(const QString &source, int direction)
 {
-    Connection &c = *m_db;
+    QSqlQuery &exists = m_db->exists;
     const qint64 key = sourceKey(source, direction);
-    c.exists.bind(1, key);
-    c.exists.bind(2, direction);
-    c.exists.bind(3, source);
-    const std::optional<qint64> id = c.exists.run();
-    return {source, direction, key, id.value_or(0), id.has_value()};
+    exec(exists, {key, direction, source});
+    const auto done = qScopeGuard([&exists] { exists.finish(); });
+    const bool kept = exists.next();
+    return {source, direction, key, kept ? exists.value(0).toLongLong() : 0, kept};
 }
 
 void Store::expect(const QString &givenSource, int direction)
@@ -813,20 +676,11 @@ qint64 Store::record(const QString &givenSource, const QString &givenResult, int
             m_expected && m_expected->direction == direction && m_expected->source == source;
         const Expected found = expected ? *m_expected : lookUp(source, direction);
         m_expected.reset();
-        const qint64 key = found.key;
         const qint64 recency = m_nextRecency;
         const qint64 time = milliseconds(at);
         qint64 id = 0;
         if (!found.kept) {
-            // A new text: one statement, its own transaction.
-            c.insertEntry.bind(1, key);
-            c.insertEntry.bind(2, direction);
-            c.insertEntry.bind(3, source);
-            c.insertEntry.bind(4, recency);
-            c.insertEntry.bind(5, result);
-            c.insertEntry.bind(6, time);
-            c.insertEntry.run();
-            id = sqlite3_last_insert_rowid(c.sqlite);
+            id = c.insert(found.key, direction, source, recency, result, time);
         } else if (c.reuse(found.id, recency, time, result)) {
             id = found.id;
         } else {
@@ -855,10 +709,7 @@ std::optional<Entry> Store::find(const QString &givenSource, int direction)
     return recovering([&]() -> std::optional<Entry> {
         Connection &c = *m_db;
         const qint64 key = sourceKey(source, direction);
-        c.find.addBindValue(key);
-        c.find.addBindValue(direction);
-        c.find.addBindValue(source);
-        const std::optional<Connection::Row> row = c.one(c.find);
+        const std::optional<Connection::Row> row = c.one(c.find, {key, direction, source});
         m_expected = Expected{source, direction, key, row ? row->entry.id : 0, row.has_value()};
         if (row)
             return row->entry;
@@ -945,11 +796,8 @@ void Store::setStarred(const QList<qint64> &ids, bool starred)
     recovering([&] {
         Connection &c = *m_db;
         Transaction transaction = c.transaction();
-        for (const qint64 id : ids) {
-            c.setStar.addBindValue(starred ? 1 : 0);
-            c.setStar.addBindValue(id);
-            exec(c.setStar);
-        }
+        for (const qint64 id : ids)
+            exec(c.setStar, {starred ? 1 : 0, id});
         transaction.commit();
     });
     written();
@@ -967,8 +815,7 @@ void Store::remove(const QList<qint64> &ids)
                 continue;
             if (old->indexedAs)
                 c.unindex(*old->indexedAs, old->entry.source, old->entry.result);
-            c.deleteEntry.addBindValue(id);
-            exec(c.deleteEntry);
+            exec(c.deleteEntry, {id});
         }
         transaction.commit();
     });
