@@ -351,6 +351,9 @@ void TestHistory::textsReadBackAsWritten_data()
     // As the request sends them.
     QTest::newRow("lone high surrogate") << u"a"_s + QChar(0xD83D) + u"b"_s << u"a\uFFFDb"_s;
     QTest::newRow("lone low surrogate last") << u"a"_s + QChar(0xDC00) << u"a\uFFFD"_s;
+    QTest::newRow("lone high surrogate last") << u"a"_s + QChar(0xD83D) << u"a\uFFFD"_s;
+    QTest::newRow("lone high surrogate before a pair")
+        << u"a"_s + QChar(0xD83D) + u"👍"_s << u"a\uFFFD👍"_s;
     QTest::newRow("lone surrogate amid a longer text")
         << u"một hai"_s + QChar(0xDBFF) + u"ba bốn năm"_s << u"một hai\uFFFDba bốn năm"_s;
 }
