@@ -296,6 +296,8 @@ void TestHistory::recordAfterALookup_data()
         << QStringList{u"record|a|x|0"_s, u"expect|a|0"_s, u"record|a|y|0"_s} << 1ll << u"y"_s;
     QTest::newRow("recorded after the lookup")
         << QStringList{u"expect|a|0"_s, u"record|a|x|0"_s, u"record|a|y|0"_s} << 1ll << u"y"_s;
+    QTest::newRow("found as kept")
+        << QStringList{u"record|a|x|0"_s, u"find|a|0"_s, u"record|a|y|0"_s} << 1ll << u"y"_s;
     QTest::newRow("found, then recorded")
         << QStringList{u"find|a|0"_s, u"record|a|x|0"_s, u"record|a|y|0"_s} << 1ll << u"y"_s;
     QTest::newRow("removed after the lookup")
@@ -349,6 +351,9 @@ void TestHistory::textsReadBackAsWritten_data()
     // As the request sends them.
     QTest::newRow("lone high surrogate") << u"a"_s + QChar(0xD83D) + u"b"_s << u"a\uFFFDb"_s;
     QTest::newRow("lone low surrogate last") << u"a"_s + QChar(0xDC00) << u"a\uFFFD"_s;
+    QTest::newRow("lone high surrogate last") << u"a"_s + QChar(0xD83D) << u"a\uFFFD"_s;
+    QTest::newRow("lone high surrogate before a pair")
+        << u"a"_s + QChar(0xD83D) + u"👍"_s << u"a\uFFFD👍"_s;
     QTest::newRow("lone surrogate amid a longer text")
         << u"một hai"_s + QChar(0xDBFF) + u"ba bốn năm"_s << u"một hai\uFFFDba bốn năm"_s;
 }
