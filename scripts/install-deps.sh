@@ -10,9 +10,8 @@ packages=(
     # Qt 6 and libraries
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-image-formats-plugins
     qt6-translations-l10n libgl-dev nlohmann-json3-dev qtkeychain-qt6-dev
-    # the history's database: Qt's SQLite driver (Debian's SQLite has full-text search, FTS5),
-    # and SQLite's header for the write of each translation on the driver's own connection
-    libqt6sql6-sqlite libsqlite3-dev
+    # the history's database: Qt's SQLite driver (Debian's SQLite has full-text search, FTS5)
+    libqt6sql6-sqlite
     # fonts with full Vietnamese coverage, in a width close to Tahoma's
     fonts-dejavu-core fonts-dejavu-extra
     # Chinese glyphs for the Chinese display languages
