@@ -2,12 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/launch/SingleInstance.h"
 
+#include <nlohmann/json.hpp>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -51,40 +50,52 @@ bool somebodyListens(const QString &path)
 
 QByteArray encodeRequest(const WindowRequest &request)
 {
-    QJsonObject object;
+    nlohmann::json object = nlohmann::json::object();
     if (request.selection)
-        object.insert(QStringLiteral("selection"), true);
+        object["selection"] = true;
     if (request.history)
-        object.insert(QStringLiteral("history"), true);
+        object["history"] = true;
     if (!request.selection && !request.history)
-        object.insert(QStringLiteral("show"), true);
+        object["show"] = true;
     if (!request.to.isEmpty())
-        object.insert(QStringLiteral("to"), request.to);
+        object["to"] = request.to.toStdString();
     if (!request.activationToken.isEmpty())
-        object.insert(QStringLiteral("token"), request.activationToken);
+        object["token"] = request.activationToken.toStdString();
     if (!request.startupId.isEmpty())
-        object.insert(QStringLiteral("startup"), request.startupId);
-    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+        object["startup"] = request.startupId.toStdString();
+    return QByteArray::fromStdString(
+               object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) +
+           '\n';
 }
 
 std::optional<WindowRequest> decodeRequest(const QByteArray &line)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(line.trimmed(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const nlohmann::json object =
+        nlohmann::json::parse(line.trimmed().toStdString(), nullptr, false);
+    if (!object.is_object())
         return std::nullopt;
-    const QJsonObject object = document.object();
+    // A member of another type counts as missing, as an absent one does.
+    const auto flag = [&object](const char *name) {
+        const auto it = object.find(name);
+        return it != object.end() && it->is_boolean() && it->get<bool>();
+    };
+    const auto text = [&object](const char *name) {
+        const auto it = object.find(name);
+        return it != object.end() && it->is_string()
+                   ? QString::fromStdString(it->get<std::string>())
+                   : QString();
+    };
     WindowRequest request;
-    request.selection = object.value(QStringLiteral("selection")).toBool();
-    request.history = object.value(QStringLiteral("history")).toBool();
-    if (!request.selection && !request.history && !object.value(QStringLiteral("show")).toBool())
+    request.selection = flag("selection");
+    request.history = flag("history");
+    if (!request.selection && !request.history && !flag("show"))
         return std::nullopt;
-    request.to = object.value(QStringLiteral("to")).toString();
+    request.to = text("to");
     if (!request.to.isEmpty() && request.to != QLatin1String("en") &&
         request.to != QLatin1String("vi"))
         return std::nullopt;
-    request.activationToken = object.value(QStringLiteral("token")).toString();
-    request.startupId = object.value(QStringLiteral("startup")).toString();
+    request.activationToken = text("token");
+    request.startupId = text("startup");
     return request;
 }
 
