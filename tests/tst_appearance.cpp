@@ -428,6 +428,7 @@ private slots:
 
 private:
     void useLanguage(const QString &language, int pointSize = 9) const;
+    QPalette useRowPalette() const;
     QString settingsPath() const { return m_dir->filePath(QLatin1String(SettingsFileName)); }
     template <typename T> T *child(QWidget *window, const char *name) const
     {
@@ -473,6 +474,16 @@ void TestAppearance::useLanguage(const QString &language, int pointSize) const
     QVERIFY(text.contains("_FontSize=9"));
     text.replace("_FontSize=9", "_FontSize=" + QByteArray::number(pointSize));
     QVERIFY(writeBytes(file, text));
+}
+
+// The English texts and the palette of the row (its "dark" column), applied; returns it.
+QPalette TestAppearance::useRowPalette() const
+{
+    QFETCH(bool, dark);
+    useLanguage(QStringLiteral("English"));
+    const QPalette palette = dark ? darkPalette() : lightPalette();
+    QApplication::setPalette(palette);
+    return palette;
 }
 
 void TestAppearance::everyWindowFitsAndReads_data()
@@ -702,11 +713,7 @@ void TestAppearance::indicatorsStandOut_data()
 // Check boxes and radio buttons, checked or not, show a mark that stands out from the window.
 void TestAppearance::indicatorsStandOut()
 {
-    QFETCH(bool, dark);
-
-    useLanguage(QStringLiteral("English"));
-    const QPalette palette = dark ? darkPalette() : lightPalette();
-    QApplication::setPalette(palette);
+    const QPalette palette = useRowPalette();
     TfrmMain main;
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
@@ -751,11 +758,7 @@ void TestAppearance::focusRingOnTheSmallButtons_data()
 // out from the window.
 void TestAppearance::focusRingOnTheSmallButtons()
 {
-    QFETCH(bool, dark);
-
-    useLanguage(QStringLiteral("English"));
-    const QPalette palette = dark ? darkPalette() : lightPalette();
-    QApplication::setPalette(palette);
+    const QPalette palette = useRowPalette();
     TfrmMain main;
     main.show();
     QVERIFY(QTest::qWaitForWindowActive(&main));
