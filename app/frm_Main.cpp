@@ -224,7 +224,6 @@ void TfrmMain::createLocalizers()
             QStringLiteral("strVietnamese=Vietnamese"),
             QStringLiteral("strSourceText=Source text"),
             QStringLiteral("strTranslation=Translation"),
-            QStringLiteral("strTitle=") + QString::fromLatin1(Maker::ProductLabel),
             QStringLiteral("strClearSource=Clear source text"),
             QStringLiteral("strClearTranslation=Clear translation"),
             QStringLiteral("strSaveSource=Save source text"),
@@ -358,7 +357,6 @@ void TfrmMain::FormCreate(QObject *)
         if (s == Qt::ApplicationActive)
             run(this, &TfrmMain::FormActivate);
     });
-    QGuiApplication::setApplicationDisplayName(QString::fromLatin1(Maker::DisplayName));
     setWindowTitle(QString::fromLatin1(Maker::ProductLabel));
     auto *notice = new QLabel(QString::fromUtf8(Maker::CopyrightNotice), ui->Bar);
     notice->setObjectName(QStringLiteral("BarPanel"));
@@ -462,7 +460,6 @@ void TfrmMain::ApplyLanguageFile()
     ui->E1->setAccessibleName(msg("strSourceText"));
     ui->e2->setAccessibleName(msg("strTranslation"));
     nameButtonsForScreenReaders();
-    setWindowTitle(msg("strTitle"));
     m_history->applyLanguageFile();
     ArrangeLanguageLabels();
 }

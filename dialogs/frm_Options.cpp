@@ -101,7 +101,7 @@ void TfrmOptions::createLocalizers()
 {
     smlFormLangRes1 = WindowLocalizers::createForm(this, {QStringLiteral("Caption")});
     smlMsgLangRes1 = WindowLocalizers::createMessages(
-        this, {QStringLiteral("strInfomation=Information"), QStringLiteral("strTitle=Options"),
+        this, {QStringLiteral("strInfomation=Information"),
                QStringLiteral("strPortHint=Enter a port number from 1 to 65535."),
                QStringLiteral("strValueTooLong=This entry is too long to be saved: at most "
                               "2047 bytes."),
@@ -210,7 +210,6 @@ void TfrmOptions::ApplyLanguageFile()
 {
     smlFormLangRes1->setLangFileName(LanguageFile);
     smlMsgLangRes1->setLangFileName(LanguageFile);
-    setWindowTitle(smlMsgLangRes1->GetMsg(QStringLiteral("strTitle")));
     showPortState();
     fitLabels();
 }

@@ -75,8 +75,8 @@ private slots:
     void mainWindowIsAnnouncedAsAWindow();
     void buttonsNamedByTheirPane_data();
     void buttonsNamedByTheirPane();
-    void titleFollowsTheLanguage_data();
-    void titleFollowsTheLanguage();
+    void titleInEveryLanguage_data();
+    void titleInEveryLanguage();
     void visitHomeAndContactUs_data();
     void visitHomeAndContactUs();
 
@@ -228,14 +228,11 @@ void TestMainWindow::click(const char *name) const
 
 void TestMainWindow::startUp()
 {
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tranzora Translator"));
     m_window = std::make_unique<TfrmMain>();
-    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Tranzora"));
     QCOMPARE(m_window->windowTitle(), QStringLiteral("FREE Tranzora Translator"));
 
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Tranzora"));
     const auto *bar = child<QStatusBar>("Bar");
     const auto *notice = bar->findChild<QLabel *>();
     QVERIFY(notice);
@@ -746,27 +743,23 @@ void TestMainWindow::buttonsNamedByTheirPane()
     QCOMPARE(label("ImgLoad")->accessibleName(), QString());
 }
 
-void TestMainWindow::titleFollowsTheLanguage_data()
+void TestMainWindow::titleInEveryLanguage_data()
 {
     QTest::addColumn<QString>("language");
-    QTest::addColumn<QString>("title");
 
-    QTest::newRow("English") << QStringLiteral("English")
-                             << QString::fromLatin1(Maker::ProductLabel);
-    QTest::newRow("Vietnamese") << QStringLiteral("Vietnamese")
-                                << QStringLiteral("Trình dịch Tranzora MIỄN PHÍ");
-    QTest::newRow("Chinese-Simp") << QStringLiteral("Chinese-Simp")
-                                  << QStringLiteral("免费 Tranzora 翻译器");
+    for (const char *language : {"English", "Vietnamese", "Chinese-Simp", "Chinese-Trad"})
+        QTest::newRow(language) << QString::fromLatin1(language);
 }
 
-void TestMainWindow::titleFollowsTheLanguage()
+// The caption is the product's label whatever the display language; an error's message box
+// carries it too.
+void TestMainWindow::titleInEveryLanguage()
 {
     QFETCH(QString, language);
-    QFETCH(QString, title);
 
     QVERIFY(openWindowIn(language));
+    const QString title = QString::fromLatin1(Maker::ProductLabel);
     QCOMPARE(m_window->windowTitle(), title);
-    // An error's message box carries the window's title too.
     SettingsFile = blockedPath(QStringLiteral("Tranzora.ini"));
     QTest::mouseClick(child<QRadioButton>("rbChnToEng"), Qt::LeftButton);
     QCOMPARE(m_titles, QStringList{title});

@@ -59,8 +59,8 @@ private slots:
     void pickingALanguage();
     void failedSave_data();
     void failedSave();
-    void titlesFollowTheLanguage_data();
-    void titlesFollowTheLanguage();
+    void captionsFollowTheLanguage_data();
+    void captionsFollowTheLanguage();
     void portField_data();
     void portField();
     void languagePickNeverSavesABadPort();
@@ -350,10 +350,12 @@ void TestOptions::closingSavesEveryKey_data()
     QTest::addColumn<bool>("chooseNoProxy");
     QTest::addColumn<QStringList>("expected"); // the whole file afterwards
 
-    const QStringList general{
-        QStringLiteral("General/DisplayLanguage=English"), QStringLiteral("General/AutoPaste=1"),
-        QStringLiteral("General/AutoCopy=1"), QStringLiteral("General/Translator=0"),
-        QStringLiteral("History/Keep=1"), QStringLiteral("History/AnswerFromHistory=1")};
+    const QStringList general{QStringLiteral("General/DisplayLanguage=English"),
+                              QStringLiteral("General/AutoPaste=1"),
+                              QStringLiteral("General/AutoCopy=1"),
+                              QStringLiteral("General/Translator=0"),
+                              QStringLiteral("History/Keep=1"),
+                              QStringLiteral("History/AnswerFromHistory=1")};
     const QStringList stored{QStringLiteral("Connection/Address=proxy.example"),
                              QStringLiteral("Connection/Port=3128"),
                              QStringLiteral("Connection/UserName=ann"),
@@ -558,19 +560,19 @@ void TestOptions::pickingALanguage()
 
     QTest::keyClicks(child<QComboBox>("cmbLang"), QStringLiteral("T"));
 
-    QCOMPARE(settingsKeys(),
-             keys({QStringLiteral("General/DisplayLanguage=Vietnamese"),
-                   QStringLiteral("General/AutoPaste=1"), QStringLiteral("General/AutoCopy=1"),
-                   QStringLiteral("General/Translator=0"), QStringLiteral("Connection/NoProxy=0"),
-                   QStringLiteral("Connection/Address="), QStringLiteral("Connection/Port=3128"),
-                   QStringLiteral("Connection/UserName=ann"),
-                   QStringLiteral("Connection/Password=pa ss=word"),
-                   QStringLiteral("History/Keep=1"),
-                   QStringLiteral("History/AnswerFromHistory=1")}));
+    QCOMPARE(
+        settingsKeys(),
+        keys({QStringLiteral("General/DisplayLanguage=Vietnamese"),
+              QStringLiteral("General/AutoPaste=1"), QStringLiteral("General/AutoCopy=1"),
+              QStringLiteral("General/Translator=0"), QStringLiteral("Connection/NoProxy=0"),
+              QStringLiteral("Connection/Address="), QStringLiteral("Connection/Port=3128"),
+              QStringLiteral("Connection/UserName=ann"),
+              QStringLiteral("Connection/Password=pa ss=word"), QStringLiteral("History/Keep=1"),
+              QStringLiteral("History/AnswerFromHistory=1")}));
     QCOMPARE(LanguageFile, QStringLiteral("./Languages/Vietnamese.lng"));
     QVERIFY(m_options->isVisible());
     const QString vietnamese = QStringLiteral("Vietnamese");
-    QCOMPARE(m_options->windowTitle(), languageText(vietnamese, "TfrmOptions", "strTitle"));
+    QCOMPARE(m_options->windowTitle(), QStringLiteral("Options"));
     QCOMPARE(child<QPushButton>("btnOk")->text(),
              languageText(vietnamese, "TfrmOptions", "btnOk_Caption"));
     QCOMPARE(pages()->tabText(0), languageText(vietnamese, "TfrmOptions", "tsGeneral_Caption"));
@@ -698,21 +700,20 @@ void TestOptions::textsThatCannotBeKept()
     QCOMPARE(LanguageFile, QStringLiteral("./Languages/English.lng"));
 }
 
-void TestOptions::titlesFollowTheLanguage_data()
+void TestOptions::captionsFollowTheLanguage_data()
 {
     QTest::addColumn<QString>("language");
     for (const char *language : {"English", "Vietnamese", "Chinese-Simp", "Chinese-Trad"})
         QTest::newRow(language) << QString::fromLatin1(language);
 }
 
-void TestOptions::titlesFollowTheLanguage()
+void TestOptions::captionsFollowTheLanguage()
 {
     QFETCH(QString, language);
 
     QVERIFY(openOptions("[General]\r\nDisplayLanguage=" + language.toUtf8() + "\r\n"));
-    QCOMPARE(m_options->windowTitle(), languageText(language, "TfrmOptions", "strTitle"));
-    if (language == QLatin1String("English"))
-        QCOMPARE(m_options->windowTitle(), QStringLiteral("Options"));
+    // The dialogs' own captions stay as designed in every language.
+    QCOMPARE(m_options->windowTitle(), QStringLiteral("Options"));
     QCOMPARE(pages()->tabText(1), languageText(language, "TfrmOptions", "tsConnection_Caption"));
     QCOMPARE(child<QGroupBox>("rgProxySettings")->title(),
              languageText(language, "TfrmOptions", "rgProxySettings_Caption"));
@@ -729,9 +730,7 @@ void TestOptions::titlesFollowTheLanguage()
     }
 
     TfrmAbout about;
-    QCOMPARE(about.windowTitle(), languageText(language, "TfrmAbout", "strTitle"));
-    if (language == QLatin1String("English"))
-        QCOMPARE(about.windowTitle(), QStringLiteral("About"));
+    QCOMPARE(about.windowTitle(), QStringLiteral("About"));
     const auto labelText = [&about](const char *name) {
         return about.findChild<QLabel *>(QString::fromLatin1(name))->text();
     };

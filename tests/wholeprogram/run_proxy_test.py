@@ -211,35 +211,16 @@ def showing_named(pyatspi, root, names, role):
         and node.getState().contains(pyatspi.STATE_SHOWING))
 
 
-def visible_windows(session):
-    found = subprocess.run(
-        ["xdotool", "search", "--onlyvisible", "--pid", str(session.program.pid), "--name", ""],
-        env=session.env, capture_output=True, text=True, timeout=10)
-    return set(found.stdout.split())
-
-
 def open_options(session):
     """Help, then Options in its menu, the way a user does; returns the dialog's node."""
-    pyatspi, env = session.pyatspi, session.env
-    app = application(session)
-    help_button = wait_until(
-        "the button 'Help'",
-        lambda: harness.find_named(pyatspi, session.window, ["Help"], pyatspi.ROLE_PUSH_BUTTON),
-        5)
-    before = visible_windows(session)
-    harness.xdotool(env, "windowfocus", "--sync", session.window_id)
-    harness.click(env, harness.centre_of(pyatspi, help_button))
-    # Qt leaves popup menus out of the accessibility tree, so the menu is known by its window
-    # and worked with the keyboard it grabs: "Options" is its first item.
-    wait_until("the Help menu", lambda: visible_windows(session) - before, 5, interval=0.05)
-    harness.xdotool(env, "key", "--delay", "50", "Down", "Return")
+    pyatspi = session.pyatspi
+    # "Options" is the menu's first item.
+    dialog_id = harness.open_from_help_menu(session, "Help", ["Down"], harness.OPTIONS_TITLE)
     dialog = wait_until(
         "the dialog 'Options'",
-        lambda: showing_named(pyatspi, app, ["Options"], pyatspi.ROLE_DIALOG), 5)
-    # --all: xdotool otherwise takes any window that meets either condition.
-    dialog_id = harness.xdotool(env, "search", "--all", "--sync", "--onlyvisible", "--pid",
-                                str(session.program.pid), "--name", "^Options$").split()[0]
-    harness.xdotool(env, "windowfocus", "--sync", dialog_id)
+        lambda: showing_named(pyatspi, application(session), ["Options"], pyatspi.ROLE_DIALOG),
+        5)
+    harness.xdotool(session.env, "windowfocus", "--sync", dialog_id)
     return dialog
 
 
