@@ -253,18 +253,15 @@ void TestOptions::opensOnTheGeneralPage()
     QCOMPARE(pages()->count(), 2);
     QCOMPARE(pages()->widget(1)->objectName(), QStringLiteral("tsConnection"));
 
-    // Each language by its own name, sorted by it; the file's name goes with it.
+    // The base names of the language files, as the folder lists them, unsorted.
     QStringList listed;
-    QStringList files;
     auto *languages = child<QComboBox>("cmbLang");
-    for (int i = 0; i < languages->count(); ++i) {
+    for (int i = 0; i < languages->count(); ++i)
         listed << languages->itemText(i);
-        files << languages->itemData(i).toString();
-    }
-    QCOMPARE(listed, (QStringList{QStringLiteral("English"), QStringLiteral("Tiếng Việt"),
-                                  QStringLiteral("简体中文"), QStringLiteral("繁體中文")}));
-    QCOMPARE(files, (QStringList{QStringLiteral("English"), QStringLiteral("Vietnamese"),
-                                 QStringLiteral("Chinese-Simp"), QStringLiteral("Chinese-Trad")}));
+    QCOMPARE(listed, DisplayLanguage::list());
+    listed.sort();
+    QCOMPARE(listed, (QStringList{QStringLiteral("Chinese-Simp"), QStringLiteral("Chinese-Trad"),
+                                  QStringLiteral("English"), QStringLiteral("Vietnamese")}));
 
     const QStringList tabOrder{QStringLiteral("chkAutoPaste"),
                                QStringLiteral("chkAutoCopy"),
@@ -517,7 +514,7 @@ void TestOptions::storedLanguageName_data()
     QTest::newRow("no such language: no entry, saved empty")
         << QStringLiteral("Klingon") << QString() << QString();
     QTest::newRow("other letter case: selected")
-        << QStringLiteral("vIETNAMESE") << QStringLiteral("Tiếng Việt")
+        << QStringLiteral("vIETNAMESE") << QStringLiteral("Vietnamese")
         << QStringLiteral("Vietnamese");
 }
 
@@ -543,7 +540,7 @@ void TestOptions::defaultWithoutEnglishSelectsNothing()
 {
     QVERIFY(QFile::remove(m_dir->filePath(QStringLiteral("Languages/English.lng"))));
     QVERIFY(openOptions("[General]\r\nDisplayLanguage=Vietnamese\r\n"));
-    QCOMPARE(child<QComboBox>("cmbLang")->currentData().toString(), QStringLiteral("Vietnamese"));
+    QCOMPARE(child<QComboBox>("cmbLang")->currentText(), QStringLiteral("Vietnamese"));
     QTest::mouseClick(child<QPushButton>("btnDefault"), Qt::LeftButton);
     QCOMPARE(child<QComboBox>("cmbLang")->currentIndex(), -1);
 }
@@ -558,7 +555,7 @@ void TestOptions::pickingALanguage()
     const QString mainCaption =
         m_main->findChild<QPushButton *>(QStringLiteral("btnTranslate"))->text();
 
-    QTest::keyClicks(child<QComboBox>("cmbLang"), QStringLiteral("T"));
+    QTest::keyClicks(child<QComboBox>("cmbLang"), QStringLiteral("V"));
 
     QCOMPARE(
         settingsKeys(),
@@ -605,7 +602,7 @@ void TestOptions::failedSave()
     else if (how == QLatin1String("close"))
         m_options->close();
     else
-        QTest::keyClicks(child<QComboBox>("cmbLang"), QStringLiteral("T"));
+        QTest::keyClicks(child<QComboBox>("cmbLang"), QStringLiteral("V"));
 
     QCOMPARE(takeMessages(), QStringList{QStringLiteral("Unable to write to ") + SettingsFile});
     QVERIFY(m_options->isVisible());
@@ -690,7 +687,7 @@ void TestOptions::textsThatCannotBeKept()
     else if (how == QLatin1String("close"))
         m_options->close();
     else
-        QTest::keyClicks(child<QComboBox>("cmbLang"), QStringLiteral("T"));
+        QTest::keyClicks(child<QComboBox>("cmbLang"), QStringLiteral("V"));
 
     QCOMPARE(takeMessages(), QStringList{message});
     QVERIFY(m_options->isVisible());
@@ -822,7 +819,7 @@ void TestOptions::languagePickNeverSavesABadPort()
     QTest::keyClicks(edit("edtPort"), QStringLiteral("0"));
     pages()->setCurrentIndex(0);
 
-    QTest::keyClicks(child<QComboBox>("cmbLang"), QStringLiteral("T"));
+    QTest::keyClicks(child<QComboBox>("cmbLang"), QStringLiteral("V"));
 
     QCOMPARE(settingsKeys().value(QStringLiteral("General/DisplayLanguage")),
              QStringLiteral("Vietnamese"));
@@ -922,7 +919,7 @@ void TestOptions::mainWindowFollowsWhenTheDialogCloses()
         whenModal([miOptions] { miOptions->trigger(); },
                   [&](QDialog *dialog) {
                       QTest::keyClicks(dialog->findChild<QComboBox *>(QStringLiteral("cmbLang")),
-                                       QStringLiteral("T"));
+                                       QStringLiteral("V"));
                       mainWhileOpen = btnTranslate->text();
                       dialogCaption =
                           dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->text();
