@@ -68,6 +68,7 @@ private slots:
     void textsKeptAsTyped();
     void textsThatCannotBeKept_data();
     void textsThatCannotBeKept();
+    void settingsInWindows1252KeptBySave();
 
     void defaultThenOkThroughTheMainWindow();
     void mainWindowFollowsWhenTheDialogCloses();
@@ -695,6 +696,27 @@ void TestOptions::textsThatCannotBeKept()
     QCOMPARE(pages()->currentIndex(), 1);
     QCOMPARE(QApplication::focusWidget(), target);
     QCOMPARE(LanguageFile, QStringLiteral("./Languages/English.lng"));
+}
+
+// A settings file from another system, in Windows-1252: the dialog shows its values as they
+// are, and a save leaves them so, in the file's own code page.
+void TestOptions::settingsInWindows1252KeptBySave()
+{
+    const QByteArray before = "[General]\r\nDisplayLanguage=English\r\n[Connection]\r\n"
+                              "NoProxy=0\r\nAddress=caf\xE9.local\r\nPort=3128\r\n"
+                              "UserName=Jos\xE9\r\n";
+    QVERIFY(openOptions(before));
+    QCOMPARE(edit("edtAddress")->text(), QStringLiteral("café.local"));
+    QCOMPARE(edit("edtUserName")->text(), QStringLiteral("José"));
+
+    QTest::mouseClick(child<QPushButton>("btnOk"), Qt::LeftButton);
+    QVERIFY(!m_options->isVisible());
+    const QByteArray after = settingsBytes();
+    QVERIFY2(after.contains("\r\nAddress=caf\xE9.local\r\n"), after.constData());
+    QVERIFY2(after.contains("\r\nUserName=Jos\xE9\r\n"), after.constData());
+    const TParams loaded = Settings::loadParams(SettingsFile);
+    QCOMPARE(loaded.Address, QStringLiteral("café.local"));
+    QCOMPARE(loaded.UserName, QStringLiteral("José"));
 }
 
 void TestOptions::captionsFollowTheLanguage_data()
