@@ -248,6 +248,8 @@ void TfrmMain::createLocalizers()
             QStringLiteral("strBytesReplaced=Some bytes of the file were not valid text and were "
                            "replaced."),
             QStringLiteral("strNulsRemoved=NUL characters in the file were left out."),
+            QStringLiteral("strPasswordInSettingsFile=The desktop's keyring did not take the "
+                           "proxy password, so it is kept in %1, which only you can read."),
         } +
         FailureMessages::defaults() + HistoryKeeper::messages();
     smlMsgLangRes1 = WindowLocalizers::createMessages(this, messages);
@@ -300,6 +302,16 @@ void TfrmMain::connectHandlers()
     connect(m_history, &HistoryKeeper::restoreRequested, this, [this](const History::Entry &entry) {
         guarded(this, [this, &entry] { restoreFromHistory(entry); });
     });
+    // A proxy password that the keyring did not take went into the settings file; the status
+    // bar says where, and a file that would not take it either is an error to show.
+    connect(&Settings::PasswordSaves::instance(), &Settings::PasswordSaves::keptInFile, this,
+            [this](const QString &file, const QString &problem) {
+                if (problem.isEmpty())
+                    ui->Bar->showMessage(
+                        msg("strPasswordInSettingsFile").arg(QDir::toNativeSeparators(file)));
+                else
+                    MessageBox::critical(this, windowTitle(), problem);
+            });
     // What the status bar says of a text from the history goes when the text changes.
     connect(ui->E1, &QTextEdit::textChanged, this, [this] {
         if (const QString shown = ui->Bar->currentMessage();

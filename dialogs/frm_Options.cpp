@@ -385,8 +385,8 @@ bool TfrmOptions::textsCanBeKept()
 
 void TfrmOptions::done(int result)
 {
-    // The save may wait on the keyring in a local event loop; a close request that arrives
-    // meanwhile must not start a second one.
+    // The check may show a message box, which runs an event loop of its own; a close request
+    // that arrives meanwhile must not start a second one.
     if (m_closing)
         return;
     const QScopedValueRollback closing(m_closing, true);
