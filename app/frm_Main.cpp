@@ -233,8 +233,6 @@ void TfrmMain::createLocalizers()
             QStringLiteral("strPasteSource=Paste into source text"),
             QStringLiteral("strPasteTranslation=Paste into translation"),
             QStringLiteral("strLoading=Translating"),
-            QStringLiteral("strNoBrowser=No web browser could be started to show %1."),
-            QStringLiteral("strNoMailProgram=No mail program could be started. Write to %1."),
             QStringLiteral("strSettingsUnreadable=The settings cannot be read from %1. The program "
                            "runs with the default settings, and changes cannot be saved until the "
                            "file can be read."),
@@ -539,19 +537,17 @@ QWidget *TfrmMain::showHistory()
     return m_history->showWindow();
 }
 
+// A desktop that starts no browser or mail program is not reported.
 void TfrmMain::miWebSiteClick(QObject *)
 {
-    const QString page = QString::fromLatin1(Maker::HomePage);
-    if (!DesktopServices::openUrl(QUrl(page)))
-        MessageBox::information(this, windowTitle(), msg("strNoBrowser").arg(page));
+    DesktopServices::openUrl(QUrl(QString::fromLatin1(Maker::HomePage)));
 }
 
 void TfrmMain::miContactUsClick(QObject *)
 {
-    const QString address = QString::fromLatin1(Maker::SupportMail);
-    if (!DesktopServices::openUrl(
-            QUrl(QStringLiteral("mailto:") + address + QString::fromLatin1(Maker::ContactSubject))))
-        MessageBox::information(this, windowTitle(), msg("strNoMailProgram").arg(address));
+    DesktopServices::openUrl(QUrl(QStringLiteral("mailto:") +
+                                  QString::fromLatin1(Maker::SupportMail) +
+                                  QString::fromLatin1(Maker::ContactSubject)));
 }
 
 // ---- Pane commands ------------------------------------------------------------------------

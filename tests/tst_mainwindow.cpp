@@ -771,24 +771,21 @@ void TestMainWindow::visitHomeAndContactUs_data()
     QTest::addColumn<QString>("item");
     QTest::addColumn<bool>("starts"); // whether a browser or mail program starts
     QTest::addColumn<QString>("url");
-    QTest::addColumn<QString>("mentioned"); // in the message when nothing starts
 
     const QString home = QString::fromLatin1(Maker::HomePage);
     const QString mail = QStringLiteral("mailto:") + QString::fromLatin1(Maker::SupportMail);
-    QTest::newRow("home page opens") << QStringLiteral("miWebSite") << true << home << QString();
-    QTest::newRow("no browser") << QStringLiteral("miWebSite") << false << home << home;
-    QTest::newRow("mail program opens")
-        << QStringLiteral("miContactUs") << true << mail << QString();
-    QTest::newRow("no mail program") << QStringLiteral("miContactUs") << false << mail
-                                     << QString::fromLatin1(Maker::SupportMail);
+    QTest::newRow("home page opens") << QStringLiteral("miWebSite") << true << home;
+    QTest::newRow("no browser") << QStringLiteral("miWebSite") << false << home;
+    QTest::newRow("mail program opens") << QStringLiteral("miContactUs") << true << mail;
+    QTest::newRow("no mail program") << QStringLiteral("miContactUs") << false << mail;
 }
 
+// The desktop is asked once; whether anything started is not reported.
 void TestMainWindow::visitHomeAndContactUs()
 {
     QFETCH(QString, item);
     QFETCH(bool, starts);
     QFETCH(QString, url);
-    QFETCH(QString, mentioned);
 
     QList<QUrl> asked;
     DesktopServices::setOpenerForTesting([&](const QUrl &address) {
@@ -800,14 +797,7 @@ void TestMainWindow::visitHomeAndContactUs()
 
     QCOMPARE(asked.size(), 1);
     QVERIFY2(asked.first().toString().startsWith(url), qPrintable(asked.first().toString()));
-    const QStringList messages = takeMessages();
-    if (starts) {
-        QVERIFY(messages.isEmpty());
-        return;
-    }
-    QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().contains(mentioned), qPrintable(messages.first()));
-    QCOMPARE(m_titles, QStringList{m_window->windowTitle()});
+    QCOMPARE(takeMessages(), QStringList());
 }
 
 // ---- Pane commands ------------------------------------------------------------------------
