@@ -225,7 +225,6 @@ void TfrmMain::createLocalizers()
             QStringLiteral("strVietnamese=Vietnamese"),
             QStringLiteral("strSourceText=Source text"),
             QStringLiteral("strTranslation=Translation"),
-            QStringLiteral("strTitle=") + QString::fromLatin1(Maker::ProductLabel),
             QStringLiteral("strClearSource=Clear source text"),
             QStringLiteral("strClearTranslation=Clear translation"),
             QStringLiteral("strSaveSource=Save source text"),
@@ -235,8 +234,6 @@ void TfrmMain::createLocalizers()
             QStringLiteral("strPasteSource=Paste into source text"),
             QStringLiteral("strPasteTranslation=Paste into translation"),
             QStringLiteral("strLoading=Translating"),
-            QStringLiteral("strNoBrowser=No web browser could be started to show %1."),
-            QStringLiteral("strNoMailProgram=No mail program could be started. Write to %1."),
             QStringLiteral("strSettingsUnreadable=The settings cannot be read from %1. The program "
                            "runs with the default settings, and changes cannot be saved until the "
                            "file can be read."),
@@ -250,6 +247,8 @@ void TfrmMain::createLocalizers()
             QStringLiteral("strBytesReplaced=Some bytes of the file were not valid text and were "
                            "replaced."),
             QStringLiteral("strNulsRemoved=NUL characters in the file were left out."),
+            QStringLiteral("strPasswordInSettingsFile=The desktop's keyring did not take the "
+                           "proxy password, so it is kept in %1, which only you can read."),
         } +
         FailureMessages::defaults() + HistoryKeeper::messages();
     smlMsgLangRes1 = WindowLocalizers::createMessages(this, messages);
@@ -302,6 +301,16 @@ void TfrmMain::connectHandlers()
     connect(m_history, &HistoryKeeper::restoreRequested, this, [this](const History::Entry &entry) {
         guarded(this, [this, &entry] { restoreFromHistory(entry); });
     });
+    // A proxy password that the keyring did not take went into the settings file; the status
+    // bar says where, and a file that would not take it either is an error to show.
+    connect(&Settings::PasswordSaves::instance(), &Settings::PasswordSaves::keptInFile, this,
+            [this](const QString &file, const QString &problem) {
+                if (problem.isEmpty())
+                    ui->Bar->showMessage(
+                        msg("strPasswordInSettingsFile").arg(QDir::toNativeSeparators(file)));
+                else
+                    MessageBox::critical(this, windowTitle(), problem);
+            });
     // What the status bar says of a text from the history goes when the text changes.
     connect(ui->E1, &QTextEdit::textChanged, this, [this] {
         if (const QString shown = ui->Bar->currentMessage();
@@ -359,7 +368,6 @@ void TfrmMain::FormCreate(QObject *)
         if (s == Qt::ApplicationActive)
             run(this, &TfrmMain::FormActivate);
     });
-    QGuiApplication::setApplicationDisplayName(QString::fromLatin1(Maker::DisplayName));
     setWindowTitle(QString::fromLatin1(Maker::ProductLabel));
     auto *notice = new QLabel(QString::fromUtf8(Maker::CopyrightNotice), ui->Bar);
     notice->setObjectName(QStringLiteral("BarPanel"));
@@ -463,7 +471,6 @@ void TfrmMain::ApplyLanguageFile()
     ui->E1->setAccessibleName(msg("strSourceText"));
     ui->e2->setAccessibleName(msg("strTranslation"));
     nameButtonsForScreenReaders();
-    setWindowTitle(msg("strTitle"));
     m_history->applyLanguageFile();
     ArrangeLanguageLabels();
 }
@@ -531,19 +538,17 @@ QWidget *TfrmMain::showHistory()
     return m_history->showWindow();
 }
 
+// A desktop that starts no browser or mail program is not reported.
 void TfrmMain::miWebSiteClick(QObject *)
 {
-    const QString page = QString::fromLatin1(Maker::HomePage);
-    if (!DesktopServices::openUrl(QUrl(page)))
-        MessageBox::information(this, windowTitle(), msg("strNoBrowser").arg(page));
+    DesktopServices::openUrl(QUrl(QString::fromLatin1(Maker::HomePage)));
 }
 
 void TfrmMain::miContactUsClick(QObject *)
 {
-    const QString address = QString::fromLatin1(Maker::SupportMail);
-    if (!DesktopServices::openUrl(
-            QUrl(QStringLiteral("mailto:") + address + QString::fromLatin1(Maker::ContactSubject))))
-        MessageBox::information(this, windowTitle(), msg("strNoMailProgram").arg(address));
+    DesktopServices::openUrl(QUrl(QStringLiteral("mailto:") +
+                                  QString::fromLatin1(Maker::SupportMail) +
+                                  QString::fromLatin1(Maker::ContactSubject)));
 }
 
 // ---- Pane commands ------------------------------------------------------------------------

@@ -131,9 +131,11 @@ bool handedOver(int &argc, char *argv[], const Launch::WindowRequest &request)
     return Launch::handOver(Launch::serverPath(AppPaths::settingsFile()), request);
 }
 
+// No application display name: the platform would append it to every window's title ("Options
+// — Tranzora"), and each window shows its own title alone. Qt names the program by its
+// application name where it needs one.
 void setUpLook()
 {
-    QApplication::setApplicationDisplayName(QString::fromLatin1(Maker::StartTitle));
     QApplication::setDesktopFileName(QString::fromLatin1(Maker::DesktopId));
     setUpProgramFont();
 }

@@ -39,8 +39,8 @@ void TfrmAbout::createLocalizers()
     smlFormLangRes1 = WindowLocalizers::createForm(
         this, {QStringLiteral("Caption"), QStringLiteral("Hint")},
         {QStringLiteral("labProduct"), QStringLiteral("labVer"), QStringLiteral("labCopy")});
-    smlMsgLangRes1 = WindowLocalizers::createMessages(
-        this, {QStringLiteral("strInfomation=Information"), QStringLiteral("strTitle=About")});
+    smlMsgLangRes1 =
+        WindowLocalizers::createMessages(this, {QStringLiteral("strInfomation=Information")});
 }
 
 void TfrmAbout::FormCreate(QObject *sender)
@@ -56,7 +56,6 @@ void TfrmAbout::ApplyLanguageFile()
 {
     smlFormLangRes1->setLangFileName(LanguageFile);
     smlMsgLangRes1->setLangFileName(LanguageFile);
-    setWindowTitle(smlMsgLangRes1->GetMsg(QStringLiteral("strTitle")));
 }
 
 void TfrmAbout::keyPressEvent(QKeyEvent *event)

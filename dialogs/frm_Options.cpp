@@ -59,11 +59,10 @@ QColor warningColour(const QColor &background)
     return background.lightness() >= 128 ? QColor(0xa4, 0x00, 0x00) : QColor(0xff, 0x99, 0x99);
 }
 
-// Selects the language whose file is named name, without regard to letter case, or none.
-// The entries show each language by its own name and carry the file's name as their data.
+// Selects the entry that equals name without regard to letter case, or none.
 void selectEntry(QComboBox *combo, const QString &name)
 {
-    combo->setCurrentIndex(combo->findData(name, Qt::UserRole, Qt::MatchFixedString));
+    combo->setCurrentIndex(combo->findText(name, Qt::MatchFixedString));
 }
 
 } // namespace
@@ -101,7 +100,7 @@ void TfrmOptions::createLocalizers()
 {
     smlFormLangRes1 = WindowLocalizers::createForm(this, {QStringLiteral("Caption")});
     smlMsgLangRes1 = WindowLocalizers::createMessages(
-        this, {QStringLiteral("strInfomation=Information"), QStringLiteral("strTitle=Options"),
+        this, {QStringLiteral("strInfomation=Information"),
                QStringLiteral("strPortHint=Enter a port number from 1 to 65535."),
                QStringLiteral("strValueTooLong=This entry is too long to be saved: at most "
                               "2047 bytes."),
@@ -187,12 +186,10 @@ QStringList TfrmOptions::ListLanguages()
     return DisplayLanguage::list();
 }
 
-// Each language by its own name, sorted by it, so a user finds theirs whatever the dialog
-// speaks now; the setting keeps the file's name.
+// The base names of the language files, in the order the folder lists them.
 void TfrmOptions::fillLanguageList()
 {
-    for (const DisplayLanguage::Choice &choice : DisplayLanguage::choices())
-        ui->cmbLang->addItem(choice.native, choice.file);
+    ui->cmbLang->addItems(ListLanguages());
 }
 
 // A port that is no port is never written; an empty field says that there is none.
@@ -203,14 +200,13 @@ QString TfrmOptions::portToSave() const
 
 QString TfrmOptions::chosenLanguage() const
 {
-    return ui->cmbLang->currentData().toString();
+    return ui->cmbLang->currentText();
 }
 
 void TfrmOptions::ApplyLanguageFile()
 {
     smlFormLangRes1->setLangFileName(LanguageFile);
     smlMsgLangRes1->setLangFileName(LanguageFile);
-    setWindowTitle(smlMsgLangRes1->GetMsg(QStringLiteral("strTitle")));
     showPortState();
     fitLabels();
 }
@@ -389,8 +385,8 @@ bool TfrmOptions::textsCanBeKept()
 
 void TfrmOptions::done(int result)
 {
-    // The save may wait on the keyring in a local event loop; a close request that arrives
-    // meanwhile must not start a second one.
+    // The check may show a message box, which runs an event loop of its own; a close request
+    // that arrives meanwhile must not start a second one.
     if (m_closing)
         return;
     const QScopedValueRollback closing(m_closing, true);

@@ -6,7 +6,6 @@
 #include "app/settings/IniFile.h"
 #include "app/settings/Settings.h"
 
-#include <algorithm>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -127,26 +126,6 @@ QStringList list()
             names << name;
     }
     return names;
-}
-
-QString nativeName(const QString &file)
-{
-    const QString name = ReadIniString(AppPaths::executableFolder() + relativeFileFor(file),
-                                       QStringLiteral("Language"), QStringLiteral("Name"));
-    return name.isEmpty() ? file : name;
-}
-
-QList<Choice> choices()
-{
-    QList<Choice> found;
-    for (const QString &file : list())
-        found.append({file, nativeName(file)});
-    // Two files may name the same language; the file names then keep the order stable.
-    std::sort(found.begin(), found.end(), [](const Choice &a, const Choice &b) {
-        const int byName = QString::compare(a.native, b.native, Qt::CaseInsensitive);
-        return byName != 0 ? byName < 0 : a.file < b.file;
-    });
-    return found;
 }
 
 } // namespace DisplayLanguage

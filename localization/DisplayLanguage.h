@@ -40,19 +40,4 @@ QStringList list();
 // "./Languages/<name>.lng"
 QString relativeFileFor(const QString &name);
 
-// A language as the user picks it: its own name, and the name of its file, which the
-// settings keep.
-struct Choice
-{
-    QString file;   // "Vietnamese"
-    QString native; // "Tiếng Việt"
-};
-
-// The name a language file gives its language in its own words ("Name" in section
-// "Language"), or the file's name when it gives none.
-QString nativeName(const QString &file);
-
-// The languages of list(), each by its own name, sorted by that name.
-QList<Choice> choices();
-
 } // namespace DisplayLanguage

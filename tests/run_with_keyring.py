@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 # SPDX-FileCopyrightText: 2026 Tranzora developers
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Runs a test program against a keyring of its own.
+"""Runs a test program against a keyring of its own, or against one that never answers.
 
 Starts a private D-Bus session bus (no service activation, so nothing else can be started
 on it) and gnome-keyring-daemon's Secret Service on that bus, with a login keyring that
@@ -14,7 +14,11 @@ failed when CI is "true".
 Everything started here is stopped by its PID and waited for afterwards: process 1 on the
 test machines does not reap orphans.
 
-Usage: run_with_keyring.py TEST_PROGRAM [ARGUMENTS...]
+With --silent HELPER, HELPER (tests/silentkeyring_main.cpp) takes the Secret Service's name
+on the private bus instead, and takes every call without ever answering, as a locked keyring
+whose prompt nobody sees; the program then runs with TRANZORA_TEST_KEYRING=silent.
+
+Usage: run_with_keyring.py [--silent HELPER] TEST_PROGRAM [ARGUMENTS...]
 """
 
 import ctypes
@@ -141,6 +145,13 @@ class Daemons:
             time.sleep(0.05)
         raise NoKeyring(f"no {SECRETS_SERVICE} with a default keyring within {START_SECONDS} s")
 
+    def start_silent_keyring(self, helper, env):
+        silent = self.start([helper], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            env=env)
+        if procs.read_line(silent.stdout.fileno(), START_SECONDS, "silent keyring",
+                           NoKeyring) != "READY":
+            raise NoKeyring(f"{helper} did not take the Secret Service's name")
+
     def stop_all(self):
         for process in reversed(self.started):
             if process.poll() is None:
@@ -152,7 +163,11 @@ class Daemons:
         procs.reap_orphans(log)
 
 def main():
-    if len(sys.argv) < 2:
+    args = sys.argv[1:]
+    silent_helper = None
+    if args[:1] == ["--silent"] and len(args) >= 2:
+        silent_helper, args = args[1], args[2:]
+    if not args:
         print(__doc__, file=sys.stderr)
         return 2
     work = tempfile.mkdtemp(prefix="tranzora-keyring-")
@@ -163,16 +178,19 @@ def main():
             if shutil.which("dbus-send") is None:
                 raise NoKeyring("dbus-send is not installed")
             env["DBUS_SESSION_BUS_ADDRESS"] = daemons.start_bus(work, env)
-            daemons.start_keyring(env)
-            env["TRANZORA_TEST_KEYRING"] = "1"
+            if silent_helper:
+                daemons.start_silent_keyring(silent_helper, env)
+            else:
+                daemons.start_keyring(env)
+            env["TRANZORA_TEST_KEYRING"] = "silent" if silent_helper else "1"
         except NoKeyring as reason:
             ci = " (CI=true: the test fails)" if os.environ.get("CI") == "true" else ""
             log(f"no private keyring: {reason}{ci}")
             # The test must not find whatever bus the reason left behind.
             env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={os.path.join(work, 'no-bus')}"
-            env["TRANZORA_TEST_KEYRING"] = "1"
+            env["TRANZORA_TEST_KEYRING"] = "silent" if silent_helper else "1"
             env["TRANZORA_TEST_KEYRING_SKIP"] = str(reason)
-        return subprocess.run(sys.argv[1:], env=env, check=False).returncode
+        return subprocess.run(args, env=env, check=False).returncode
     finally:
         daemons.stop_all()
         shutil.rmtree(work, ignore_errors=True)

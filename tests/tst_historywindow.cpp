@@ -89,6 +89,7 @@ private:
     std::unique_ptr<TfrmMain> m_window;
     std::unique_ptr<ModalWatchdog> m_watchdog;
     QStringList m_messages;
+    QStringList m_resultsWhenTold; // what the result pane showed as each message came
 };
 
 void TestHistoryWindow::init()
@@ -103,7 +104,11 @@ void TestHistoryWindow::init()
         return Response::translation({u"dịch: "_s + QString::fromUtf8(text)});
     });
     m_messages.clear();
-    MessageBox::setRecorder([this](const QString &, const QString &text) { m_messages << text; });
+    m_resultsWhenTold.clear();
+    MessageBox::setRecorder([this](const QString &, const QString &text) {
+        m_messages << text;
+        m_resultsWhenTold << (m_window ? pane("e2")->GetText() : QString());
+    });
     m_dir = std::make_unique<ProgramFolder>(QStringList{u"QuillorySys.DLL"_s, u"Languages"_s});
     QVERIFY(m_dir->isValid());
 }
@@ -574,6 +579,8 @@ void TestHistoryWindow::unusableHistoryToldOnce()
     translate(u"First"_s);
     QCOMPARE(pane("e2")->GetText(), u"dịch: First"_s);
     QTRY_COMPARE(m_messages.size(), 1);
+    // The history was opened before the request went out; the translation shows first.
+    QCOMPARE(m_resultsWhenTold.first(), u"dịch: First"_s);
     const QString expected = mainMsg(qPrintable(message));
     QVERIFY2(m_messages.first().startsWith(expected.left(expected.indexOf(u'%'))),
              qPrintable(m_messages.first()));

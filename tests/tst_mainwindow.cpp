@@ -75,8 +75,8 @@ private slots:
     void mainWindowIsAnnouncedAsAWindow();
     void buttonsNamedByTheirPane_data();
     void buttonsNamedByTheirPane();
-    void titleFollowsTheLanguage_data();
-    void titleFollowsTheLanguage();
+    void titleInEveryLanguage_data();
+    void titleInEveryLanguage();
     void visitHomeAndContactUs_data();
     void visitHomeAndContactUs();
 
@@ -228,14 +228,11 @@ void TestMainWindow::click(const char *name) const
 
 void TestMainWindow::startUp()
 {
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tranzora Translator"));
     m_window = std::make_unique<TfrmMain>();
-    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Tranzora"));
     QCOMPARE(m_window->windowTitle(), QStringLiteral("FREE Tranzora Translator"));
 
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Tranzora"));
     const auto *bar = child<QStatusBar>("Bar");
     const auto *notice = bar->findChild<QLabel *>();
     QVERIFY(notice);
@@ -746,27 +743,23 @@ void TestMainWindow::buttonsNamedByTheirPane()
     QCOMPARE(label("ImgLoad")->accessibleName(), QString());
 }
 
-void TestMainWindow::titleFollowsTheLanguage_data()
+void TestMainWindow::titleInEveryLanguage_data()
 {
     QTest::addColumn<QString>("language");
-    QTest::addColumn<QString>("title");
 
-    QTest::newRow("English") << QStringLiteral("English")
-                             << QString::fromLatin1(Maker::ProductLabel);
-    QTest::newRow("Vietnamese") << QStringLiteral("Vietnamese")
-                                << QStringLiteral("Trình dịch Tranzora MIỄN PHÍ");
-    QTest::newRow("Chinese-Simp") << QStringLiteral("Chinese-Simp")
-                                  << QStringLiteral("免费 Tranzora 翻译器");
+    for (const char *language : {"English", "Vietnamese", "Chinese-Simp", "Chinese-Trad"})
+        QTest::newRow(language) << QString::fromLatin1(language);
 }
 
-void TestMainWindow::titleFollowsTheLanguage()
+// The caption is the product's label whatever the display language; an error's message box
+// carries it too.
+void TestMainWindow::titleInEveryLanguage()
 {
     QFETCH(QString, language);
-    QFETCH(QString, title);
 
     QVERIFY(openWindowIn(language));
+    const QString title = QString::fromLatin1(Maker::ProductLabel);
     QCOMPARE(m_window->windowTitle(), title);
-    // An error's message box carries the window's title too.
     SettingsFile = blockedPath(QStringLiteral("Tranzora.ini"));
     QTest::mouseClick(child<QRadioButton>("rbChnToEng"), Qt::LeftButton);
     QCOMPARE(m_titles, QStringList{title});
@@ -778,24 +771,21 @@ void TestMainWindow::visitHomeAndContactUs_data()
     QTest::addColumn<QString>("item");
     QTest::addColumn<bool>("starts"); // whether a browser or mail program starts
     QTest::addColumn<QString>("url");
-    QTest::addColumn<QString>("mentioned"); // in the message when nothing starts
 
     const QString home = QString::fromLatin1(Maker::HomePage);
     const QString mail = QStringLiteral("mailto:") + QString::fromLatin1(Maker::SupportMail);
-    QTest::newRow("home page opens") << QStringLiteral("miWebSite") << true << home << QString();
-    QTest::newRow("no browser") << QStringLiteral("miWebSite") << false << home << home;
-    QTest::newRow("mail program opens")
-        << QStringLiteral("miContactUs") << true << mail << QString();
-    QTest::newRow("no mail program") << QStringLiteral("miContactUs") << false << mail
-                                     << QString::fromLatin1(Maker::SupportMail);
+    QTest::newRow("home page opens") << QStringLiteral("miWebSite") << true << home;
+    QTest::newRow("no browser") << QStringLiteral("miWebSite") << false << home;
+    QTest::newRow("mail program opens") << QStringLiteral("miContactUs") << true << mail;
+    QTest::newRow("no mail program") << QStringLiteral("miContactUs") << false << mail;
 }
 
+// The desktop is asked once; whether anything started is not reported.
 void TestMainWindow::visitHomeAndContactUs()
 {
     QFETCH(QString, item);
     QFETCH(bool, starts);
     QFETCH(QString, url);
-    QFETCH(QString, mentioned);
 
     QList<QUrl> asked;
     DesktopServices::setOpenerForTesting([&](const QUrl &address) {
@@ -807,14 +797,7 @@ void TestMainWindow::visitHomeAndContactUs()
 
     QCOMPARE(asked.size(), 1);
     QVERIFY2(asked.first().toString().startsWith(url), qPrintable(asked.first().toString()));
-    const QStringList messages = takeMessages();
-    if (starts) {
-        QVERIFY(messages.isEmpty());
-        return;
-    }
-    QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().contains(mentioned), qPrintable(messages.first()));
-    QCOMPARE(m_titles, QStringList{m_window->windowTitle()});
+    QCOMPARE(takeMessages(), QStringList());
 }
 
 // ---- Pane commands ------------------------------------------------------------------------

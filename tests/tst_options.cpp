@@ -59,8 +59,8 @@ private slots:
     void pickingALanguage();
     void failedSave_data();
     void failedSave();
-    void titlesFollowTheLanguage_data();
-    void titlesFollowTheLanguage();
+    void captionsFollowTheLanguage_data();
+    void captionsFollowTheLanguage();
     void portField_data();
     void portField();
     void languagePickNeverSavesABadPort();
@@ -68,6 +68,7 @@ private slots:
     void textsKeptAsTyped();
     void textsThatCannotBeKept_data();
     void textsThatCannotBeKept();
+    void settingsInWindows1252KeptBySave();
 
     void defaultThenOkThroughTheMainWindow();
     void mainWindowFollowsWhenTheDialogCloses();
@@ -253,18 +254,15 @@ void TestOptions::opensOnTheGeneralPage()
     QCOMPARE(pages()->count(), 2);
     QCOMPARE(pages()->widget(1)->objectName(), QStringLiteral("tsConnection"));
 
-    // Each language by its own name, sorted by it; the file's name goes with it.
+    // The base names of the language files, as the folder lists them, unsorted.
     QStringList listed;
-    QStringList files;
     auto *languages = child<QComboBox>("cmbLang");
-    for (int i = 0; i < languages->count(); ++i) {
+    for (int i = 0; i < languages->count(); ++i)
         listed << languages->itemText(i);
-        files << languages->itemData(i).toString();
-    }
-    QCOMPARE(listed, (QStringList{QStringLiteral("English"), QStringLiteral("Tiếng Việt"),
-                                  QStringLiteral("简体中文"), QStringLiteral("繁體中文")}));
-    QCOMPARE(files, (QStringList{QStringLiteral("English"), QStringLiteral("Vietnamese"),
-                                 QStringLiteral("Chinese-Simp"), QStringLiteral("Chinese-Trad")}));
+    QCOMPARE(listed, DisplayLanguage::list());
+    listed.sort();
+    QCOMPARE(listed, (QStringList{QStringLiteral("Chinese-Simp"), QStringLiteral("Chinese-Trad"),
+                                  QStringLiteral("English"), QStringLiteral("Vietnamese")}));
 
     const QStringList tabOrder{QStringLiteral("chkAutoPaste"),
                                QStringLiteral("chkAutoCopy"),
@@ -350,10 +348,12 @@ void TestOptions::closingSavesEveryKey_data()
     QTest::addColumn<bool>("chooseNoProxy");
     QTest::addColumn<QStringList>("expected"); // the whole file afterwards
 
-    const QStringList general{
-        QStringLiteral("General/DisplayLanguage=English"), QStringLiteral("General/AutoPaste=1"),
-        QStringLiteral("General/AutoCopy=1"), QStringLiteral("General/Translator=0"),
-        QStringLiteral("History/Keep=1"), QStringLiteral("History/AnswerFromHistory=1")};
+    const QStringList general{QStringLiteral("General/DisplayLanguage=English"),
+                              QStringLiteral("General/AutoPaste=1"),
+                              QStringLiteral("General/AutoCopy=1"),
+                              QStringLiteral("General/Translator=0"),
+                              QStringLiteral("History/Keep=1"),
+                              QStringLiteral("History/AnswerFromHistory=1")};
     const QStringList stored{QStringLiteral("Connection/Address=proxy.example"),
                              QStringLiteral("Connection/Port=3128"),
                              QStringLiteral("Connection/UserName=ann"),
@@ -515,7 +515,7 @@ void TestOptions::storedLanguageName_data()
     QTest::newRow("no such language: no entry, saved empty")
         << QStringLiteral("Klingon") << QString() << QString();
     QTest::newRow("other letter case: selected")
-        << QStringLiteral("vIETNAMESE") << QStringLiteral("Tiếng Việt")
+        << QStringLiteral("vIETNAMESE") << QStringLiteral("Vietnamese")
         << QStringLiteral("Vietnamese");
 }
 
@@ -541,7 +541,7 @@ void TestOptions::defaultWithoutEnglishSelectsNothing()
 {
     QVERIFY(QFile::remove(m_dir->filePath(QStringLiteral("Languages/English.lng"))));
     QVERIFY(openOptions("[General]\r\nDisplayLanguage=Vietnamese\r\n"));
-    QCOMPARE(child<QComboBox>("cmbLang")->currentData().toString(), QStringLiteral("Vietnamese"));
+    QCOMPARE(child<QComboBox>("cmbLang")->currentText(), QStringLiteral("Vietnamese"));
     QTest::mouseClick(child<QPushButton>("btnDefault"), Qt::LeftButton);
     QCOMPARE(child<QComboBox>("cmbLang")->currentIndex(), -1);
 }
@@ -556,21 +556,21 @@ void TestOptions::pickingALanguage()
     const QString mainCaption =
         m_main->findChild<QPushButton *>(QStringLiteral("btnTranslate"))->text();
 
-    QTest::keyClicks(child<QComboBox>("cmbLang"), QStringLiteral("T"));
+    QTest::keyClicks(child<QComboBox>("cmbLang"), QStringLiteral("V"));
 
-    QCOMPARE(settingsKeys(),
-             keys({QStringLiteral("General/DisplayLanguage=Vietnamese"),
-                   QStringLiteral("General/AutoPaste=1"), QStringLiteral("General/AutoCopy=1"),
-                   QStringLiteral("General/Translator=0"), QStringLiteral("Connection/NoProxy=0"),
-                   QStringLiteral("Connection/Address="), QStringLiteral("Connection/Port=3128"),
-                   QStringLiteral("Connection/UserName=ann"),
-                   QStringLiteral("Connection/Password=pa ss=word"),
-                   QStringLiteral("History/Keep=1"),
-                   QStringLiteral("History/AnswerFromHistory=1")}));
+    QCOMPARE(
+        settingsKeys(),
+        keys({QStringLiteral("General/DisplayLanguage=Vietnamese"),
+              QStringLiteral("General/AutoPaste=1"), QStringLiteral("General/AutoCopy=1"),
+              QStringLiteral("General/Translator=0"), QStringLiteral("Connection/NoProxy=0"),
+              QStringLiteral("Connection/Address="), QStringLiteral("Connection/Port=3128"),
+              QStringLiteral("Connection/UserName=ann"),
+              QStringLiteral("Connection/Password=pa ss=word"), QStringLiteral("History/Keep=1"),
+              QStringLiteral("History/AnswerFromHistory=1")}));
     QCOMPARE(LanguageFile, QStringLiteral("./Languages/Vietnamese.lng"));
     QVERIFY(m_options->isVisible());
     const QString vietnamese = QStringLiteral("Vietnamese");
-    QCOMPARE(m_options->windowTitle(), languageText(vietnamese, "TfrmOptions", "strTitle"));
+    QCOMPARE(m_options->windowTitle(), QStringLiteral("Options"));
     QCOMPARE(child<QPushButton>("btnOk")->text(),
              languageText(vietnamese, "TfrmOptions", "btnOk_Caption"));
     QCOMPARE(pages()->tabText(0), languageText(vietnamese, "TfrmOptions", "tsGeneral_Caption"));
@@ -603,7 +603,7 @@ void TestOptions::failedSave()
     else if (how == QLatin1String("close"))
         m_options->close();
     else
-        QTest::keyClicks(child<QComboBox>("cmbLang"), QStringLiteral("T"));
+        QTest::keyClicks(child<QComboBox>("cmbLang"), QStringLiteral("V"));
 
     QCOMPARE(takeMessages(), QStringList{QStringLiteral("Unable to write to ") + SettingsFile});
     QVERIFY(m_options->isVisible());
@@ -688,7 +688,7 @@ void TestOptions::textsThatCannotBeKept()
     else if (how == QLatin1String("close"))
         m_options->close();
     else
-        QTest::keyClicks(child<QComboBox>("cmbLang"), QStringLiteral("T"));
+        QTest::keyClicks(child<QComboBox>("cmbLang"), QStringLiteral("V"));
 
     QCOMPARE(takeMessages(), QStringList{message});
     QVERIFY(m_options->isVisible());
@@ -698,21 +698,41 @@ void TestOptions::textsThatCannotBeKept()
     QCOMPARE(LanguageFile, QStringLiteral("./Languages/English.lng"));
 }
 
-void TestOptions::titlesFollowTheLanguage_data()
+// A settings file from another system, in Windows-1252: the dialog shows its values as they
+// are, and a save leaves them so, in the file's own code page.
+void TestOptions::settingsInWindows1252KeptBySave()
+{
+    const QByteArray before = "[General]\r\nDisplayLanguage=English\r\n[Connection]\r\n"
+                              "NoProxy=0\r\nAddress=caf\xE9.local\r\nPort=3128\r\n"
+                              "UserName=Jos\xE9\r\n";
+    QVERIFY(openOptions(before));
+    QCOMPARE(edit("edtAddress")->text(), QStringLiteral("café.local"));
+    QCOMPARE(edit("edtUserName")->text(), QStringLiteral("José"));
+
+    QTest::mouseClick(child<QPushButton>("btnOk"), Qt::LeftButton);
+    QVERIFY(!m_options->isVisible());
+    const QByteArray after = settingsBytes();
+    QVERIFY2(after.contains("\r\nAddress=caf\xE9.local\r\n"), after.constData());
+    QVERIFY2(after.contains("\r\nUserName=Jos\xE9\r\n"), after.constData());
+    const TParams loaded = Settings::loadParams(SettingsFile);
+    QCOMPARE(loaded.Address, QStringLiteral("café.local"));
+    QCOMPARE(loaded.UserName, QStringLiteral("José"));
+}
+
+void TestOptions::captionsFollowTheLanguage_data()
 {
     QTest::addColumn<QString>("language");
     for (const char *language : {"English", "Vietnamese", "Chinese-Simp", "Chinese-Trad"})
         QTest::newRow(language) << QString::fromLatin1(language);
 }
 
-void TestOptions::titlesFollowTheLanguage()
+void TestOptions::captionsFollowTheLanguage()
 {
     QFETCH(QString, language);
 
     QVERIFY(openOptions("[General]\r\nDisplayLanguage=" + language.toUtf8() + "\r\n"));
-    QCOMPARE(m_options->windowTitle(), languageText(language, "TfrmOptions", "strTitle"));
-    if (language == QLatin1String("English"))
-        QCOMPARE(m_options->windowTitle(), QStringLiteral("Options"));
+    // The dialogs' own captions stay as designed in every language.
+    QCOMPARE(m_options->windowTitle(), QStringLiteral("Options"));
     QCOMPARE(pages()->tabText(1), languageText(language, "TfrmOptions", "tsConnection_Caption"));
     QCOMPARE(child<QGroupBox>("rgProxySettings")->title(),
              languageText(language, "TfrmOptions", "rgProxySettings_Caption"));
@@ -729,9 +749,7 @@ void TestOptions::titlesFollowTheLanguage()
     }
 
     TfrmAbout about;
-    QCOMPARE(about.windowTitle(), languageText(language, "TfrmAbout", "strTitle"));
-    if (language == QLatin1String("English"))
-        QCOMPARE(about.windowTitle(), QStringLiteral("About"));
+    QCOMPARE(about.windowTitle(), QStringLiteral("About"));
     const auto labelText = [&about](const char *name) {
         return about.findChild<QLabel *>(QString::fromLatin1(name))->text();
     };
@@ -823,7 +841,7 @@ void TestOptions::languagePickNeverSavesABadPort()
     QTest::keyClicks(edit("edtPort"), QStringLiteral("0"));
     pages()->setCurrentIndex(0);
 
-    QTest::keyClicks(child<QComboBox>("cmbLang"), QStringLiteral("T"));
+    QTest::keyClicks(child<QComboBox>("cmbLang"), QStringLiteral("V"));
 
     QCOMPARE(settingsKeys().value(QStringLiteral("General/DisplayLanguage")),
              QStringLiteral("Vietnamese"));
@@ -923,7 +941,7 @@ void TestOptions::mainWindowFollowsWhenTheDialogCloses()
         whenModal([miOptions] { miOptions->trigger(); },
                   [&](QDialog *dialog) {
                       QTest::keyClicks(dialog->findChild<QComboBox *>(QStringLiteral("cmbLang")),
-                                       QStringLiteral("T"));
+                                       QStringLiteral("V"));
                       mainWhileOpen = btnTranslate->text();
                       dialogCaption =
                           dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->text();

@@ -3,14 +3,18 @@
 #include "app/core/Error.h"
 #include "app/settings/Secrets.h"
 #include "app/settings/Settings.h"
+#include "KeyringTests.h"
 #include "TestFiles.h"
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
@@ -77,6 +81,32 @@ const QByteArray OldFile = "[General]\r\n"
 QByteArray withPassword(QByteArray file, const QByteArray &value)
 {
     return file.replace("Password=old secret", "Password=" + value);
+}
+
+constexpr auto AnswerWait = std::chrono::milliseconds(2 * Secrets::WriteWait);
+
+// Hands the password to the keyring and waits for its answer: whether it stored it.
+bool handToKeyring(const QString &settingsFile, const QString &password)
+{
+    std::optional<bool> answer;
+    QObject context;
+    Secrets::writeProxyPassword(settingsFile, password, &context,
+                                [&answer](bool stored) { answer = stored; });
+    return QTest::qWaitFor([&answer] { return answer.has_value(); }, int(AnswerWait.count())) &&
+           *answer;
+}
+
+// Saves the password the way the Options dialog does, and waits until the keyring has taken
+// it; false when it went into the settings file instead.
+bool saveIntoKeyring(const QString &settingsFile, const QString &password)
+{
+    QSignalSpy inKeyring(&Settings::PasswordSaves::instance(),
+                         &Settings::PasswordSaves::keptInKeyring);
+    QSignalSpy inFile(&Settings::PasswordSaves::instance(), &Settings::PasswordSaves::keptInFile);
+    Settings::writeProxyPassword(settingsFile, password);
+    return QTest::qWaitFor([&] { return inKeyring.size() + inFile.size() > 0; },
+                           int(AnswerWait.count())) &&
+           inKeyring.size() == 1 && inFile.isEmpty();
 }
 
 } // namespace
@@ -162,8 +192,8 @@ void TestSecretsFallback::noKeyring()
         qunsetenv("XDG_RUNTIME_DIR");
 
     QCOMPARE(stored(m_file), NothingStored);
-    QVERIFY(!Secrets::writeProxyPassword(m_file, u"s3cret"_s));
-    QVERIFY(!Secrets::writeProxyPassword(m_file, QString()));
+    QVERIFY(!handToKeyring(m_file, u"s3cret"_s));
+    QVERIFY(!handToKeyring(m_file, QString()));
     QVERIFY(!QFile::exists(m_file));
 }
 
@@ -283,14 +313,7 @@ private:
 
 void TestSecretsKeyring::initTestCase()
 {
-    const QString reason = qEnvironmentVariable("TRANZORA_TEST_KEYRING_SKIP");
-    if (reason.isEmpty())
-        return;
-    // CI installs everything the keyring needs: there a keyring that does not start is a
-    // fault to see, not a reason to test less.
-    if (qEnvironmentVariable("CI") == u"true"_s)
-        QFAIL(qPrintable(u"CI=true, and the private keyring could not be started: "_s + reason));
-    QSKIP(qPrintable(u"No private keyring could be started: "_s + reason));
+    REQUIRE_TEST_KEYRING("private");
 }
 
 void TestSecretsKeyring::init()
@@ -327,7 +350,7 @@ void TestSecretsKeyring::savedIntoKeyring()
     if (modeBefore != NoFile)
         QVERIFY(writeBytes(m_file, before, modeBefore));
 
-    Settings::writeProxyPassword(m_file, password);
+    QVERIFY(saveIntoKeyring(m_file, password));
     QCOMPARE(fileBytes(m_file), after);
     if (modeBefore != NoFile)
         QCOMPARE(modeOf(m_file), modeBefore);
@@ -354,7 +377,7 @@ void TestSecretsKeyring::loadAsksKeyringForManualProxyOnly()
     QFETCH(QByteArray, connection);
     QFETCH(QString, password);
 
-    QVERIFY(Secrets::writeProxyPassword(m_file, u"in keyring"_s));
+    QVERIFY(handToKeyring(m_file, u"in keyring"_s));
     QVERIFY(writeBytes(m_file, "[Connection]\n" + connection, 0644));
     QCOMPARE(Settings::loadParams(m_file).Password, password);
 
@@ -371,15 +394,15 @@ void TestSecretsKeyring::loadAsksKeyringForManualProxyOnly()
 void TestSecretsKeyring::emptyPasswordRemovesEntry()
 {
     QVERIFY(writeBytes(m_file, "[Connection]\nNoProxy=0\n", 0644));
-    Settings::writeProxyPassword(m_file, u"s3cret"_s);
+    QVERIFY(saveIntoKeyring(m_file, u"s3cret"_s));
     QCOMPARE(Settings::loadParams(m_file).Password, u"s3cret"_s);
 
-    Settings::writeProxyPassword(m_file, QString());
+    QVERIFY(saveIntoKeyring(m_file, QString()));
     QCOMPARE(fileBytes(m_file), QByteArray("[Connection]\nNoProxy=0\nPassword=\n"));
     QCOMPARE(stored(m_file), NothingStored);
     QCOMPARE(Settings::loadParams(m_file).Password, QString());
     // Clearing what is not there is no failure, or the file would be changed for nothing.
-    QVERIFY(Secrets::writeProxyPassword(m_file, QString()));
+    QVERIFY(handToKeyring(m_file, QString()));
 }
 
 // Portable copies of the program keep their passwords apart; one file named two ways is
@@ -390,8 +413,8 @@ void TestSecretsKeyring::entryPerSettingsFile()
     QVERIFY(other.isValid());
     const QString otherFile = other.filePath(u"Tranzora.ini"_s);
 
-    QVERIFY(Secrets::writeProxyPassword(m_file, u"first"_s));
-    QVERIFY(Secrets::writeProxyPassword(otherFile, u"second"_s));
+    QVERIFY(handToKeyring(m_file, u"first"_s));
+    QVERIFY(handToKeyring(otherFile, u"second"_s));
     QCOMPARE(stored(m_file), u"first"_s);
     QCOMPARE(stored(otherFile), u"second"_s);
 

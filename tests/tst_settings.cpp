@@ -91,6 +91,8 @@ private slots:
     void readString();
     void longValueCut_data();
     void longValueCut();
+    void filesInOtherCodePages_data();
+    void filesInOtherCodePages();
 
     void loadParamsWithoutFile();
     void loadParamsFromFile();
@@ -240,26 +242,157 @@ void TestSettings::readString()
 
 void TestSettings::longValueCut_data()
 {
+    QTest::addColumn<QString>("fileName");
     QTest::addColumn<QByteArray>("stored");
-    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<QByteArray>("expected"); // UTF-8
 
+    const QString settings = u"Tranzora.ini"_s;
     const QByteArray a2045(2045, 'a');
-    QTest::newRow("ASCII") << QByteArray(3000, 'a') << QByteArray(2047, 'a');
-    QTest::newRow("exactly the limit") << QByteArray(2047, 'a') << QByteArray(2047, 'a');
+    QTest::newRow("ASCII") << settings << QByteArray(3000, 'a') << QByteArray(2047, 'a');
+    QTest::newRow("exactly the limit")
+        << settings << QByteArray(2047, 'a') << QByteArray(2047, 'a');
     QTest::newRow("quotes do not count")
-        << '"' + QByteArray(2047, 'a') + '"' << QByteArray(2047, 'a');
-    QTest::newRow("3-byte character across the limit") << a2045 + "aệz" << a2045 + 'a';
-    QTest::newRow("4-byte character across the limit") << a2045 + "😀z" << a2045;
-    QTest::newRow("2-byte character ending at the limit") << a2045 + "éz" << a2045 + "é";
+        << settings << '"' + QByteArray(2047, 'a') + '"' << QByteArray(2047, 'a');
+    QTest::newRow("3-byte character across the limit") << settings << a2045 + "aệz" << a2045 + 'a';
+    QTest::newRow("4-byte character across the limit") << settings << a2045 + "😀z" << a2045;
+    QTest::newRow("2-byte character ending at the limit")
+        << settings << a2045 + "éz" << a2045 + "é";
+    // In a code page the limit counts the code page's bytes.
+    QTest::newRow("Windows-1252 letter at the limit")
+        << settings << a2045 + "a\xE9z" << a2045 + "aé";
+    QTest::newRow("GBK character across the limit")
+        << u"Chinese-Simp.lng"_s << a2045 + "a\xC4\xE3z" << a2045 + 'a';
+    QTest::newRow("GBK character ending at the limit")
+        << u"Chinese-Simp.lng"_s << a2045 + "\xC4\xE3z" << a2045 + "你";
 }
 
 void TestSettings::longValueCut()
 {
+    QFETCH(QString, fileName);
     QFETCH(QByteArray, stored);
     QFETCH(QByteArray, expected);
 
-    QVERIFY(writeBytes(m_file, "[General]\nKey=" + stored + '\n'));
-    QCOMPARE(ReadIniString(m_file, u"General"_s, u"Key"_s).toUtf8(), expected);
+    const QString file = m_dir->filePath(fileName);
+    QVERIFY(writeBytes(file, "[General]\nKey=" + stored + '\n'));
+    QCOMPARE(ReadIniString(file, u"General"_s, u"Key"_s).toUtf8(), expected);
+}
+
+// Files written on other systems in a Windows code page: each value reads as the characters
+// it holds, none turns into U+FFFD, and a write changes the written value alone. The file
+// stays in its code page where the new value is a text of it, byte for byte but the one line;
+// otherwise it becomes UTF-8, each value keeping its characters.
+void TestSettings::filesInOtherCodePages_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QStringList>("values"); // "Section/Key=value" of every key, as read
+    QTest::addColumn<QString>("written");    // "Section/Key=value"
+    QTest::addColumn<QByteArray>("after");
+
+    const QByteArray latin = "[General]\r\nDisplayLanguage=English\r\n[Connection]\r\n"
+                             "Address=caf\xE9.local\r\nUserName=Jos\xE9 \x93Pep\x94\r\n";
+    const QStringList latinValues{u"General/DisplayLanguage=English"_s,
+                                  u"Connection/Address=café.local"_s,
+                                  u"Connection/UserName=José “Pep”"_s};
+    QTest::newRow("Windows-1252 settings, the address kept")
+        << u"Tranzora.ini"_s << latin << latinValues << u"Connection/Port=3128"_s
+        << latin + "Port=3128\r\n";
+    QTest::newRow("Windows-1252 settings, a value of the code page")
+        << u"Tranzora.ini"_s << latin << latinValues << u"Connection/UserName=Zoë"_s
+        << QByteArray(latin).replace("Jos\xE9 \x93Pep\x94", "Zo\xEB");
+    QTest::newRow("Windows-1252 settings, a value the code page lacks")
+        << u"Tranzora.ini"_s << latin << latinValues << u"Connection/UserName=Việt"_s
+        << "[General]\r\nDisplayLanguage=English\r\n[Connection]\r\n"
+           "Address=café.local\r\nUserName=Việt\r\n"_ba;
+    // Undefined in Windows-1252, yet Qt reads them as the C1 controls and writes them back.
+    const QByteArray undefined = "[Connection]\nAddress=\x81\x8D\x8F\x90\x9D\n";
+    QTest::newRow("Windows-1252 bytes it leaves undefined")
+        << u"Tranzora.ini"_s << undefined
+        << QStringList{u"Connection/Address=\u0081\u008D\u008F\u0090\u009D"_s}
+        << u"Connection/Port=đ"_s
+        << "[Connection]\nAddress=\u0081\u008D\u008F\u0090\u009D\nPort=đ\n"_ba;
+
+    const QByteArray simplified = "[TfrmMain]\nbtnHelp_Caption=&\xB0\xEF\xD6\xFA\n"
+                                  "labFrom_Caption=\xB7\xAD\xD2\xEB\xD7\xD4 :\n";
+    const QStringList simplifiedValues{u"TfrmMain/btnHelp_Caption=&帮助"_s,
+                                       u"TfrmMain/labFrom_Caption=翻译自 :"_s};
+    QTest::newRow("GBK language file") << u"Chinese-Simp.lng"_s << simplified << simplifiedValues
+                                       << u"TfrmMain/btnTranslate_Caption=翻译"_s
+                                       << simplified + "btnTranslate_Caption=\xB7\xAD\xD2\xEB\n";
+    QTest::newRow("GBK language file, a value it lacks")
+        << u"Chinese-Simp.lng"_s << simplified << simplifiedValues
+        << u"TfrmMain/btnTranslate_Caption=Dịch"_s
+        << "[TfrmMain]\nbtnHelp_Caption=&帮助\nlabFrom_Caption=翻译自 :\n"
+           "btnTranslate_Caption=Dịch\n"_ba;
+
+    const QByteArray traditional = "[TfrmMain]\nbtnHelp_Caption=&\xBB\xA1\xA9\xFA\n";
+    QTest::newRow("Big5 language file")
+        << u"Chinese-Trad.lng"_s << traditional << QStringList{u"TfrmMain/btnHelp_Caption=&說明"_s}
+        << u"TfrmMain/btnOk_Caption=確定"_s << traditional + "btnOk_Caption=\xBD\x54\xA9\x77\n";
+
+    // Windows-1258 writes most Vietnamese letters as a base letter and a combining mark.
+    const QByteArray vietnamese = "[TfrmMain]\nlabToLang_Caption=Ti\xEA\xECng Vi\xEA\xF2t\n";
+    QTest::newRow("Windows-1258 language file")
+        << u"Vietnamese.lng"_s << vietnamese
+        << QStringList{u"TfrmMain/labToLang_Caption=Tiê\u0301ng Viê\u0323t"_s}
+        << u"TfrmMain/labFrom_Caption=Di\u0323ch"_s
+        << vietnamese + "labFrom_Caption=Di\xF2"
+                        "ch\n";
+    QTest::newRow("Windows-1258 language file, a letter it lacks")
+        << u"Vietnamese.lng"_s << vietnamese
+        << QStringList{u"TfrmMain/labToLang_Caption=Tiê\u0301ng Viê\u0323t"_s}
+        << u"TfrmMain/labFrom_Caption=Dịch"_s
+        << "[TfrmMain]\nlabToLang_Caption=Tiê\u0301ng Viê\u0323t\nlabFrom_Caption=Dịch\n"_ba;
+
+    // Another language's file is in Windows-1252, as the settings are.
+    const QByteArray english = "[TfrmMain]\nbtnHelp_Caption=\x93Help\x94\n";
+    QTest::newRow("other language file in Windows-1252")
+        << u"English.lng"_s << english << QStringList{u"TfrmMain/btnHelp_Caption=“Help”"_s}
+        << u"TfrmMain/btnOk_Caption=OK"_s << english + "btnOk_Caption=OK\n";
+
+    // Written in Windows-1252, "Ã©" would be the two bytes of "é" in UTF-8, and the file,
+    // whose one other byte went with the old value, would read as UTF-8.
+    QTest::newRow("Windows-1252 text that a value would turn into UTF-8")
+        << u"Tranzora.ini"_s << "[Connection]\nAddress=caf\xE9\n"_ba
+        << QStringList{u"Connection/Address=café"_s} << u"Connection/Address=Ã©"_s
+        << "[Connection]\nAddress=Ã©\n"_ba;
+
+    const QByteArray utf8 = "[Connection]\nAddress=café.local\n";
+    QTest::newRow("UTF-8 stays UTF-8")
+        << u"Tranzora.ini"_s << utf8 << QStringList{u"Connection/Address=café.local"_s}
+        << u"Connection/UserName=Zoë"_s << utf8 + "UserName=Zoë\n";
+}
+
+void TestSettings::filesInOtherCodePages()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, before);
+    QFETCH(QStringList, values);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, after);
+
+    const QString file = m_dir->filePath(fileName);
+    const auto read = [&file](const QString &entry) {
+        const qsizetype slash = entry.indexOf(u'/');
+        const qsizetype equals = entry.indexOf(u'=');
+        return entry.left(equals + 1) +
+               ReadIniString(file, entry.left(slash), entry.mid(slash + 1, equals - slash - 1));
+    };
+    QVERIFY(writeBytes(file, before));
+    for (const QString &entry : values)
+        QCOMPARE(read(entry), entry);
+    QCOMPARE(fileBytes(file), before); // reading changes nothing
+
+    const qsizetype slash = written.indexOf(u'/');
+    const qsizetype equals = written.indexOf(u'=');
+    WriteIniString(file, written.left(slash), written.mid(slash + 1, equals - slash - 1),
+                   written.mid(equals + 1));
+    QCOMPARE(fileBytes(file), after);
+    QCOMPARE(read(written), written);
+    for (const QString &entry : values) {
+        if (entry.left(entry.indexOf(u'=')) != written.left(equals))
+            QCOMPARE(read(entry), entry);
+    }
 }
 
 void TestSettings::loadParamsWithoutFile()
@@ -469,36 +602,50 @@ void TestSettings::valuesReadBack()
 // A value that no form can keep whole is refused, and the file stays as it was.
 void TestSettings::valuesRefused_data()
 {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("reason");
 
+    const QString settings = u"Tranzora.ini"_s;
+    const QByteArray old = "[General]\nKey=old\n"_ba;
     const QString tooLong = u"the value of \"Key\" is longer than 2047 bytes"_s;
     const QString lineBreak = u"the value of \"Key\" holds a line break"_s;
-    QTest::newRow("one byte too long") << QString(2048, u'a') << tooLong;
-    QTest::newRow("3,000 characters") << QString(3000, u'x') << tooLong;
-    QTest::newRow("too long in two-byte letters") << QString(1024, u'\u00e9') << tooLong;
-    QTest::newRow("LF") << u"a\nb"_s << lineBreak;
-    QTest::newRow("CR") << u"a\rb"_s << lineBreak;
-    QTest::newRow("CR LF") << u"a\r\nb"_s << lineBreak;
-    QTest::newRow("line break alone") << u"\n"_s << lineBreak;
+    QTest::newRow("one byte too long") << settings << old << QString(2048, u'a') << tooLong;
+    QTest::newRow("3,000 characters") << settings << old << QString(3000, u'x') << tooLong;
+    QTest::newRow("too long in two-byte letters")
+        << settings << old << QString(1024, u'\u00e9') << tooLong;
+    QTest::newRow("LF") << settings << old << u"a\nb"_s << lineBreak;
+    QTest::newRow("CR") << settings << old << u"a\rb"_s << lineBreak;
+    QTest::newRow("CR LF") << settings << old << u"a\r\nb"_s << lineBreak;
+    QTest::newRow("line break alone") << settings << old << u"\n"_s << lineBreak;
+    // A first byte of a GBK character with no second one: converted to UTF-8, the file would
+    // lose that byte, and the value is no GBK text to write as it is.
+    QTest::newRow("GBK file with a byte of no character, a value it lacks")
+        << u"Chinese-Simp.lng"_s << old + "Other=\xC4\n"
+        << u"Việt"_s
+        << u"the file is not GBK text throughout, and \"Key\" cannot be written in that code "
+           "page"_s;
 }
 
 void TestSettings::valuesRefused()
 {
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, before);
     QFETCH(QString, value);
     QFETCH(QString, reason);
 
-    const QByteArray before = "[General]\nKey=old\n"_ba;
-    QVERIFY(writeBytes(m_file, before));
+    const QString file = m_dir->filePath(fileName);
+    QVERIFY(writeBytes(file, before));
     QString message;
     try {
-        WriteIniString(m_file, u"General"_s, u"Key"_s, value);
+        WriteIniString(file, u"General"_s, u"Key"_s, value);
     } catch (const TzError &error) {
         message = error.message();
     }
-    QCOMPARE(message, u"Unable to write to "_s + m_file + u": "_s + reason);
-    QCOMPARE(fileBytes(m_file), before);
-    QCOMPARE(entriesOf(m_dir->path()), QStringList{u"Tranzora.ini"_s});
+    QCOMPARE(message, u"Unable to write to "_s + file + u": "_s + reason);
+    QCOMPARE(fileBytes(file), before);
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{fileName});
 }
 
 void TestSettings::helpersRoundTrip()

@@ -6,14 +6,27 @@
 #include "app/core/Error.h"
 #include "app/historywindow/frm_History.h"
 
+#include <algorithm>
+#include <chrono>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto PollInterval = 50ms;
+
+} // namespace
 
 HistoryKeeper::HistoryKeeper(QWidget *window, Messages messages)
     : QObject(window), m_main(window), m_msg(std::move(messages))
 {
+    m_tellTimer.setSingleShot(true);
+    connect(&m_tellTimer, &QTimer::timeout, this, &HistoryKeeper::tellWhenBack);
     m_lookAheadTimer.setSingleShot(true);
     m_lookAheadTimer.setInterval(0);
     connect(&m_lookAheadTimer, &QTimer::timeout, this, [this] {
@@ -102,11 +115,26 @@ void HistoryKeeper::giveUp(const QString &why)
     tell(m_msg("strHistoryFailed").arg(why));
 }
 
-// After the command under way: a translation shows first, then what befell the history.
+// After the command under way: a translation shows first, then what befell the history. The
+// command may wait in an event loop of its own (a translation waits for its answer there), and
+// timers fire in that loop too; the message waits until the loop that ran the command has the
+// control back, looking again every PollInterval meanwhile.
 void HistoryKeeper::tell(const QString &text)
 {
-    QTimer::singleShot(
-        0, this, [this, text] { MessageBox::information(m_main, m_main->windowTitle(), text); });
+    const int level = QThread::currentThread()->loopLevel();
+    m_untold.append(text);
+    m_tellAtLevel = m_untold.size() == 1 ? level : std::min(m_tellAtLevel, level);
+    m_tellTimer.start(0);
+}
+
+void HistoryKeeper::tellWhenBack()
+{
+    if (QThread::currentThread()->loopLevel() > m_tellAtLevel) {
+        m_tellTimer.start(PollInterval);
+        return;
+    }
+    for (const QString &text : std::exchange(m_untold, {}))
+        MessageBox::information(m_main, m_main->windowTitle(), text);
 }
 
 std::optional<QString> HistoryKeeper::answer(const QString &source, int direction)

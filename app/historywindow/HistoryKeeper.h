@@ -76,6 +76,7 @@ private:
     void giveUp(const QString &why);
     void lookAheadSoon(const QString &source, int direction);
     void tell(const QString &text);
+    void tellWhenBack();
 
     QWidget *m_main;
     Messages m_msg;
@@ -86,5 +87,8 @@ private:
     std::optional<std::pair<QString, int>> m_askServiceNext;
     QPointer<TfrmHistory> m_window;
     QTimer m_lookAheadTimer;
+    QStringList m_untold;
+    int m_tellAtLevel = 0; // the event loop level that tell() was called at
+    QTimer m_tellTimer;
     std::pair<QString, int> m_lookAhead;
 };

@@ -15,6 +15,7 @@
 #include <QMutex>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -30,6 +31,62 @@ constexpr char Utf8Bom[] = "\xEF\xBB\xBF";
 qsizetype bodyStart(QByteArrayView bytes)
 {
     return bytes.startsWith(Utf8Bom) ? 3 : 0;
+}
+
+// Whether bytes are well-formed UTF-8 (RFC 3629): no overlong form, no surrogate, nothing
+// past U+10FFFF, no sequence cut short.
+bool isUtf8(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const uchar *>(bytes.data());
+    const auto *const end = p + bytes.size();
+    while (p < end) {
+        const uchar lead = *p;
+        if (lead < 0x80) {
+            ++p;
+            continue;
+        }
+        // The first continuation byte's range rules out the overlong forms, the surrogates
+        // and what lies past U+10FFFF.
+        int length = 0;
+        uchar low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (end - p < length || p[1] < low || p[1] > high)
+            return false;
+        for (int i = 2; i < length; ++i)
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+        p += length;
+    }
+    return true;
+}
+
+// A file in UTF-8 (the program's own, and any with a byte order mark) or, when its text is
+// not UTF-8, in the code page it was written in on another system.
+bool isUtf8File(QByteArrayView bytes)
+{
+    return bytes.startsWith(Utf8Bom) || isUtf8(bytes);
+}
+
+// The text in the code page, or nothing when it holds a character the code page lacks.
+std::optional<QByteArray> encodedIn(const char *codePage, const QString &text)
+{
+    QStringEncoder encoder(codePage);
+    QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError())
+        return std::nullopt;
+    return bytes;
 }
 
 struct Line
@@ -469,6 +526,17 @@ public:
         return *value;
     }
 
+    // Parsing and looking up keys work on the bytes whatever the code page: each one that
+    // the program reads is ASCII-compatible, and in the two-byte ones (GBK, Big5) no line
+    // starts with the second byte of a character, and no such byte is a blank, a line break,
+    // "=", ";", "#" or a quotation mark. It may be "]", which would end a section name early.
+    bool isUtf8()
+    {
+        if (!m_utf8)
+            m_utf8 = isUtf8File(m_bytes);
+        return *m_utf8;
+    }
+
 private:
     struct Section
     {
@@ -479,6 +547,7 @@ private:
 
     const QByteArray m_bytes;
     QHash<FoldedName, Section> m_sections;
+    std::optional<bool> m_utf8; // found out when first asked
 };
 
 struct Copy
@@ -556,15 +625,68 @@ ParsedText *currentText(const QString &fileName, Presence *presence = nullptr)
     return kept.front().text.get();
 }
 
-QString valueIn(ParsedText &text, const QString &section, const QString &key)
+QString valueIn(ParsedText &text, const QString &section, const QString &key, const char *codePage)
 {
-    const std::optional<QByteArrayView> value = text.value(section.toUtf8(), key.toUtf8());
+    if (text.isUtf8()) {
+        const std::optional<QByteArrayView> value = text.value(section.toUtf8(), key.toUtf8());
+        if (!value)
+            return {};
+        // A U+FEFF that starts a value is a character of it: QString::fromUtf8 would drop it
+        // as a byte order mark.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return utf8.decode(cutToMaxLength(*value));
+    }
+    // A name the code page cannot write is in no line of the file.
+    const std::optional<QByteArray> sectionName = encodedIn(codePage, section);
+    const std::optional<QByteArray> keyName = encodedIn(codePage, key);
+    if (!sectionName || !keyName)
+        return {};
+    const std::optional<QByteArrayView> value = text.value(*sectionName, *keyName);
     if (!value)
         return {};
-    // A U+FEFF that starts a value is a character of it: QString::fromUtf8 would drop it as
-    // a byte order mark.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    return utf8.decode(cutToMaxLength(*value));
+    // Cut at the byte limit: a decoder that is not flushed keeps back a two-byte character
+    // whose second byte was cut off, rather than giving a replacement character for it.
+    QStringDecoder decoder(codePage);
+    return decoder.decode(
+        value->first(std::min<qsizetype>(value->size(), IniFile::MaxValueLength)));
+}
+
+// The file's text with the value written. Every line but the key's stays as it was, byte for
+// byte, and so does the file's encoding where it can: a file in a code page stays in it while
+// the names and the value are all characters of the code page (and the text does not turn
+// into UTF-8 by the new line). Otherwise the whole text is converted to UTF-8 first, each
+// value keeping its characters; a text that would not convert back to its bytes (bytes that
+// are no characters of the code page) is refused, as converting it would change values that
+// nobody wrote.
+QByteArray rewritten(const QByteArray &old, const QString &section, const QString &key,
+                     const QString &value, const char *codePage)
+{
+    const QByteArray sectionName = section.toUtf8();
+    const QByteArray keyName = key.toUtf8();
+    const QByteArray newValue = value.toUtf8();
+    if (const auto reason = refusal(sectionName, keyName, newValue))
+        throw TzError(*reason);
+    if (isUtf8File(old))
+        return withValue(old, sectionName, keyName, newValue);
+
+    const std::optional<QByteArray> legacySection = encodedIn(codePage, section);
+    const std::optional<QByteArray> legacyKey = encodedIn(codePage, key);
+    const std::optional<QByteArray> legacyValue = encodedIn(codePage, value);
+    if (legacySection && legacyKey && legacyValue &&
+        !refusal(*legacySection, *legacyKey, *legacyValue)) {
+        // Bytes of no UTF-8 text may have stood on the key's line alone; a text that has become
+        // UTF-8 would be read so, and its values would change.
+        QByteArray bytes = withValue(old, *legacySection, *legacyKey, *legacyValue);
+        if (!isUtf8File(bytes))
+            return bytes;
+    }
+
+    const QString text = QStringDecoder(codePage).decode(old);
+    if (encodedIn(codePage, text) != old)
+        throw TzError(QStringLiteral("the file is not %1 text throughout, and \"%2\" cannot be "
+                                     "written in that code page")
+                          .arg(QString::fromLatin1(codePage), key));
+    return withValue(text.toUtf8(), sectionName, keyName, newValue);
 }
 
 } // namespace
@@ -574,29 +696,43 @@ IniFile::ValueProblem IniFile::problemWith(const QString &value)
     return problemWithBytes(value.toUtf8());
 }
 
+const char *IniFile::codePageOf(const QString &fileName)
+{
+    const char *codePage = "windows-1252";
+    if (const QFileInfo file(fileName); file.suffix() == QLatin1String("lng")) {
+        const QString language = file.completeBaseName();
+        if (language == QLatin1String("Chinese-Simp"))
+            codePage = "GBK";
+        else if (language == QLatin1String("Chinese-Trad"))
+            codePage = "Big5";
+        else if (language == QLatin1String("Vietnamese"))
+            codePage = "windows-1258";
+    }
+    // Qt offers the Windows code pages through ICU; without it, Latin-1 is what comes nearest.
+    for (const char *candidate : {codePage, "windows-1252"})
+        if (QStringDecoder(candidate).isValid())
+            return candidate;
+    return "ISO-8859-1";
+}
+
 QString IniFile::valueFromText(const QByteArray &fileText, const QString &section,
-                               const QString &key)
+                               const QString &key, const char *codePage)
 {
     ParsedText text(fileText);
-    return valueIn(text, section, key);
+    return valueIn(text, section, key, codePage);
 }
 
 QByteArray IniFile::textWithValue(const QByteArray &fileText, const QString &section,
-                                  const QString &key, const QString &value)
+                                  const QString &key, const QString &value, const char *codePage)
 {
-    const QByteArray sectionName = section.toUtf8();
-    const QByteArray keyName = key.toUtf8();
-    const QByteArray bytes = value.toUtf8();
-    if (const auto reason = refusal(sectionName, keyName, bytes))
-        throw TzError(*reason);
-    return withValue(fileText, sectionName, keyName, bytes);
+    return rewritten(fileText, section, key, value, codePage);
 }
 
 QString IniFile::readString(const QString &fileName, const QString &section, const QString &key)
 {
     const QMutexLocker lock(&copiesLock());
     ParsedText *text = currentText(fileName);
-    return text ? valueIn(*text, section, key) : QString();
+    return text ? valueIn(*text, section, key, codePageOf(fileName)) : QString();
 }
 
 bool IniFile::isUnreadable(const QString &fileName)
@@ -617,10 +753,7 @@ void IniFile::writeString(const QString &fileName, const QString &section, const
                           const QString &value)
 {
     const QString failure = QStringLiteral("Unable to write to %1").arg(fileName);
-    const QByteArray sectionName = section.toUtf8();
-    const QByteArray keyName = key.toUtf8();
-    const QByteArray newValue = value.toUtf8();
-    if (const auto reason = refusal(sectionName, keyName, newValue))
+    if (const auto reason = refusal(section.toUtf8(), key.toUtf8(), value.toUtf8()))
         throw TzError(failure + QStringLiteral(": ") + *reason);
 
     // The old text must be read in full: a rewrite from a partial read would lose the rest.
@@ -642,7 +775,12 @@ void IniFile::writeString(const QString &fileName, const QString &section, const
     // otherwise, and the new one gets the old one's permissions. Unbuffered, because
     // commit() only sees errors of write() itself: a failure while flushing the buffer
     // (a full disk) would still rename the truncated file into place.
-    const QByteArray bytes = withValue(old, sectionName, keyName, newValue);
+    QByteArray bytes;
+    try {
+        bytes = rewritten(old, section, key, value, codePageOf(fileName));
+    } catch (const TzError &refused) {
+        throw TzError(failure + QStringLiteral(": ") + refused.message());
+    }
     QSaveFile out(fileName);
     const bool written = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
                          out.write(bytes) == bytes.size() && out.commit();

@@ -28,7 +28,14 @@
 // ending most lines of the file have (LF for a new file). The file is replaced atomically
 // and keeps its permissions, so a crash or a full disk never leaves half a file. A failed
 // write throws TzError "Unable to write to %s" with the path as given (a refused write adds
-// ": " and the reason), and the old file stays as it was. Files are UTF-8.
+// ": " and the reason), and the old file stays as it was.
+//
+// Files are UTF-8, except those written on other systems in a Windows code page: a file whose
+// text is not UTF-8 (and that starts with no UTF-8 byte order mark) is read in the code page
+// of its kind, codePageOf(). Reading changes nothing in it. A write keeps it in its code page
+// while the names and the value are characters of it, and otherwise converts the whole text to
+// UTF-8 first, every value keeping its characters; a text that would not convert back to its
+// bytes is not converted, and such a write is refused.
 namespace IniFile {
 
 inline constexpr int MaxValueLength = 2047;
@@ -60,12 +67,20 @@ void forgetParsedCopies();
 // I/O error). A missing file is not unreadable: it reads as empty.
 bool isUnreadable(const QString &fileName);
 
+// The code page of a file that is not UTF-8, by the name QStringDecoder knows it: a language
+// file ("*.lng") is in that of its language, which the file's base name names ("Chinese-Simp":
+// GBK, "Chinese-Trad": Big5, "Vietnamese": Windows-1258), and every other file, the settings
+// among them, in Windows-1252. Where Qt lacks a code page, Windows-1252 stands in for it, and
+// Latin-1 for that.
+const char *codePageOf(const QString &fileName);
+
 // readString on file contents already in memory, without touching the disk (benchmarks,
-// tests).
-QString valueFromText(const QByteArray &fileText, const QString &section, const QString &key);
+// tests); codePage as codePageOf() gives it.
+QString valueFromText(const QByteArray &fileText, const QString &section, const QString &key,
+                      const char *codePage = "windows-1252");
 // The file contents that writeString would leave, from the contents before; a refused write
 // throws TzError with the reason alone.
 QByteArray textWithValue(const QByteArray &fileText, const QString &section, const QString &key,
-                         const QString &value);
+                         const QString &value, const char *codePage = "windows-1252");
 
 } // namespace IniFile

@@ -18,10 +18,10 @@ namespace {
 
 const QString ServiceName = QStringLiteral("Tranzora");
 
-// D-Bus gives up on a silent keyring by itself (25 s per call, two calls before a first
-// answer), so this bound only matters when a backend loses an answer altogether. It is long
-// because a locked keyring asks the user for its password in a prompt of its own, and the
-// user must have time to type it.
+// How long a read waits. D-Bus gives up on a silent keyring by itself (25 s per call, two
+// calls before a first answer), so this bound only matters when a backend loses an answer
+// altogether. It is long because a locked keyring asks the user for its password in a prompt
+// of its own, and the user must have time to type it.
 constexpr auto MaxWait = 2min;
 
 QString entryKey(const QString &settingsFile)
@@ -50,21 +50,19 @@ void noteDeclined(const QKeychain::Job &job)
         g_declined = true;
 }
 
-// An address that leads nowhere fails at connect() here, before any job is queued.
-bool keyringReachable()
+void setUp(QKeychain::Job &job, const QString &settingsFile)
 {
-    return !g_declined && QCoreApplication::instance() && sessionBusKnown() &&
-           QDBusConnection::sessionBus().isConnected();
+    // Without a keyring the library could keep the secret in a plain-text file of its own;
+    // the caller has an owner-only fallback for that case instead.
+    job.setInsecureFallback(false);
+    job.setKey(entryKey(settingsFile));
 }
 
 template <typename Job> std::unique_ptr<Job> newJob(const QString &settingsFile)
 {
     auto job = std::make_unique<Job>(ServiceName);
     job->setAutoDelete(false);
-    // Without a keyring the library could keep the secret in a plain-text file of its own;
-    // the caller has an owner-only fallback for that case instead.
-    job->setInsecureFallback(false);
-    job->setKey(entryKey(settingsFile));
+    setUp(*job, settingsFile);
     return job;
 }
 
@@ -95,9 +93,16 @@ template <typename Job> bool runToEnd(std::unique_ptr<Job> &job)
 
 namespace Secrets {
 
+// An address that leads nowhere fails at connect() here, before any job is queued.
+bool reachable()
+{
+    return !g_declined && QCoreApplication::instance() && sessionBusKnown() &&
+           QDBusConnection::sessionBus().isConnected();
+}
+
 std::optional<QString> readProxyPassword(const QString &settingsFile)
 {
-    if (!keyringReachable())
+    if (!reachable())
         return std::nullopt;
     auto job = newJob<QKeychain::ReadPasswordJob>(settingsFile);
     if (!runToEnd(job) || job->error() != QKeychain::NoError)
@@ -105,18 +110,50 @@ std::optional<QString> readProxyPassword(const QString &settingsFile)
     return job->textData();
 }
 
-bool writeProxyPassword(const QString &settingsFile, const QString &password)
+void writeProxyPassword(const QString &settingsFile, const QString &password, QObject *context,
+                        std::function<void(bool stored)> done)
 {
-    if (!keyringReachable())
-        return false;
-    if (password.isEmpty()) {
-        auto job = newJob<QKeychain::DeletePasswordJob>(settingsFile);
-        return runToEnd(job) &&
-               (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound);
+    if (!reachable()) {
+        QTimer::singleShot(0, context, [done = std::move(done)] { done(false); });
+        return;
     }
-    auto job = newJob<QKeychain::WritePasswordJob>(settingsFile);
-    job->setTextData(password);
-    return runToEnd(job) && job->error() == QKeychain::NoError;
+    const bool removing = password.isEmpty();
+    QKeychain::Job *job = nullptr;
+    if (removing) {
+        job = new QKeychain::DeletePasswordJob(ServiceName);
+    } else {
+        auto *write = new QKeychain::WritePasswordJob(ServiceName);
+        write->setTextData(password);
+        job = write;
+    }
+    // The job deletes itself once the keyring has answered; one that never answers stays,
+    // since the backend still holds a pointer to it.
+    job->setAutoDelete(true);
+    setUp(*job, settingsFile);
+
+    // The first of the answer and the deadline counts; the watch goes with it, and with it
+    // the other connection.
+    auto *watch = new QObject(context);
+    auto *deadline = new QTimer(watch);
+    deadline->setSingleShot(true);
+    const auto answer = [watch, done = std::move(done)](bool stored) {
+        if (watch->property("answered").toBool())
+            return;
+        watch->setProperty("answered", true);
+        watch->deleteLater();
+        done(stored);
+    };
+    // A prompt declined counts for the rest of the run, also when it was answered late.
+    QObject::connect(job, &QKeychain::Job::finished, job,
+                     [](QKeychain::Job *finished) { noteDeclined(*finished); });
+    QObject::connect(job, &QKeychain::Job::finished, watch,
+                     [answer, removing](QKeychain::Job *finished) {
+                         answer(finished->error() == QKeychain::NoError ||
+                                (removing && finished->error() == QKeychain::EntryNotFound));
+                     });
+    QObject::connect(deadline, &QTimer::timeout, watch, [answer] { answer(false); });
+    deadline->start(WriteWait);
+    job->start();
 }
 
 } // namespace Secrets

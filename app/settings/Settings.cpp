@@ -6,12 +6,45 @@
 #include "app/settings/IniFile.h"
 #include "app/settings/Secrets.h"
 
+#include <optional>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <utility>
 
 TParams Params;
 QString SettingsFile;
 
 namespace {
+
+// Passwords handed to the keyring that has not answered yet, by settings file; each with the
+// number of its save, so that only the latest save of a file decides.
+struct OnItsWay
+{
+    quint64 save = 0;
+    QString password;
+};
+
+QString passwordKey(const QString &fileName)
+{
+    return QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
+}
+
+QHash<QString, OnItsWay> &onItsWay()
+{
+    static QHash<QString, OnItsWay> passwords;
+    return passwords;
+}
+
+std::optional<QString> passwordOnItsWay(const QString &fileName)
+{
+    const auto found = onItsWay().constFind(passwordKey(fileName));
+    if (found == onItsWay().cend())
+        return std::nullopt;
+    return found->password;
+}
 
 int digitValue(QChar c, int base)
 {
@@ -131,7 +164,12 @@ TParams Settings::loadParams(const QString &fileName, Keyring keyring, bool *pas
     // A value in the key comes from an older file or from a save without a keyring. The
     // keyring is asked only for a manual proxy, so a start with a direct connection never
     // waits on it.
-    const bool fromKeyring = params.Password.isEmpty() && !params.NoProxy;
+    bool fromKeyring = params.Password.isEmpty() && !params.NoProxy;
+    if (const std::optional<QString> handedOver = passwordOnItsWay(fileName);
+        fromKeyring && handedOver) {
+        params.Password = *handedOver;
+        fromKeyring = false;
+    }
     if (passwordPending)
         *passwordPending = fromKeyring && keyring == Keyring::Later;
     if (fromKeyring && keyring == Keyring::Now)
@@ -142,6 +180,8 @@ TParams Settings::loadParams(const QString &fileName, Keyring keyring, bool *pas
 
 QString Settings::readPendingPassword(const QString &fileName)
 {
+    if (const std::optional<QString> handedOver = passwordOnItsWay(fileName))
+        return *handedOver;
     return Secrets::readProxyPassword(fileName).value_or(QString());
 }
 
@@ -168,26 +208,76 @@ bool makeOwnerOnly(const QString &fileName)
     return file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly);
 }
 
-} // namespace
-
-void writeProxyPassword(const QString &fileName, const QString &password)
+// Owner-only before the password is written, never just after: the atomic save gives the new
+// file the old one's permissions. A password the file would refuse anyway is refused by the
+// write below, with the file left as it was.
+void writePasswordIntoFile(const QString &fileName, const QString &password)
 {
-    const QString section = QStringLiteral("Connection");
-    const QString key = QStringLiteral("Password");
-    if (Secrets::writeProxyPassword(fileName, password)) {
-        // The file no longer holds the secret, so its permissions stay as the user left them.
-        WriteIniString(fileName, section, key, QString());
-        return;
-    }
-    // Owner-only before the password is written, never just after: the atomic save gives
-    // the new file the old one's permissions. A password the file would refuse anyway is
-    // refused by the write below, with the file left as it was.
     if (!password.isEmpty() && IniFile::problemWith(password) == IniFile::ValueProblem::None &&
         !makeOwnerOnly(fileName))
         throw TzError(QStringLiteral("Unable to keep the password in %1: the file cannot be made "
                                      "readable by its owner only")
                           .arg(fileName));
-    WriteIniString(fileName, section, key, password);
+    WriteIniString(fileName, QStringLiteral("Connection"), QStringLiteral("Password"), password);
+}
+
+// What the keyring did not take goes into the file; a refusal of the file is told, not thrown,
+// as no command is under way to report it.
+void keepInFile(const QString &fileName, const QString &password)
+{
+    QString problem;
+    try {
+        writePasswordIntoFile(fileName, password);
+    } catch (const TzError &error) {
+        problem = error.message();
+    }
+    emit PasswordSaves::instance().keptInFile(fileName, problem);
+}
+
+} // namespace
+
+PasswordSaves::PasswordSaves()
+{
+    // A password the keyring has not answered for is not lost with the program.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [] {
+            const QHash<QString, OnItsWay> unanswered = std::exchange(onItsWay(), {});
+            for (auto it = unanswered.cbegin(); it != unanswered.cend(); ++it)
+                if (!it->password.isEmpty())
+                    keepInFile(it.key(), it->password);
+        });
+}
+
+PasswordSaves &PasswordSaves::instance()
+{
+    static PasswordSaves saves;
+    return saves;
+}
+
+void writeProxyPassword(const QString &fileName, const QString &password)
+{
+    if (!Secrets::reachable()) {
+        onItsWay().remove(passwordKey(fileName));
+        writePasswordIntoFile(fileName, password);
+        return;
+    }
+    // The file no longer holds the secret, so its permissions stay as the user left them.
+    WriteIniString(fileName, QStringLiteral("Connection"), QStringLiteral("Password"), QString());
+    static quint64 saves = 0;
+    const quint64 save = ++saves;
+    const QString key = passwordKey(fileName);
+    onItsWay().insert(key, {save, password});
+    Secrets::writeProxyPassword(fileName, password, &PasswordSaves::instance(),
+                                [fileName, password, key, save](bool stored) {
+                                    const auto found = onItsWay().constFind(key);
+                                    if (found == onItsWay().cend() || found->save != save)
+                                        return; // a later save decides, or the program is ending
+                                    onItsWay().remove(key);
+                                    if (stored)
+                                        emit PasswordSaves::instance().keptInKeyring(fileName);
+                                    else if (!password.isEmpty())
+                                        keepInFile(fileName, password);
+                                });
 }
 
 } // namespace Settings

@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QString>
-
 #include <cstdint>
+#include <QObject>
+#include <QString>
 
 // The user's settings, as loaded from the settings file.
 struct TParams
@@ -67,10 +67,33 @@ TParams loadParams(const QString &fileName, Keyring keyring = Keyring::Now,
 // The password that loadParams left to the keyring.
 QString readPendingPassword(const QString &fileName);
 
-// Writes "Connection"/"Password": into the keyring with the key left empty where a keyring
-// answers, else into the key, with the settings file then readable by its owner only. When
-// the file cannot be made owner-only, the password is not written and TzError says why.
+// Writes "Connection"/"Password" without waiting on the keyring. Where a keyring can be
+// reached, the key is emptied and the password handed to the keyring, and the call returns at
+// once; until the keyring has answered, loads in this process get the password from memory.
+// Should the keyring refuse it or not answer within Secrets::WriteWait, the password goes into
+// the key after all, and PasswordSaves says so. Without a keyring it goes into the key at once.
+// Whenever the key holds a password, the settings file is made readable by its owner only
+// first; when that cannot be done, the password is not written and TzError says why (thrown
+// here, or told by PasswordSaves after a keyring's failure). Passwords still with the keyring
+// when the application quits go into the key then.
 void writeProxyPassword(const QString &fileName, const QString &password);
+
+// Where the passwords handed to the keyring ended up.
+class PasswordSaves final : public QObject
+{
+    Q_OBJECT
+public:
+    static PasswordSaves &instance();
+
+signals:
+    void keptInKeyring(const QString &fileName);
+    // The keyring did not take it, and it went into the settings file; when even that failed,
+    // problem says why and the password is nowhere.
+    void keptInFile(const QString &fileName, const QString &problem);
+
+private:
+    PasswordSaves();
+};
 
 // The settings file beside the given executable folder (with or without trailing slash).
 QString settingsFileBeside(const QString &exeDir);

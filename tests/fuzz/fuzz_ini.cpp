@@ -2,13 +2,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // The INI reader and writer on any file text, section, key and value:
-// - a read agrees with a plain line-by-line reader written here from the reading rules;
+// - a read agrees with a plain line-by-line reader written here from the reading rules, in
+//   UTF-8 or, for a text that is not UTF-8, in Windows-1252;
 // - a write either is refused, exactly when the name or value could not read back (a line
 //   break, a value over 2047 bytes, a name the rules would change), or gives a text in which
 //   the value reads back as written, every other line is kept byte for byte (one line
 //   replaced, one inserted, or a section and its key appended; a last line without an ending
 //   may gain one), every other key reads as before, and writing the same again changes
-//   nothing.
+//   nothing. A text in the code page stays in it unless the value needs UTF-8; then the lines
+//   kept are those of the text converted to UTF-8.
 #include "app/core/Error.h"
 #include "app/settings/IniFile.h"
 
@@ -20,8 +22,11 @@
 #include <QList>
 #include <QString>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <string>
 #include <utility>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -112,26 +117,63 @@ std::optional<std::pair<QByteArray, QByteArray>> keyAndValue(const QByteArray &l
     return std::pair{blanksTrimmed(text.left(equals)), blanksTrimmed(text.mid(equals + 1))};
 }
 
-// What the rules say reading (section, key) gives: the first section of the name, its first
-// line of the key, the value unquoted once and cut to 2047 bytes, never inside a character.
-std::optional<QString> referenceRead(const QByteArray &bytes, const QByteArray &section,
-                                     const QByteArray &key)
+constexpr char CodePage[] = "windows-1252"; // the settings file's, and the default
+
+// A file is UTF-8 when it starts with a byte order mark or Qt's decoder finds no error in it;
+// any other is in the code page.
+bool isUtf8Text(const QByteArray &bytes)
 {
+    if (!bomOf(bytes).isEmpty())
+        return true;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8(bytes);
+    return !utf8.hasError();
+}
+
+QString decoded(const QByteArray &bytes, bool utf8)
+{
+    return utf8 ? QString::fromUtf8(bytes) : QStringDecoder(CodePage).decode(bytes);
+}
+
+// The name in the file's encoding, or nothing when the code page has no such characters.
+std::optional<QByteArray> encoded(const QString &name, bool utf8)
+{
+    if (utf8)
+        return name.toUtf8();
+    QStringEncoder encoder(CodePage);
+    const QByteArray bytes = encoder.encode(name);
+    if (encoder.hasError())
+        return std::nullopt;
+    return bytes;
+}
+
+// What the rules say reading (section, key) gives: the first section of the name, its first
+// line of the key, the value unquoted once and cut to 2047 bytes, never inside a character;
+// in a file that is not UTF-8 the names and values are in the code page.
+std::optional<QString> referenceReadAs(const QByteArray &bytes, const QString &sectionName,
+                                       const QString &keyName, bool utf8)
+{
+    const std::optional<QByteArray> section = encoded(sectionName, utf8);
+    const std::optional<QByteArray> key = encoded(keyName, utf8);
+    if (!section || !key)
+        return std::nullopt;
     bool inside = false;
     for (const RefLine &line : linesOf(bytes)) {
         if (const auto name = headerName(line.text)) {
             if (inside)
                 return std::nullopt;
-            inside = asciiLower(*name) == asciiLower(section);
+            inside = asciiLower(*name) == asciiLower(*section);
             continue;
         }
         const auto entry = keyAndValue(line.text);
-        if (!inside || !entry || asciiLower(entry->first) != asciiLower(key))
+        if (!inside || !entry || asciiLower(entry->first) != asciiLower(*key))
             continue;
         QByteArray value = entry->second;
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
             value.back() == value.front())
             value = value.mid(1, value.size() - 2);
+        if (!utf8)
+            return QStringDecoder(CodePage).decode(value.left(2047));
         if (value.size() > 2047) {
             qsizetype end = 2047;
             const auto continues = [&](qsizetype i) { return (uchar(value[i]) & 0xC0) == 0x80; };
@@ -149,6 +191,12 @@ std::optional<QString> referenceRead(const QByteArray &bytes, const QByteArray &
             .decode(value);
     }
     return std::nullopt;
+}
+
+std::optional<QString> referenceRead(const QByteArray &bytes, const QString &section,
+                                     const QString &key)
+{
+    return referenceReadAs(bytes, section, key, isUtf8Text(bytes));
 }
 
 QList<Entry> entriesOf(const QByteArray &bytes)
@@ -255,34 +303,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         keys << entry.key;
     }
 
-    // Names and values go through QString as the program's do; invalid UTF-8 becomes U+FFFD.
-    const QString section = QString::fromUtf8(nameFrom(data, sections));
-    const QString key = QString::fromUtf8(nameFrom(data, keys));
+    // Names and values go through QString as the program's do: names as the file spells them,
+    // values from UTF-8 (invalid UTF-8 becomes U+FFFD) or from the code page.
+    const bool utf8Before = isUtf8Text(before);
+    const QString section = decoded(nameFrom(data, sections), utf8Before);
+    const QString key = decoded(nameFrom(data, keys), utf8Before);
+    const bool valueInCodePage = data.ConsumeBool();
     const size_t valueLength = data.ConsumeBool() ? data.ConsumeIntegralInRange<size_t>(2040, 2060)
                                                   : data.ConsumeIntegralInRange<size_t>(0, 40);
     std::string rawValue = data.ConsumeBytesAsString(valueLength);
     if (rawValue.size() < valueLength && !rawValue.empty()) // long values from short inputs
         while (rawValue.size() < valueLength)
             rawValue += rawValue;
-    const QString value = QString::fromUtf8(rawValue.data(), qsizetype(rawValue.size()));
+    const QString value =
+        decoded(QByteArray(rawValue.data(), qsizetype(rawValue.size())), !valueInCodePage);
     const QByteArray sectionBytes = section.toUtf8();
     const QByteArray keyBytes = key.toUtf8();
 
     // Reads of the text as it is, the asked key and every key in it, against the rules.
-    // Names are asked for as QString, which holds no invalid UTF-8: they are compared as the
-    // reader gets them.
-    const auto readsAsTheRules = [](const QByteArray &text, const QByteArray &s,
-                                    const QByteArray &k) {
-        const QString sectionName = QString::fromUtf8(s);
-        const QString keyName = QString::fromUtf8(k);
-        const QString read = IniFile::valueFromText(text, sectionName, keyName);
-        check(read ==
-                  referenceRead(text, sectionName.toUtf8(), keyName.toUtf8()).value_or(QString()),
+    const auto readsAsTheRules = [](const QByteArray &text, const QString &s, const QString &k) {
+        check(IniFile::valueFromText(text, s, k) == referenceRead(text, s, k).value_or(QString()),
               "read as the rules say");
     };
-    readsAsTheRules(before, sectionBytes, keyBytes);
+    readsAsTheRules(before, section, key);
     for (const Entry &entry : entries.mid(0, 8))
-        readsAsTheRules(before, entry.section, entry.key);
+        readsAsTheRules(before, decoded(entry.section, utf8Before), decoded(entry.key, utf8Before));
 
     QByteArray after;
     try {
@@ -294,21 +339,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     check(!mustRefuse(sectionBytes, keyBytes, value.toUtf8()), "refused whenever it must be");
 
     check(IniFile::valueFromText(after, section, key) == value, "the written value reads back");
-    check(referenceRead(after, sectionBytes, keyBytes) == value, "reads back by the rules too");
+    check(referenceRead(after, section, key) == value, "reads back by the rules too");
+
+    // A text in the code page that became UTF-8 is the old one converted, every other line
+    // as it was in it.
+    const bool utf8After = isUtf8Text(after);
+    const bool converted = !utf8Before && utf8After;
+    const QByteArray base = converted ? decoded(before, false).toUtf8() : before;
 
     // The key's own line: "Key=" as the caller spells the key, and the value by the rules.
+    const QByteArray keyInFile = encoded(key, utf8After).value_or(QByteArray());
     const auto isKeyLine = [&](const QByteArray &text) {
-        return text.startsWith(keyBytes + '=') &&
-               referenceRead("[s]\n" + text, "s", keyBytes) == value;
+        return text.startsWith(keyInFile + '=') &&
+               referenceReadAs("[s]\n" + text, u"s"_s, key, utf8After) == value;
     };
-    checkOtherLinesKept(before, after, sectionBytes, isKeyLine);
+    checkOtherLinesKept(base, after, encoded(section, utf8After).value_or(QByteArray()), isKeyLine);
 
     for (const Entry &entry : entries.mid(0, 8)) {
-        if (asciiLower(QString::fromUtf8(entry.section).toUtf8()) == asciiLower(sectionBytes) &&
-            asciiLower(QString::fromUtf8(entry.key).toUtf8()) == asciiLower(keyBytes))
+        const QString s = decoded(entry.section, utf8Before);
+        const QString k = decoded(entry.key, utf8Before);
+        if (asciiLower(s.toUtf8()) == asciiLower(sectionBytes) &&
+            asciiLower(k.toUtf8()) == asciiLower(keyBytes))
             continue;
-        const QByteArray s = QString::fromUtf8(entry.section).toUtf8();
-        const QByteArray k = QString::fromUtf8(entry.key).toUtf8();
         check(referenceRead(after, s, k) == referenceRead(before, s, k),
               "every other key reads as before");
     }

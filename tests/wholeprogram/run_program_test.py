@@ -36,9 +36,10 @@ from procs import TestFailure, bus_call, read_line, run_test  # noqa: E402
 TEST_TEXT = "Hello world"
 SCREENSHOT_TEXT = "Hello world, how are you today?"
 ANSWER_PREFIX = "Bản dịch: "
+# The windows' titles, the same in every display language.
 WINDOW_TITLE = "FREE Tranzora Translator"
-# The main window's title in each display language other than English.
-WINDOW_TITLES = {"Vietnamese": "Trình dịch Tranzora MIỄN PHÍ"}
+OPTIONS_TITLE = "Options"
+ABOUT_TITLE = "About"
 LANGUAGE_TEST_TEXT = "Hello"
 PROGRAM_FILES = ["tranzora", "QuillorySys.DLL", "aero.she"]
 OPTIONAL_FOLDERS = ["Languages"]
@@ -80,6 +81,7 @@ DISPLAY_LANGUAGES = {
         "rbEngToChn": "Dịch tiếng Anh sang tiếng Việt",
         "rbChnToEng": "Dịch tiếng Việt sang tiếng Anh",
         "btnHelp": "Trợ giúp",
+        "options.btnOk": "Đồng ý",
         "btnTranslate": "Dịch",
     },
 }
@@ -537,8 +539,61 @@ def take_screenshot(session, path):
     log(f"screenshot written to {target}")
 
 
+def title_bar_problem(env, window_id, title):
+    """What the window system shows as the window's title, if it is not exactly title.
+
+    Window managers show _NET_WM_NAME and fall back to WM_NAME; both must be the title
+    alone, with nothing of the program's name appended.
+    """
+    shown = {}
+    for name in ("_NET_WM_NAME", "WM_NAME"):
+        answer = subprocess.run(["xprop", "-id", window_id, "-notype", name], env=env,
+                                capture_output=True, text=True, timeout=10)
+        match = re.fullmatch(rf'{name} = "(.*)"\n?', answer.stdout, re.S)
+        shown[name] = match.group(1) if match else answer.stdout.strip()
+    wrong = {name: text for name, text in shown.items() if text != title}
+    return f"the title bar of {title!r} shows {wrong!r}" if wrong else None
+
+
+def window_by_title(session, title):
+    """The X window of the program whose title is title, once it shows."""
+    def found():
+        answer = subprocess.run(
+            ["xdotool", "search", "--all", "--onlyvisible", "--pid", str(session.program.pid),
+             "--name", f"^{re.escape(title)}$"],
+            env=session.env, capture_output=True, text=True, timeout=10)
+        return answer.stdout.split()[0] if answer.stdout.split() else None
+    return wait_until(f"the window {title!r}", found, 5)
+
+
+def visible_windows(session):
+    found = subprocess.run(
+        ["xdotool", "search", "--onlyvisible", "--pid", str(session.program.pid), "--name", ""],
+        env=session.env, capture_output=True, text=True, timeout=10)
+    return set(found.stdout.split())
+
+
+def open_from_help_menu(session, help_name, keys, title):
+    """Help, then the item of its menu that keys reach, the way a user does; returns the X
+    window of the window titled title that opens."""
+    pyatspi, env = session.pyatspi, session.env
+    help_button = wait_until(
+        f"the button {help_name!r}",
+        lambda: find_named(pyatspi, session.window, [help_name], pyatspi.ROLE_PUSH_BUTTON), 5)
+    before = visible_windows(session)
+    xdotool(env, "windowfocus", "--sync", session.window_id)
+    click(env, centre_of(pyatspi, help_button))
+    # Qt leaves popup menus out of the accessibility tree, so the menu is known by its window
+    # and worked with the keyboard it grabs.
+    wait_until("the Help menu", lambda: visible_windows(session) - before, 5, interval=0.05)
+    xdotool(env, "key", "--delay", "50", *keys, "Return")
+    return window_by_title(session, title)
+
+
 def check_translates(args, processes, work):
     session = start_program(args, processes, work, {})
+    if problem := title_bar_problem(session.env, session.window_id, WINDOW_TITLE):
+        raise TestFailure(problem)
     text = SCREENSHOT_TEXT if args.screenshot else TEST_TEXT
     shown = translate(session, text, ENGLISH_NAMES,
                       raw="Hello+world" if text == TEST_TEXT else None)
@@ -555,7 +610,7 @@ def check_display_language(args, processes, work):
     language = args.language
     expected = DISPLAY_LANGUAGES[language]
     session = start_program(args, processes, work, {"DisplayLanguage": language},
-                            title=WINDOW_TITLES[language])
+                            title=WINDOW_TITLE)
     pyatspi, window = session.pyatspi, session.window
 
     # The texts are all in place before the window is shown; waiting only for the tree to
@@ -616,6 +671,26 @@ def check_display_language(args, processes, work):
     setting = read_setting(session.program_dir, "General", "DisplayLanguage")
     if setting != language:
         problems.append(f"the settings file says DisplayLanguage={setting!r}, not {language!r}")
+
+    # The title bars show each window's own title, in every display language.
+    for title, keys in ((WINDOW_TITLE, None), (OPTIONS_TITLE, ["Down"]), (ABOUT_TITLE, ["Up"])):
+        window_id = (open_from_help_menu(session, expected["btnHelp"], keys, title) if keys
+                     else session.window_id)
+        if problem := title_bar_problem(session.env, window_id, title):
+            problems.append(problem)
+        if title == OPTIONS_TITLE:  # closed by its OK, as Escape does not close it
+            app = find_application(pyatspi, session.program.pid)
+            ok = wait_until("the Options dialog's OK", lambda: pyatspi.findDescendant(
+                app, lambda node: node is not None and node.getRole() == pyatspi.ROLE_PUSH_BUTTON
+                and node.name == expected["options.btnOk"]
+                and node.getState().contains(pyatspi.STATE_SHOWING)), 5)
+            click(session.env, centre_of(pyatspi, ok))
+        elif keys:
+            xdotool(session.env, "windowfocus", "--sync", window_id)
+            xdotool(session.env, "key", "Escape")
+        if keys:
+            wait_until(f"the window {title!r} to close",
+                       lambda: window_id not in visible_windows(session), 5)
 
     if problems:
         raise TestFailure(f"the window is not right in {language}:\n  " + "\n  ".join(problems))

@@ -44,9 +44,12 @@ PROXY_PASSWORD = "secret"
 PROXY_NAME = "tranzora-test-proxy"
 THROUGH_PROXY_TEXT = "Hello"
 DIRECT_TEXT = "World"
-# The close runs the save, which may wait on the keyring; once the keyring has nothing more
-# to ask, the dialog must go at once.
-DIALOG_CLOSE_SECONDS = 10
+# The save hands the password to the keyring without waiting for it: the dialog goes at once,
+# whatever the keyring does. Generous, for a loaded machine.
+DIALOG_CLOSE_SECONDS = 5
+# How long the program gives the keyring to take the password before it goes into the settings
+# file (Secrets::WriteWait), with room for a loaded machine.
+KEYRING_SECONDS = 5 + 5
 
 # No User/Group: as root tinyproxy then keeps running as root with a warning, which is what
 # a test wants (switching to the "tinyproxy" user would leave it unable to write its log in
@@ -211,35 +214,16 @@ def showing_named(pyatspi, root, names, role):
         and node.getState().contains(pyatspi.STATE_SHOWING))
 
 
-def visible_windows(session):
-    found = subprocess.run(
-        ["xdotool", "search", "--onlyvisible", "--pid", str(session.program.pid), "--name", ""],
-        env=session.env, capture_output=True, text=True, timeout=10)
-    return set(found.stdout.split())
-
-
 def open_options(session):
     """Help, then Options in its menu, the way a user does; returns the dialog's node."""
-    pyatspi, env = session.pyatspi, session.env
-    app = application(session)
-    help_button = wait_until(
-        "the button 'Help'",
-        lambda: harness.find_named(pyatspi, session.window, ["Help"], pyatspi.ROLE_PUSH_BUTTON),
-        5)
-    before = visible_windows(session)
-    harness.xdotool(env, "windowfocus", "--sync", session.window_id)
-    harness.click(env, harness.centre_of(pyatspi, help_button))
-    # Qt leaves popup menus out of the accessibility tree, so the menu is known by its window
-    # and worked with the keyboard it grabs: "Options" is its first item.
-    wait_until("the Help menu", lambda: visible_windows(session) - before, 5, interval=0.05)
-    harness.xdotool(env, "key", "--delay", "50", "Down", "Return")
+    pyatspi = session.pyatspi
+    # "Options" is the menu's first item.
+    dialog_id = harness.open_from_help_menu(session, "Help", ["Down"], harness.OPTIONS_TITLE)
     dialog = wait_until(
         "the dialog 'Options'",
-        lambda: showing_named(pyatspi, app, ["Options"], pyatspi.ROLE_DIALOG), 5)
-    # --all: xdotool otherwise takes any window that meets either condition.
-    dialog_id = harness.xdotool(env, "search", "--all", "--sync", "--onlyvisible", "--pid",
-                                str(session.program.pid), "--name", "^Options$").split()[0]
-    harness.xdotool(env, "windowfocus", "--sync", dialog_id)
+        lambda: showing_named(pyatspi, application(session), ["Options"], pyatspi.ROLE_DIALOG),
+        5)
+    harness.xdotool(session.env, "windowfocus", "--sync", dialog_id)
     return dialog
 
 
@@ -313,41 +297,50 @@ def decline_keyring(session, prompt):
 
 
 def close_options(session, dialog):
-    """Presses OK and waits for the dialog to go.
-
-    The save hands the password to the desktop's keyring when one answers on the session
-    bus. The test's bus starts the system's keyring on demand, which has no keyring yet and
-    asks the user for a password for a new one; the test declines, like a user who wants
-    none. Returns how long the close took after OK, or after the prompt was declined, and
-    whether there was a prompt.
-    """
+    """Presses OK and waits for the dialog to go; returns how long that took."""
     pyatspi, env = session.pyatspi, session.env
     button = find_in(session, dialog, "OK", "ROLE_PUSH_BUTTON")
     harness.click(env, harness.centre_of(pyatspi, button))
     since = time.monotonic()
     app = application(session)
+    wait_until("the Options dialog to close after OK",
+               lambda: showing_named(pyatspi, app, ["Options"], pyatspi.ROLE_DIALOG) is None,
+               DIALOG_CLOSE_SECONDS)
+    return time.monotonic() - since
+
+
+def settle_password(session):
+    """Waits until the password saved has found its place, declining the keyring's prompt.
+
+    The save hands the password to the desktop's keyring when one answers on the session bus.
+    The test's bus starts the system's keyring on demand, which has no keyring yet and asks the
+    user for a password for a new one; the test declines, like a user who wants none, and the
+    program then keeps the password in the settings file. Returns whether there was a prompt.
+    """
     declined = False
 
-    def closed_or_prompted():
-        if showing_named(pyatspi, app, ["Options"], pyatspi.ROLE_DIALOG) is None:
-            return "closed"
+    def in_file_or_prompted():
+        if harness.read_setting(session.program_dir, "Connection", "Password"):
+            return "in file"
         return keyring_prompt(session)
 
-    while True:
+    end = time.monotonic() + KEYRING_SECONDS
+    while time.monotonic() < end:
         try:
-            outcome = wait_until("the Options dialog to close after OK", closed_or_prompted,
-                                 DIALOG_CLOSE_SECONDS)
-        except TestFailure as error:
-            raise TestFailure(f"{error}: the save did not finish, and no keyring prompt "
-                              "showed") from None
-        if outcome == "closed":
-            return time.monotonic() - since, declined
+            outcome = wait_until("the password in the file or a keyring prompt",
+                                 in_file_or_prompted, end - time.monotonic())
+        except TestFailure:
+            break  # the keyring took it
+        if outcome == "in file":
+            break
         if declined:
             raise TestFailure(f"the keyring prompted again after being declined: {outcome[1]!r}")
-        log(f"the keyring prompted {time.monotonic() - since:.1f} s after OK; declining")
+        log("the keyring prompted; declining")
         decline_keyring(session, outcome)
-        since = time.monotonic()
         declined = True
+    # The program's own window has the keyboard again.
+    harness.xdotool(session.env, "windowfocus", "--sync", session.window_id)
+    return declined
 
 
 def clear_source(session):
@@ -407,9 +400,10 @@ def check_proxy_saved(session, proxy_port):
 
 def press_ok(session, dialog):
     """Closes the dialog with OK; returns how the close went, for the log and summary."""
-    seconds, prompted = close_options(session, dialog)
-    note = (f"closed {seconds:.1f} s after the keyring prompt was declined" if prompted
-            else f"closed {seconds:.1f} s after OK")
+    seconds = close_options(session, dialog)
+    note = f"closed {seconds:.1f} s after OK"
+    if settle_password(session):
+        note += ", the keyring's prompt declined after that"
     log(f"the Options dialog {note}")
     return note
 

@@ -17,14 +17,13 @@ Needs what run_program_test.py needs.
 import argparse
 import os
 import resource
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import run_program_test as harness  # noqa: E402
 
 from procs import TestFailure, run_test  # noqa: E402
-from run_program_test import wait_until  # noqa: E402
+from run_program_test import visible_windows, wait_until  # noqa: E402
 
 TEST_NAME = "program_saves_past_file_size_limit"
 TOTAL_SECONDS = 90
@@ -44,13 +43,6 @@ def limit_file_size():
     """Runs in the program's process before it starts."""
     _, hard = resource.getrlimit(resource.RLIMIT_FSIZE)
     resource.setrlimit(resource.RLIMIT_FSIZE, (FILE_SIZE_LIMIT, hard))
-
-
-def visible_windows(session):
-    found = subprocess.run(
-        ["xdotool", "search", "--onlyvisible", "--pid", str(session.program.pid), "--name", ""],
-        env=session.env, capture_output=True, text=True, timeout=10)
-    return set(found.stdout.split())
 
 
 def program_running(session):
