@@ -28,7 +28,6 @@ import re
 import signal
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
@@ -40,6 +39,8 @@ WINDOW_TITLE = harness.WINDOW_TITLE
 PREFIX = harness.ANSWER_PREFIX
 NOTHING_SELECTED = "No text is selected."
 SHOW_SECONDS = 20
+# The root window property that tells when xev watches the root window.
+WATCH_MARK = "_TRANZORA_TEST_WATCHED"
 
 
 def set_primary(env, text):
@@ -107,6 +108,28 @@ class Window:
             texts.append(bar.name)
             texts.extend(child.name for child in bar if child is not None)
         return texts
+
+
+def watch_root_window(processes, env, work):
+    """Starts xev on the root window's property events, the mask that startup notification
+    messages are sent with, and waits until it sees them; returns the file it writes.
+
+    xev selects the events some time after it has started: a property that the test sets on
+    the root window, again until it shows in xev's output, tells that it has.
+    """
+    xev_log = os.path.join(work, "root-messages.log")
+    processes.start("xev", ["stdbuf", "-oL", "xev", "-root", "-event", "property"],
+                    env=env, stdout=processes.output("root-messages.log"),
+                    stderr=subprocess.DEVNULL)
+
+    def seen():
+        subprocess.run(["xprop", "-root", "-f", WATCH_MARK, "8s", "-set", WATCH_MARK, "1"],
+                       env=env, check=True, timeout=10)
+        with open(xev_log, encoding="utf-8", errors="replace") as handle:
+            return f"({WATCH_MARK})" in handle.read()
+
+    wait_until("xev to watch the root window", seen, 10, interval=0.1)
+    return xev_log
 
 
 def startup_ended_by(xev_log, window_id):
@@ -184,11 +207,7 @@ def run(args, processes, work):
     xdotool(session.env, "windowactivate", "--sync", other_id)
     # A start of the first copy without arguments brings its window forward. Begun by a
     # launcher with startup notification, it leaves the running window to end that startup.
-    xev_log = os.path.join(work, "root-messages.log")
-    processes.start("xev", ["stdbuf", "-oL", "xev", "-root", "-event", "property"],
-                    env=session.env, stdout=processes.output("root-messages.log"),
-                    stderr=subprocess.DEVNULL)
-    time.sleep(0.5)  # xev selects the root window's events once it has started
+    xev_log = watch_root_window(processes, session.env, work)
     hand_over(processes, "show", [first],
               dict(program_env, DESKTOP_STARTUP_ID="test-launcher-1-tranzora-0_TIME1"), work)
     wait_until("the first window to become the active one",
