@@ -38,9 +38,6 @@ LATER_ANSWERS_MS = 30000
 # bound leaves room for a loaded machine and still tells a close that waited from one that
 # did not.
 CLOSE_SECONDS = 2.0
-# After the first answer has come, how long nothing more may happen: input that a wait held
-# back would be handled as soon as the wait ends.
-SETTLE_SECONDS = 1.5
 
 
 def requests_sent(session):
@@ -94,20 +91,28 @@ def check_input_dropped(session, source, result, button):
         raise TestFailure(f"giving the input took {given:.1f} s, longer than the answer's delay")
 
     expected = harness.ANSWER_PREFIX + TEXT
-    settled = {"since": None}
 
-    def dropped():
+    def nothing_reached():
         shown = harness.pane_text(source)
         if shown != TEXT:
             raise TestFailure(f"input given during the wait reached the source pane: {shown!r}")
         if requests_sent(session) != 1:
             raise TestFailure("a click given during the wait sent another request")
-        if settled["since"] is None and expected in harness.pane_text(result):
-            settled["since"] = time.monotonic()
-        return settled["since"] is not None and time.monotonic() - settled["since"] > SETTLE_SECONDS
+        return True
 
-    wait_until(f"the translation {expected!r} and {SETTLE_SECONDS} s more", dropped,
-               20 + SETTLE_SECONDS, interval=0.1)
+    def answered():
+        return (nothing_reached() and expected in harness.pane_text(result)
+                and button.getState().contains(pyatspi.STATE_ENABLED))
+
+    wait_until(f"the translation {expected!r} and Translate back on", answered, 20,
+               interval=0.1)
+    # Input is handled in the order it was given. Once a click given now has been handled,
+    # so has anything that the wait might have held back and let through at its end.
+    marker = source if result.getState().contains(pyatspi.STATE_FOCUSED) else result
+    harness.click(env, harness.centre_of(pyatspi, marker))
+    wait_until("a click after the answer to be handled",
+               lambda: nothing_reached() and marker.getState().contains(pyatspi.STATE_FOCUSED),
+               10, interval=0.1)
     return given
 
 
