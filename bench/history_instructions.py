@@ -9,6 +9,7 @@ each translation on the window's thread (the fake service answers from a thread 
 and is left out), and prints the instructions per translation and their ratio. What the
 history does while the answer is awaited counts too, though it costs the user no time.
 
+    cmake -S . -B build -DTRANZORA_BENCHMARKS=ON
     cmake --build build --target bench_history
     /usr/bin/python3 bench/history_instructions.py [--runs 20]
 """

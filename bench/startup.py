@@ -10,6 +10,7 @@ Measures, for the three programs in the same run and in turn, the time from proc
 to the main window shown and painted, and the resident memory once that first showing has
 settled. Prints medians (min/max) and the ratios program/floor. Run it by hand:
 
+    cmake -S . -B build -DTRANZORA_BENCHMARKS=ON
     cmake --build build --target tranzora bench_startup_floor bench_startup_minimal_full
     /usr/bin/python3 bench/startup.py [--runs 15] [--warmup 2] [--settle-ms 500] \
         [--instruction-runs 3]
@@ -128,7 +129,8 @@ def prepare(work, bin_dir):
     for needed in [bin_dir / f for f in PROGRAM_FILES] + list(floors.values()):
         if not needed.exists():
             raise SystemExit(f"missing {needed}: build the targets tranzora, "
-                             "bench_startup_floor and bench_startup_minimal_full first")
+                             "bench_startup_floor and bench_startup_minimal_full first "
+                             "(configured with -DTRANZORA_BENCHMARKS=ON)")
     program_dir = work / "tranzora"
     program_dir.mkdir()
     for name in PROGRAM_FILES:

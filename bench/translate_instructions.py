@@ -9,6 +9,7 @@ the function that repeats the case on the window's thread (the fake service answ
 thread of its own and is left out, as a real service's work would be), and prints the
 instructions per run and the ratio Translate / bare request:
 
+    cmake -S . -B build -DTRANZORA_BENCHMARKS=ON
     cmake --build build --target bench_translate
     /usr/bin/python3 bench/translate_instructions.py [--runs 10] [--lengths 5 4000]
 """

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # SPDX-FileCopyrightText: 2026 Tranzora developers
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Checks the plan of the house: what each library's files include against its link line.
+"""Checks the layering: what each library's files include against its link line.
 
 Each library folder's CMakeLists.txt names the libraries and Qt modules it links. A file
 may include headers of its own library, of the libraries it links (directly or through

@@ -4,7 +4,9 @@ set -euo pipefail
 
 packages=(
     # toolchain
-    cmake ninja-build g++ pkg-config libbenchmark-dev
+    cmake ninja-build g++ pkg-config
+    # the benchmarks (bench/), which BENCHMARKS=1 builds
+    libbenchmark-dev
     # fuzzing (scripts/run-fuzzers.sh): clang and its runtimes, libFuzzer among them
     clang-14 libclang-rt-14-dev
     # Qt 6 and libraries

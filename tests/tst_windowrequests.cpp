@@ -10,14 +10,57 @@
 #include "FakeService.h"
 #include "ProgramFolder.h"
 
+#include <cstdint>
 #include <QClipboard>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 using Response = FakeService::Response;
+
+namespace {
+
+// How long a selection waits at the most for the window to become active (WindowRequests).
+constexpr qint64 ActivationWaitMs = 500;
+
+// When a waiting request last looked again whether the window is free. Each look is a timeout
+// of the retry timer that the WindowRequests object holds as a member, told from the other
+// timers by lying within that object.
+class RequestLooks final : public QObject
+{
+public:
+    explicit RequestLooks(const WindowRequests &requests) : m_requests(requests)
+    {
+        m_clock.start();
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~RequestLooks() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    // Milliseconds from the start of this object to the latest look; -1 before the first.
+    qint64 latest() const { return m_latest; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const auto address = reinterpret_cast<std::uintptr_t>(watched);
+        const auto begin = reinterpret_cast<std::uintptr_t>(&m_requests);
+        if (event->type() == QEvent::Timer && qobject_cast<QTimer *>(watched) && address >= begin &&
+            address < begin + sizeof(WindowRequests))
+            m_latest = m_clock.elapsed();
+        return false;
+    }
+
+private:
+    const WindowRequests &m_requests;
+    QElapsedTimer m_clock;
+    qint64 m_latest = -1;
+};
+
+} // namespace
 
 // What a later start asks of the main window, carried out on the real window against a fake
 // service on loopback.
@@ -144,7 +187,10 @@ void TestWindowRequests::requestWaitsForAnOpenDialog()
 
     QGuiApplication::clipboard()->setText(QStringLiteral("Good night"));
     m_requests->handle({!history, QString(), QString(), QString(), history});
-    QTest::qWait(800); // past the wait for the activation, too
+    // Looked at again once a selection's wait for the activation is over (counted from after
+    // the request came), the request still waits for the dialog.
+    const RequestLooks looks(*m_requests);
+    QTRY_VERIFY_WITH_TIMEOUT(looks.latest() > ActivationWaitMs, 10000);
     QCOMPARE(m_service->requests().size(), 0);
     QVERIFY(!historyWindow());
     QCOMPARE(QApplication::activeModalWidget(), &dialog);

@@ -10,21 +10,20 @@ warnings (when groff is installed), and the
 icon must be there in every hicolor size and as SVG. The whole prefix is then made
 read-only for the program: by permission bits, and for root, whom those do not stop, by a
 read-only bind mount in a mount namespace of the program's own. The installed launcher is
-started from another folder on a private X server, the way run_program_test.py starts a
-portable copy, with the fake service's address in the settings file of the user's
-configuration folder. The program must start, write its settings there and nowhere beside
-itself, and translate.
+started from another folder on a private X server, the way the tests of the whole program
+(tests/wholeprogram/harness.py) start a portable copy, with the fake service's address in the
+settings file of the user's configuration folder. The program must start, write its settings
+there and nowhere beside itself, and translate.
 
 Before that, the program is installed into a second prefix that stays writable and started
 there (headless, for its first write only): an installed copy keeps its settings in the
 user's configuration folder even where it could write beside itself, so no Tranzora.ini may
 appear beside it.
 
-Needs what run_program_test.py needs, cmake, desktop-file-validate (desktop-file-utils) and
-appstreamcli (appstream); as root also unshare and mount (util-linux).
+Needs what tests/wholeprogram/harness.py needs, cmake, desktop-file-validate
+(desktop-file-utils) and appstreamcli (appstream); as root also unshare and mount (util-linux).
 """
 
-import argparse
 import os
 import shutil
 import stat
@@ -33,9 +32,8 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
                                 "wholeprogram"))
-import run_program_test as harness  # noqa: E402
-
-from procs import TestFailure, run_test  # noqa: E402
+import harness  # noqa: E402
+from harness import TestFailure, log  # noqa: E402
 
 TEST_NAME = "installed_program_runs"
 TOTAL_SECONDS = 90
@@ -51,10 +49,6 @@ ICON_SIZES = [16, 32, 48, 64, 128, 256]
 # program lives in, and the program then replaces the shell, keeping its process id.
 READ_ONLY_WRAPPER = ('prefix=$1; shift; mount --bind "$prefix" "$prefix" && '
                      'mount -o remount,bind,ro "$prefix" && exec "$@"')
-
-
-def log(message):
-    print(f"[install test] {message}", flush=True)
 
 
 def run_tool(args, what, cwd=None):
@@ -242,27 +236,21 @@ def run(args, processes, work):
             f"{shown!r}")
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+def add_arguments(parser):
     parser.add_argument("--build-dir", required=True, help="the build folder to install")
-    parser.add_argument("--bin-dir", required=True, help="folder with the fake service")
     parser.add_argument("--cmake", default="cmake", help="the cmake to install with")
-    parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
-    args = parser.parse_args()
 
-    def make_writable(work):
-        # Otherwise the read-only prefix could not be removed.
-        prefix = os.path.join(work, "prefix")
-        if os.path.isdir(prefix):
-            set_writable(prefix, True)
 
-    return run_test(TEST_NAME, lambda processes, work: run(args, processes, work),
-                    total_seconds=TOTAL_SECONDS, work_prefix="tranzora-install-test-",
-                    log=log, keep=args.keep,
-                    logs_on_failure=("writable-program.log", "program.log", "buses.log",
-                                     "service.log"),
-                    cleanup=make_writable)
+def make_writable(work):
+    # Otherwise the read-only prefix could not be removed.
+    prefix = os.path.join(work, "prefix")
+    if os.path.isdir(prefix):
+        set_writable(prefix, True)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.main(__doc__, "install test", TEST_NAME, run, add_arguments=add_arguments,
+                          total_seconds=TOTAL_SECONDS, work_prefix="tranzora-install-test-",
+                          logs_on_failure=("writable-program.log", "program.log", "buses.log",
+                                           "service.log"),
+                          cleanup=make_writable))

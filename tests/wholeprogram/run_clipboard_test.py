@@ -4,7 +4,7 @@
 """Runs the built program with a real clipboard and a window manager, and checks what its
 panes show.
 
-The program is started the way run_program_test.py starts it (a portable copy on a private
+The program is started the way harness.py starts it (a portable copy on a private
 X server, private buses, the fake translation service, which answers "Bản dịch: " and the
 text), set to paste from the clipboard on activation and to copy each result to it. Debian's
 openbox manages the windows, and xmessage stands for another program the user switches to.
@@ -18,43 +18,22 @@ xclip sets and reads the CLIPBOARD selection from outside the program.
   user comes back; coming back again without copying anything keeps what the user typed,
   and so does coming back after copying with Ctrl+C in the pane itself.
 
-Needs what run_program_test.py needs, and openbox, xclip and xmessage (x11-utils).
+Needs what harness.py needs, and openbox, xclip and xmessage (x11-utils).
 """
 
-import argparse
 import os
 import re
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import run_program_test as harness  # noqa: E402
-
-from procs import TestFailure, run_test  # noqa: E402
-from run_program_test import wait_until  # noqa: E402
+import harness  # noqa: E402
+from harness import TestFailure, wait_until  # noqa: E402
 
 TEST_NAME = "program_keeps_text_and_clipboard"
 TOTAL_SECONDS = 90
 TWO_LINES = "first line\nsecond line"
 FROM_ELSEWHERE = "Text from elsewhere"
-
-
-def log(message):
-    print(f"[clipboard test] {message}", flush=True)
-
-
-def start_window_manager(processes, env):
-    """Starts openbox on the test's display and waits until it manages the screen."""
-    output = processes.output("openbox.log")
-    processes.start("openbox", ["openbox", "--sm-disable"], env=env, stdout=output,
-                    stderr=subprocess.STDOUT)
-
-    def managing():
-        answer = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
-                                capture_output=True, text=True, timeout=10)
-        return answer.returncode == 0 and "window id" in answer.stdout
-
-    wait_until("openbox to manage the screen", managing, 10)
 
 
 def start_other_program(processes, env):
@@ -64,10 +43,9 @@ def start_other_program(processes, env):
                             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def window():
-        # xmessage does not give its PID to its window. xdotool fails while it finds nothing.
-        answer = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "Xmessage"],
-                                env=env, capture_output=True, text=True, timeout=10)
-        return answer.stdout.split()[0] if answer.returncode == 0 and answer.stdout else None
+        # xmessage does not give its PID to its window.
+        found = harness.visible_windows(env, "--class", "Xmessage")
+        return found[0] if found else None
 
     return wait_until("the other program's window", window, 10)
 
@@ -116,11 +94,7 @@ def stop(process):
 
 def tool_button(session, name, column):
     """The tool button named name beside the source pane (column 0) or the result pane (1)."""
-    pyatspi = session.pyatspi
-    buttons = pyatspi.findAllDescendants(
-        session.window, lambda node: node is not None
-        and node.getRole() == pyatspi.ROLE_PUSH_BUTTON and node.name == name)
-    buttons.sort(key=lambda node: harness.extents(pyatspi, node).y)
+    buttons = harness.tool_buttons(session, name)
     if not buttons:
         raise TestFailure(f"no tool button named {name!r}")
     return buttons[min(column, len(buttons) - 1)]
@@ -258,7 +232,7 @@ def run(args, processes, work):
     session = harness.launch_program(processes, work, env,
                                      [os.path.join(program_dir, "tranzora")], program_dir,
                                      service_log)
-    start_window_manager(processes, env)
+    harness.start_openbox(processes, env)
     other_id = start_other_program(processes, env)
 
     tag = check_markup(session, port)
@@ -267,17 +241,8 @@ def run(args, processes, work):
             f"paste through the X clipboard")
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--bin-dir", required=True, help="folder with the built program")
-    parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
-    args = parser.parse_args()
-    return run_test(TEST_NAME, lambda processes, work: run(args, processes, work),
-                    total_seconds=TOTAL_SECONDS, work_prefix="tranzora-clipboard-test-",
-                    log=log, keep=args.keep,
-                    logs_on_failure=("program.log", "buses.log", "service.log",
-                                     "openbox.log"))
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.main(__doc__, "clipboard test", TEST_NAME, run,
+                          total_seconds=TOTAL_SECONDS, work_prefix="tranzora-clipboard-test-",
+                          logs_on_failure=("program.log", "buses.log", "service.log",
+                                           "openbox.log")))

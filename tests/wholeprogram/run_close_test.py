@@ -3,7 +3,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Runs the built program under a window manager while the service is slow to answer.
 
-The program is started the way run_program_test.py starts it (a portable copy on a private
+The program is started the way harness.py starts it (a portable copy on a private
 X server, a private session bus and accessibility bus), with openbox managing its window and
 a fake service that answers the first translation after 3 seconds and every later one after
 30 seconds.
@@ -17,21 +17,17 @@ Then Translate again, and while the second answer is awaited the window is close
 a user closes it from its title bar: wmctrl asks openbox to close it, and openbox sends the
 window WM_DELETE_WINDOW. The program must end, with status 0, within CLOSE_SECONDS.
 
-Needs what run_program_test.py needs, and openbox and wmctrl.
+Needs what harness.py needs, and openbox and wmctrl.
 """
 
-import argparse
 import os
-import shutil
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import run_program_test as harness  # noqa: E402
-
-from procs import TestFailure, run_test  # noqa: E402
-from run_program_test import wait_until  # noqa: E402
+import harness  # noqa: E402
+from harness import TestFailure, log, wait_until  # noqa: E402
 
 TEST_NAME = "program_closes_while_waiting"
 TOTAL_SECONDS = 90
@@ -42,24 +38,6 @@ LATER_ANSWERS_MS = 30000
 # bound leaves room for a loaded machine and still tells a close that waited from one that
 # did not.
 CLOSE_SECONDS = 2.0
-# After the first answer has come, how long nothing more may happen: input that a wait held
-# back would be handled as soon as the wait ends.
-SETTLE_SECONDS = 1.5
-
-
-def log(message):
-    print(f"[close test] {message}", flush=True)
-
-
-def start_openbox(processes, env):
-    processes.start("openbox", ["openbox", "--sm-disable"], env=env,
-                    stdout=processes.output("openbox.log"), stderr=subprocess.STDOUT)
-
-    def managing():
-        return subprocess.run(["wmctrl", "-m"], env=env, capture_output=True,
-                              timeout=5).returncode == 0
-
-    wait_until("openbox to manage the screen", managing, 10, interval=0.05)
 
 
 def requests_sent(session):
@@ -113,20 +91,28 @@ def check_input_dropped(session, source, result, button):
         raise TestFailure(f"giving the input took {given:.1f} s, longer than the answer's delay")
 
     expected = harness.ANSWER_PREFIX + TEXT
-    settled = {"since": None}
 
-    def dropped():
+    def nothing_reached():
         shown = harness.pane_text(source)
         if shown != TEXT:
             raise TestFailure(f"input given during the wait reached the source pane: {shown!r}")
         if requests_sent(session) != 1:
             raise TestFailure("a click given during the wait sent another request")
-        if settled["since"] is None and expected in harness.pane_text(result):
-            settled["since"] = time.monotonic()
-        return settled["since"] is not None and time.monotonic() - settled["since"] > SETTLE_SECONDS
+        return True
 
-    wait_until(f"the translation {expected!r} and {SETTLE_SECONDS} s more", dropped,
-               20 + SETTLE_SECONDS, interval=0.1)
+    def answered():
+        return (nothing_reached() and expected in harness.pane_text(result)
+                and button.getState().contains(pyatspi.STATE_ENABLED))
+
+    wait_until(f"the translation {expected!r} and Translate back on", answered, 20,
+               interval=0.1)
+    # Input is handled in the order it was given. Once a click given now has been handled,
+    # so has anything that the wait might have held back and let through at its end.
+    marker = source if result.getState().contains(pyatspi.STATE_FOCUSED) else result
+    harness.click(env, harness.centre_of(pyatspi, marker))
+    wait_until("a click after the answer to be handled",
+               lambda: nothing_reached() and marker.getState().contains(pyatspi.STATE_FOCUSED),
+               10, interval=0.1)
     return given
 
 
@@ -156,7 +142,7 @@ def run(args, processes, work):
     session = harness.start_program(
         args, processes, work, {},
         service_args=[f"--delays={FIRST_ANSWER_MS},{LATER_ANSWERS_MS}"],
-        window_manager=start_openbox, more_settings={"History": {"AnswerFromHistory": "0"}})
+        window_manager=harness.start_openbox, more_settings={"History": {"AnswerFromHistory": "0"}})
     source, result, button = controls(session)
     type_source(session, source)
     given = check_input_dropped(session, source, result, button)
@@ -168,22 +154,8 @@ def run(args, processes, work):
             f"before the answer")
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--bin-dir", required=True, help="folder with the built program")
-    parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
-    args = parser.parse_args()
-    for tool in ("openbox", "wmctrl"):
-        if not shutil.which(tool):
-            print(f"FAIL {TEST_NAME}: {tool} is not installed (scripts/install-deps.sh)")
-            return 1
-
-    return run_test(TEST_NAME, lambda processes, work: run(args, processes, work),
-                    total_seconds=TOTAL_SECONDS, work_prefix="tranzora-close-test-",
-                    log=log, keep=args.keep,
-                    logs_on_failure=("program.log", "buses.log", "service.log",
-                                     "openbox.log"))
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.main(__doc__, "close test", TEST_NAME, run, tools=("openbox", "wmctrl"),
+                          total_seconds=TOTAL_SECONDS, work_prefix="tranzora-close-test-",
+                          logs_on_failure=("program.log", "buses.log", "service.log",
+                                           "openbox.log")))

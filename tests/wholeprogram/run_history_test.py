@@ -5,7 +5,7 @@
 
 A portable copy of the program gets a history file beside it, filled by the tests' own
 historytool, and is started with "--history" on a private X server under a window manager
-(openbox), the way run_program_test.py starts it. The History window must open in front of
+(openbox), the way harness.py starts it. The History window must open in front of
 the main window with the keyboard in its search box. Typed into with real X input
 (xdotool), "chao" must find the entries that hold "chào" in either text, newest first, and
 show the first one's texts; Return must put that one back into the main window's panes,
@@ -15,21 +15,17 @@ window must open again as the active window, with no second main window.
 
 With --screenshot PATH the History window is captured after the search, for the README.
 
-Needs what run_program_test.py and run_close_test.py need, and historytool built beside the
-program.
+Needs what harness.py needs, openbox, and historytool built beside the program.
 """
 
-import argparse
 import os
 import subprocess
 import time
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import run_program_test as harness  # noqa: E402
-from run_close_test import start_openbox  # noqa: E402
-from procs import TestFailure, run_test  # noqa: E402
-from run_single_instance_test import active_window, hand_over  # noqa: E402
+import harness  # noqa: E402
+from harness import TestFailure, log  # noqa: E402
 
 TEST_NAME = "program_opens_history"
 TOTAL_SECONDS = 60
@@ -54,10 +50,6 @@ ENTRIES = [
 FOUND = ENTRIES[9]
 
 
-def log(message):
-    print(f"[history test] {message}", flush=True)
-
-
 def fill_history(bin_dir, program_dir, env):
     tool = os.path.join(bin_dir, "historytool")
     if not os.path.exists(tool):
@@ -79,12 +71,9 @@ def history_window(session):
     return None
 
 
-def visible_windows(env, pid, title):
+def windows_titled(env, pid, title):
     """The program's visible windows whose title starts with title (Qt may add its name)."""
-    answer = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid),
-                             "--name", f"^{title}"], env=env, capture_output=True, text=True,
-                            timeout=10)
-    return answer.stdout.split()
+    return harness.visible_windows(env, "--all", "--pid", str(pid), "--name", f"^{title}")
 
 
 def run(args, processes, work):
@@ -94,7 +83,7 @@ def run(args, processes, work):
     # Under a window manager, which gives the window it opens the keyboard.
     session = harness.launch_program(
         processes, work, env, [os.path.join(program_dir, "tranzora"), "--history"],
-        program_dir, service_log, window_manager=start_openbox)
+        program_dir, service_log, window_manager=harness.start_openbox)
     pyatspi = session.pyatspi
 
     window = harness.wait_until("the History window", lambda: history_window(session), 10)
@@ -151,17 +140,17 @@ def run(args, processes, work):
     harness.click(env, harness.centre_of(pyatspi, close))
     pid = session.program.pid
     harness.wait_until("the History window to close",
-                       lambda: not visible_windows(env, pid, HISTORY_TITLE), 5)
+                       lambda: not windows_titled(env, pid, HISTORY_TITLE), 5)
     harness.xdotool(env, "windowactivate", "--sync", session.window_id)
     program_env = dict(env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                        DESKTOP_STARTUP_ID="test-launcher-2-tranzora-0_TIME2")
-    hand_over(processes, "history-again", [os.path.join(program_dir, "tranzora"), "--history"],
-              program_env, work)
+    harness.hand_over(processes, "history-again",
+                      [os.path.join(program_dir, "tranzora"), "--history"], program_env, work)
     reopened = harness.wait_until("the History window again",
-                                  lambda: visible_windows(env, pid, HISTORY_TITLE), 10)
+                                  lambda: windows_titled(env, pid, HISTORY_TITLE), 10)
     harness.wait_until("the History window to become the active one",
-                       lambda: active_window(env) in reopened, 10)
-    mains = visible_windows(env, pid, harness.WINDOW_TITLE)
+                       lambda: harness.active_window(env) in reopened, 10)
+    mains = windows_titled(env, pid, harness.WINDOW_TITLE)
     if mains != [session.window_id]:
         raise TestFailure(f"main windows after the hand-over: {mains!r}")
     return (f"--history opened the History window; {QUERY!r} found {FOUND[1]!r}, and Return "
@@ -169,18 +158,12 @@ def run(args, processes, work):
             f"over and brought it back in front")
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--bin-dir", required=True, help="folder with the built program")
+def add_arguments(parser):
     parser.add_argument("--screenshot", metavar="PATH", help="capture the History window here")
-    parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
-    args = parser.parse_args()
-    return run_test(TEST_NAME, lambda processes, work: run(args, processes, work),
-                    total_seconds=TOTAL_SECONDS, work_prefix="tranzora-history-test-",
-                    log=log, keep=args.keep,
-                    logs_on_failure=("program.log", "history-again.log", "buses.log",
-                                     "service.log"))
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.main(__doc__, "history test", TEST_NAME, run, add_arguments=add_arguments,
+                          total_seconds=TOTAL_SECONDS, work_prefix="tranzora-history-test-",
+                          logs_on_failure=("program.log", "history-again.log", "buses.log",
+                                           "service.log")))

@@ -19,33 +19,19 @@ Needs Debian's /usr/bin/python3 (pyatspi), Xvfb, dbus-daemon, at-spi2-core, xdot
 for --screenshot, ImageMagick's import.
 """
 
-import argparse
-import configparser
-import dataclasses
 import os
-import re
-import shutil
 import subprocess
 import sys
 import time
-import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from procs import TestFailure, bus_call, read_line, run_test  # noqa: E402
+import harness  # noqa: E402
+from harness import (ABOUT_TITLE, ANSWER_PREFIX, ENGLISH_NAMES, OPTIONS_TITLE,  # noqa: E402
+                     SCREENSHOT_TEXT, TEST_TEXT, WINDOW_TITLE, TestFailure, extents, log,
+                     read_setting, requested_clients, start_program, translate, wait_until,
+                     xdotool)
 
-TEST_TEXT = "Hello world"
-SCREENSHOT_TEXT = "Hello world, how are you today?"
-ANSWER_PREFIX = "Bản dịch: "
-# The windows' titles, the same in every display language.
-WINDOW_TITLE = "FREE Tranzora Translator"
-OPTIONS_TITLE = "Options"
-ABOUT_TITLE = "About"
 LANGUAGE_TEST_TEXT = "Hello"
-PROGRAM_FILES = ["tranzora", "QuillorySys.DLL", "aero.she"]
-OPTIONAL_FOLDERS = ["Languages"]
-
-ENGLISH_NAMES = {"E1": "Source text", "e2": "Translation",
-                 "btnTranslate": ["Translate", "&Translate"]}
 
 # The main window's controls checked in a display language, by form name, with the role
 # under which AT-SPI shows them.
@@ -110,393 +96,6 @@ TOOL_BUTTON_NAMES = {
 LOADING_NAMES = {"Vietnamese": "Đang dịch"}
 
 TOTAL_SECONDS = 60
-TRANSLATION_SECONDS = 20
-
-
-def log(message):
-    print(f"[program test] {message}", flush=True)
-
-
-def wait_until(what, probe, seconds, interval=0.1):
-    """Polls probe() until it returns something true, for at most the given time."""
-    end = time.monotonic() + seconds
-    last_error = None
-    while True:
-        try:
-            result = probe()
-            if result:
-                return result
-        except TestFailure:
-            raise
-        except Exception as error:  # AT-SPI raises while the tree is still being built
-            last_error = error
-        if time.monotonic() >= end:
-            detail = f" (last error: {last_error})" if last_error else ""
-            raise TestFailure(f"timed out after {seconds:.0f} s waiting for {what}{detail}")
-        time.sleep(interval)
-
-
-def copy_program(bin_dir, target):
-    os.makedirs(target)
-    for name in PROGRAM_FILES:
-        source = os.path.join(bin_dir, name)
-        if not os.path.isfile(source):
-            raise TestFailure(f"{source} is missing; build the program first")
-        shutil.copy2(source, target)
-    for name in OPTIONAL_FOLDERS:
-        source = os.path.join(bin_dir, name)
-        if os.path.isdir(source):
-            shutil.copytree(source, os.path.join(target, name))
-
-
-def clean_environment(work):
-    env = {
-        key: value
-        for key, value in os.environ.items()
-        if not key.lower().endswith("_proxy")
-        and not key.startswith(("QT_", "XDG_", "AT_SPI", "DBUS_", "WAYLAND"))
-        and key not in ("DISPLAY", "XAUTHORITY")
-    }
-    runtime = os.path.join(work, "runtime")
-    home = os.path.join(work, "home")
-    os.makedirs(runtime, mode=0o700)
-    os.makedirs(home)
-    env.update(
-        HOME=home,
-        XDG_RUNTIME_DIR=runtime,
-        XDG_CONFIG_HOME=os.path.join(home, ".config"),
-        XDG_CACHE_HOME=os.path.join(home, ".cache"),
-        LANG="C.UTF-8",
-        LC_ALL="C.UTF-8",
-    )
-    return env
-
-
-def start_fake_service(processes, bin_dir, log_file, env, extra_args=()):
-    service = processes.start(
-        "fake service",
-        [os.path.join(bin_dir, "fakeservice"), log_file, *extra_args],
-        stdout=subprocess.PIPE,
-        env=env,
-    )
-    line = read_line(service.stdout.fileno(), 10, "the fake service's port")
-    match = re.fullmatch(r"PORT (\d+)", line)
-    if not match:
-        raise TestFailure(f"the fake service printed {line!r} instead of its port")
-    return int(match.group(1))
-
-
-def start_xvfb(processes, env):
-    read_end, write_end = os.pipe()
-    try:
-        processes.start(
-            "Xvfb",
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,),
-            stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL,
-            env=env,
-        )
-        os.close(write_end)
-        write_end = -1
-        number = read_line(read_end, 10, "Xvfb's display number")
-    finally:
-        os.close(read_end)
-        if write_end >= 0:
-            os.close(write_end)
-    return f":{number}"
-
-
-def start_session_bus(processes, work, env, errors):
-    socket = os.path.join(work, "session-bus")
-    bus = processes.start(
-        "session bus",
-        ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--nosyslog",
-         f"--address=unix:path={socket}", "--print-address=1"],
-        stdout=subprocess.PIPE,
-        stderr=errors,
-        env=env,
-    )
-    return read_line(bus.stdout.fileno(), 10, "the session bus address")
-
-
-def start_accessibility_bus(processes, env, errors):
-    launcher = processes.start(
-        "accessibility bus launcher",
-        ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-        stdout=subprocess.DEVNULL,
-        stderr=errors,
-        env=env,
-    )
-
-    # Asking org.a11y.Bus before the launcher owns the name would make the session bus
-    # start a second launcher of its own.
-    def launcher_ready():
-        if launcher.poll() is not None:
-            raise TestFailure(f"the accessibility bus launcher ended ({launcher.returncode})")
-        owned = bus_call(env, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                         "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus")
-        return owned == "boolean true"
-
-    wait_until("the accessibility bus launcher", launcher_ready, 10, interval=0.05)
-    return wait_until(
-        "the accessibility bus address",
-        lambda: bus_call(env, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress"), 10)
-
-
-def xdotool(env, *args):
-    answer = subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True,
-                            timeout=10)
-    if answer.returncode != 0:
-        raise TestFailure(f"xdotool {' '.join(args)} failed: {answer.stderr.strip()}")
-    return answer.stdout.strip()
-
-
-def find_application(pyatspi, pid):
-    desktop = pyatspi.Registry.getDesktop(0)
-    desktop.clearCache()
-    for index in range(desktop.childCount):
-        app = desktop.getChildAtIndex(index)
-        if app is not None and app.get_process_id() == pid:
-            return app
-    return None
-
-
-def find_named(pyatspi, root, names, role):
-    return pyatspi.findDescendant(
-        root, lambda node: node is not None and node.getRole() == role and node.name in names)
-
-
-def centre_of(pyatspi, node):
-    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    if box.width <= 0 or box.height <= 0:
-        raise TestFailure(f"{node.name!r} has no area on screen ({box})")
-    return box.x + box.width // 2, box.y + box.height // 2
-
-
-def click(env, point):
-    xdotool(env, "mousemove", "--sync", str(point[0]), str(point[1]))
-    xdotool(env, "click", "1")
-
-
-def pane_text(node):
-    text = node.queryText()
-    return text.getText(0, text.characterCount)
-
-
-def log_lines(log_file):
-    """The lines of a log, or none when nothing was logged yet."""
-    try:
-        with open(log_file, encoding="utf-8", errors="replace") as handle:
-            return handle.read().splitlines()
-    except FileNotFoundError:
-        return []
-
-
-def requested_texts(log_file):
-    """The q= values the fake service was sent, as raw (encoded) and decoded text."""
-    lines = log_lines(log_file)
-    found = []
-    for line in lines:
-        if not line.startswith("GET "):
-            continue
-        target = line.split(" ")[1]
-        query = target.partition("?")[2]
-        for pair in query.split("&"):
-            if pair.startswith("q="):
-                found.append((pair[2:], urllib.parse.unquote_plus(pair[2:])))
-    return found
-
-
-@dataclasses.dataclass
-class Session:
-    """The running program and what the checks need to reach it."""
-
-    pyatspi: object
-    env: dict
-    program: subprocess.Popen
-    window: object
-    window_id: str
-    program_dir: str
-    service_log: str
-
-
-def write_settings(program_dir, sections):
-    # CRLF, like a settings file the program itself has written.
-    with open(os.path.join(program_dir, "Tranzora.ini"), "w", encoding="utf-8") as ini:
-        for section, values in sections.items():
-            ini.write(f"[{section}]\r\n")
-            for key, value in values.items():
-                ini.write(f"{key}={value}\r\n")
-
-
-def read_setting(program_dir, section, key):
-    settings = configparser.ConfigParser(interpolation=None, strict=False)
-    settings.optionxform = str
-    settings.read(os.path.join(program_dir, "Tranzora.ini"), encoding="utf-8-sig")
-    return settings.get(section, key, fallback=None)
-
-
-def start_program(args, processes, work, general_settings, service_args=(),
-                  window_manager=None, title=WINDOW_TITLE, preexec_fn=None,
-                  more_settings=None):
-    """Starts the services and a portable copy of the program, and waits for its window.
-
-    service_args go to the fake service; window_manager, if given, is called with the
-    processes and the environment once the X server runs, to start one there; preexec_fn,
-    if given, runs in the program's process just before it starts; more_settings are
-    further sections of the settings file ({section: {key: value}}).
-    """
-    program_dir, env, service_log = prepare_portable(args, processes, work, general_settings,
-                                                     service_args, more_settings)
-    return launch_program(processes, work, env, [os.path.join(program_dir, "tranzora")],
-                          program_dir, service_log, window_manager, title, preexec_fn)
-
-
-def prepare_portable(args, processes, work, general_settings, service_args=(),
-                     more_settings=None):
-    """A portable copy of the program in work/portable, its settings file using the fake
-    service, which this starts. Returns the copy's folder, the environment and the file the
-    service logs the requests to."""
-    bin_dir = os.path.abspath(args.bin_dir)
-    program_dir = os.path.join(work, "portable")
-    copy_program(bin_dir, program_dir)
-    env, port, service_log = start_service(processes, bin_dir, work, service_args)
-    sections = {"General": general_settings} if general_settings else {}
-    sections["Connection"] = {"ServiceURL": f"http://127.0.0.1:{port}"}
-    sections.update(more_settings or {})
-    write_settings(program_dir, sections)
-    return program_dir, env, service_log
-
-
-def start_service(processes, bin_dir, work, service_args=()):
-    """A clean environment for everything the test starts, and the fake service in it.
-
-    Returns the environment, the service's port and the file it logs the requests to.
-    """
-    service_log = os.path.join(work, "service.log")
-    env = clean_environment(work)
-    port = start_fake_service(processes, bin_dir, service_log, env, service_args)
-    log(f"service port {port}")
-    return env, port, service_log
-
-
-def launch_program(processes, work, env, command, settings_dir, service_log,
-                   window_manager=None, title=WINDOW_TITLE, preexec_fn=None):
-    """Starts a private X server and buses, then the program by command from another folder.
-
-    Waits for the program's window, titled title and announced as a window (a frame), not
-    as a dialog. settings_dir is the folder that holds the program's settings file (the
-    session's program_dir, where read_setting looks).
-    """
-    elsewhere = os.path.join(work, "elsewhere")
-    os.makedirs(elsewhere)
-    env["DISPLAY"] = start_xvfb(processes, env)
-    if window_manager:
-        window_manager(processes, env)
-    bus_errors = processes.output("buses.log")
-    env["DBUS_SESSION_BUS_ADDRESS"] = start_session_bus(processes, work, env, bus_errors)
-    a11y_address = start_accessibility_bus(processes, env, bus_errors)
-    log(f"display {env['DISPLAY']}, accessibility bus {a11y_address}")
-
-    # pyatspi finds the accessibility bus through the session bus when it is imported, so
-    # this process takes the test's buses first.
-    for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "HOME"):
-        os.environ[key] = env[key]
-    os.environ.pop("AT_SPI_BUS_ADDRESS", None)
-    try:
-        import pyatspi
-    except ImportError as error:
-        raise TestFailure(f"pyatspi is missing ({error}); run with Debian's /usr/bin/python3")
-
-    program_env = dict(env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-    program_output = processes.output("program.log")
-    program = processes.start(
-        "tranzora",
-        command,
-        cwd=elsewhere,
-        env=program_env,
-        stdout=program_output,
-        stderr=subprocess.STDOUT,
-        preexec_fn=preexec_fn,
-    )
-
-    def running_application():
-        if program.poll() is not None:
-            raise TestFailure(f"the program ended early with status {program.returncode}")
-        return find_application(pyatspi, program.pid)
-
-    app = wait_until("the program on the accessibility bus", running_application, 15)
-    def main_window():
-        if find_named(pyatspi, app, [title], pyatspi.ROLE_DIALOG):
-            raise TestFailure(f"the window {title!r} is announced as a dialog")
-        return find_named(pyatspi, app, [title], pyatspi.ROLE_FRAME)
-
-    window = wait_until(f"the window {title!r}", main_window, 10)
-    # No window manager runs, so the window gets the keyboard by being given the X focus.
-    window_id = xdotool(env, "search", "--onlyvisible", "--pid", str(program.pid),
-                        "--name", f"^{re.escape(title)}$").split()[0]
-    return Session(pyatspi=pyatspi, env=env, program=program, window=window,
-                   window_id=window_id, program_dir=settings_dir, service_log=service_log)
-
-
-def translate(session, text, names, raw=None):
-    """Types text into the source pane, clicks Translate and returns the result pane's text.
-
-    names gives the accessible names of E1, e2 and btnTranslate (a list of those accepted);
-    raw, if given, is how the request must carry the text.
-    """
-    pyatspi, env, window = session.pyatspi, session.env, session.window
-    expected = ANSWER_PREFIX + text
-    source = wait_until(f"the pane {names['E1']!r}",
-                        lambda: find_named(pyatspi, window, [names["E1"]], pyatspi.ROLE_TEXT),
-                        5)
-    result = wait_until(f"the pane {names['e2']!r}",
-                        lambda: find_named(pyatspi, window, [names["e2"]], pyatspi.ROLE_TEXT),
-                        5)
-    button = wait_until(f"the button {names['btnTranslate'][0]!r}",
-                        lambda: find_named(pyatspi, window, names["btnTranslate"],
-                                           pyatspi.ROLE_PUSH_BUTTON),
-                        5)
-
-    xdotool(env, "windowfocus", "--sync", session.window_id)
-    click(env, centre_of(pyatspi, source))
-    wait_until("the source pane to take the focus",
-               lambda: source.getState().contains(pyatspi.STATE_FOCUSED), 5)
-    xdotool(env, "type", "--delay", "20", text)
-    wait_until(f"the source pane to show {text!r}", lambda: pane_text(source) == text, 5)
-
-    click(env, centre_of(pyatspi, button))
-    shown = {"text": ""}
-
-    def translated():
-        shown["text"] = pane_text(result)
-        return expected in shown["text"]
-
-    try:
-        wait_until(f"the translation {expected!r}", translated, TRANSLATION_SECONDS,
-                   interval=0.2)
-    except TestFailure as error:
-        raise TestFailure(
-            f"{error}; the pane {names['e2']!r} shows {shown['text']!r}") from None
-
-    sent = requested_texts(session.service_log)
-    if not any(decoded == text for _, decoded in sent):
-        raise TestFailure(f"the service was not sent {text!r}; it was sent {sent!r}")
-    if raw is not None and not any(sent_raw == raw for sent_raw, _ in sent):
-        raise TestFailure(f"the request did not carry q={raw}; it carried {sent!r}")
-    return shown["text"].strip()
-
-
-def requested_clients(log_file):
-    """The client= value of each request the fake service was sent, in order."""
-    clients = []
-    for line in log_lines(log_file):
-        if line.startswith(("GET ", "POST ")):
-            query = line.split(" ")[1].partition("?")[2]
-            clients += [pair[7:] for pair in query.split("&") if pair.startswith("client=")]
-    return clients
 
 
 def check_todays_service(args, processes, work):
@@ -539,60 +138,9 @@ def take_screenshot(session, path):
     log(f"screenshot written to {target}")
 
 
-def title_bar_problem(env, window_id, title):
-    """What the window system shows as the window's title, if it is not exactly title.
-
-    Window managers show _NET_WM_NAME and fall back to WM_NAME; both must be the title
-    alone, with nothing of the program's name appended.
-    """
-    shown = {}
-    for name in ("_NET_WM_NAME", "WM_NAME"):
-        answer = subprocess.run(["xprop", "-id", window_id, "-notype", name], env=env,
-                                capture_output=True, text=True, timeout=10)
-        match = re.fullmatch(rf'{name} = "(.*)"\n?', answer.stdout, re.S)
-        shown[name] = match.group(1) if match else answer.stdout.strip()
-    wrong = {name: text for name, text in shown.items() if text != title}
-    return f"the title bar of {title!r} shows {wrong!r}" if wrong else None
-
-
-def window_by_title(session, title):
-    """The X window of the program whose title is title, once it shows."""
-    def found():
-        answer = subprocess.run(
-            ["xdotool", "search", "--all", "--onlyvisible", "--pid", str(session.program.pid),
-             "--name", f"^{re.escape(title)}$"],
-            env=session.env, capture_output=True, text=True, timeout=10)
-        return answer.stdout.split()[0] if answer.stdout.split() else None
-    return wait_until(f"the window {title!r}", found, 5)
-
-
-def visible_windows(session):
-    found = subprocess.run(
-        ["xdotool", "search", "--onlyvisible", "--pid", str(session.program.pid), "--name", ""],
-        env=session.env, capture_output=True, text=True, timeout=10)
-    return set(found.stdout.split())
-
-
-def open_from_help_menu(session, help_name, keys, title):
-    """Help, then the item of its menu that keys reach, the way a user does; returns the X
-    window of the window titled title that opens."""
-    pyatspi, env = session.pyatspi, session.env
-    help_button = wait_until(
-        f"the button {help_name!r}",
-        lambda: find_named(pyatspi, session.window, [help_name], pyatspi.ROLE_PUSH_BUTTON), 5)
-    before = visible_windows(session)
-    xdotool(env, "windowfocus", "--sync", session.window_id)
-    click(env, centre_of(pyatspi, help_button))
-    # Qt leaves popup menus out of the accessibility tree, so the menu is known by its window
-    # and worked with the keyboard it grabs.
-    wait_until("the Help menu", lambda: visible_windows(session) - before, 5, interval=0.05)
-    xdotool(env, "key", "--delay", "50", *keys, "Return")
-    return window_by_title(session, title)
-
-
 def check_translates(args, processes, work):
     session = start_program(args, processes, work, {})
-    if problem := title_bar_problem(session.env, session.window_id, WINDOW_TITLE):
+    if problem := harness.title_bar_problem(session.env, session.window_id, WINDOW_TITLE):
         raise TestFailure(problem)
     text = SCREENSHOT_TEXT if args.screenshot else TEST_TEXT
     shown = translate(session, text, ENGLISH_NAMES,
@@ -600,10 +148,6 @@ def check_translates(args, processes, work):
     if args.screenshot:
         take_screenshot(session, args.screenshot)
     return f"typed, translated and read back {shown!r}"
-
-
-def extents(pyatspi, node):
-    return node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
 
 
 def check_display_language(args, processes, work):
@@ -674,23 +218,23 @@ def check_display_language(args, processes, work):
 
     # The title bars show each window's own title, in every display language.
     for title, keys in ((WINDOW_TITLE, None), (OPTIONS_TITLE, ["Down"]), (ABOUT_TITLE, ["Up"])):
-        window_id = (open_from_help_menu(session, expected["btnHelp"], keys, title) if keys
-                     else session.window_id)
-        if problem := title_bar_problem(session.env, window_id, title):
+        window_id = (harness.open_from_help_menu(session, expected["btnHelp"], keys, title)
+                     if keys else session.window_id)
+        if problem := harness.title_bar_problem(session.env, window_id, title):
             problems.append(problem)
         if title == OPTIONS_TITLE:  # closed by its OK, as Escape does not close it
-            app = find_application(pyatspi, session.program.pid)
+            app = harness.find_application(pyatspi, session.program.pid)
             ok = wait_until("the Options dialog's OK", lambda: pyatspi.findDescendant(
                 app, lambda node: node is not None and node.getRole() == pyatspi.ROLE_PUSH_BUTTON
                 and node.name == expected["options.btnOk"]
                 and node.getState().contains(pyatspi.STATE_SHOWING)), 5)
-            click(session.env, centre_of(pyatspi, ok))
+            harness.click(session.env, harness.centre_of(pyatspi, ok))
         elif keys:
             xdotool(session.env, "windowfocus", "--sync", window_id)
             xdotool(session.env, "key", "Escape")
         if keys:
             wait_until(f"the window {title!r} to close",
-                       lambda: window_id not in visible_windows(session), 5)
+                       lambda: window_id not in harness.windows_now(session), 5)
 
     if problems:
         raise TestFailure(f"the window is not right in {language}:\n  " + "\n  ".join(problems))
@@ -712,24 +256,20 @@ def run(args, processes, work):
     return check_translates(args, processes, work)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--bin-dir", required=True, help="folder with the built program")
+def add_arguments(parser):
     parser.add_argument("--screenshot", metavar="PATH", help="capture the main window here")
     parser.add_argument("--language", choices=sorted(DISPLAY_LANGUAGES),
                         help="check the main window in this display language")
     parser.add_argument("--today", action="store_true",
                         help="against a service that refuses the first client, as today's")
-    parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
-    args = parser.parse_args()
-    test_name = (f"program_speaks_{args.language.lower()}" if args.language
-                 else "program_gets_through" if args.today else "program_translates")
 
-    return run_test(test_name, lambda processes, work: run(args, processes, work),
-                    total_seconds=TOTAL_SECONDS, work_prefix="tranzora-program-test-",
-                    log=log, keep=args.keep,
-                    logs_on_failure=("program.log", "buses.log", "service.log"))
+
+def test_name(args):
+    return (f"program_speaks_{args.language.lower()}" if args.language
+            else "program_gets_through" if args.today else "program_translates")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.main(__doc__, "program test", test_name, run, add_arguments=add_arguments,
+                          total_seconds=TOTAL_SECONDS, work_prefix="tranzora-program-test-",
+                          logs_on_failure=("program.log", "buses.log", "service.log")))

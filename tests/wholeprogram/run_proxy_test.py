@@ -4,7 +4,7 @@
 """Runs the built program through a real HTTP proxy that asks for a password.
 
 tinyproxy is started on 127.0.0.1 with basic authentication. The program is started the
-way run_program_test.py starts it (a portable copy on a private X server, a private session
+way harness.py starts it (a portable copy on a private X server, a private session
 bus and accessibility bus, the fake translation service), and then driven like a user:
 Help, Options, the Connection page, "Manually enter proxy settings", the proxy's address,
 port, user name and password typed in, OK. A translation must then reach the fake service
@@ -16,13 +16,11 @@ a password for a new one, which the test declines, as a user who wants none woul
 Options again, "No Proxy (direct connection)", OK: the next translation must reach the
 fake service directly.
 
-Needs what run_program_test.py needs, and tinyproxy.
+Needs what harness.py needs, and tinyproxy.
 """
 
-import argparse
 import os
 import re
-import shutil
 import socket
 import stat
 import subprocess
@@ -31,10 +29,8 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import run_program_test as harness  # noqa: E402
-
-from procs import TestFailure, bus_call, run_test  # noqa: E402
-from run_program_test import wait_until  # noqa: E402
+import harness  # noqa: E402
+from harness import TestFailure, bus_call, log, wait_until  # noqa: E402
 
 TEST_NAME = "program_uses_proxy"
 TOTAL_SECONDS = 90
@@ -67,10 +63,6 @@ Allow 127.0.0.1
 BasicAuth {user} {password}
 ViaProxyName "{name}"
 """
-
-
-def log(message):
-    print(f"[proxy test] {message}", flush=True)
 
 
 def free_port():
@@ -445,21 +437,8 @@ def run(args, processes, work):
             f"{first_close}, then {second_close}")
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--bin-dir", required=True, help="folder with the built program")
-    parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
-    args = parser.parse_args()
-    if not shutil.which("tinyproxy"):
-        print(f"FAIL {TEST_NAME}: tinyproxy is not installed (scripts/install-deps.sh)")
-        return 1
-
-    return run_test(TEST_NAME, lambda processes, work: run(args, processes, work),
-                    total_seconds=TOTAL_SECONDS, work_prefix="tranzora-proxy-test-",
-                    log=log, keep=args.keep,
-                    logs_on_failure=("program.log", "buses.log", "service.log",
-                                     "proxy/tinyproxy.log", "portable/Tranzora.ini"))
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.main(__doc__, "proxy test", TEST_NAME, run, tools=("tinyproxy",),
+                          total_seconds=TOTAL_SECONDS, work_prefix="tranzora-proxy-test-",
+                          logs_on_failure=("program.log", "buses.log", "service.log",
+                                           "proxy/tinyproxy.log", "portable/Tranzora.ini")))

@@ -3,7 +3,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Saves a pane past the file size limit (ulimit -f) in the running program.
 
-The program is started the way run_program_test.py starts it, but with a small file size
+The program is started the way harness.py starts it, but with a small file size
 limit (RLIMIT_FSIZE) set in its own process. A text file larger than the limit is opened
 into the source pane through the Open button and its file dialog, and the pane is saved
 through its Save button and the save dialog. The save must fail with the usual error
@@ -11,19 +11,16 @@ message, naming the system's reason, while the program goes on running with the 
 in its pane and no file left behind; it must not be ended by the signal that a write past
 the limit sends.
 
-Needs what run_program_test.py needs.
+Needs what harness.py needs.
 """
 
-import argparse
 import os
 import resource
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import run_program_test as harness  # noqa: E402
-
-from procs import TestFailure, run_test  # noqa: E402
-from run_program_test import visible_windows, wait_until  # noqa: E402
+import harness  # noqa: E402
+from harness import TestFailure, log, wait_until  # noqa: E402
 
 TEST_NAME = "program_saves_past_file_size_limit"
 TOTAL_SECONDS = 90
@@ -33,10 +30,6 @@ SOURCE_LINE = "Line {:05d}: the quick brown fox jumps over the lazy dog.\n"
 SOURCE_LINES = 4000
 # strerror(EFBIG), which the save's error message carries.
 REASON = "File too large"
-
-
-def log(message):
-    print(f"[save limit test] {message}", flush=True)
 
 
 def limit_file_size():
@@ -53,24 +46,15 @@ def program_running(session):
     return True
 
 
-def tool_buttons(session, hint):
-    """The tool buttons with this accessible name, top to bottom."""
-    pyatspi = session.pyatspi
-    found = pyatspi.findAllDescendants(
-        session.window, lambda node: node is not None
-        and node.getRole() == pyatspi.ROLE_PUSH_BUTTON and node.name == hint)
-    return sorted(found, key=lambda node: harness.extents(pyatspi, node).y)
-
-
 def answer_file_dialog(session, button, path):
     """Clicks the button, types path into the file dialog it opens and accepts it."""
     env = session.env
-    before = visible_windows(session)
+    before = harness.windows_now(session)
     harness.xdotool(env, "windowfocus", "--sync", session.window_id)
     harness.click(env, harness.centre_of(session.pyatspi, button))
     dialog_id = sorted(wait_until("the file dialog",
                                   lambda: program_running(session)
-                                  and visible_windows(session) - before, 10))[0]
+                                  and harness.windows_now(session) - before, 10))[0]
     harness.xdotool(env, "windowfocus", "--sync", dialog_id)
     harness.xdotool(env, "type", "--delay", "10", path)
     # The name edit's completer may take the first Return for itself.
@@ -79,7 +63,7 @@ def answer_file_dialog(session, button, path):
         try:
             wait_until("the file dialog to close",
                        lambda: program_running(session) and dialog_id not in
-                       visible_windows(session), 3)
+                       harness.windows_now(session), 3)
             return
         except TestFailure:
             program_running(session)
@@ -117,7 +101,7 @@ def run(args, processes, work):
                                                    [harness.ENGLISH_NAMES["E1"]],
                                                    pyatspi.ROLE_TEXT), 5)
 
-    answer_file_dialog(session, tool_buttons(session, "Open")[0], source_file)
+    answer_file_dialog(session, harness.tool_buttons(session, "Open")[0], source_file)
     shown = wait_until("the opened text in the source pane",
                        lambda: program_running(session)
                        and source.queryText().characterCount >= SOURCE_LINES * 50
@@ -125,7 +109,7 @@ def run(args, processes, work):
     log(f"opened {size} bytes, the pane holds {shown} characters")
 
     # The upper Save button saves the source pane.
-    answer_file_dialog(session, tool_buttons(session, "Save source text")[0], target)
+    answer_file_dialog(session, harness.tool_buttons(session, "Save source text")[0], target)
     texts = wait_until("the save's error message",
                        lambda: program_running(session) and error_message(session), 10)
     if not any(REASON in text for text in texts):
@@ -144,15 +128,7 @@ def run(args, processes, work):
             f"{texts!r}; the program runs on with the text, and left no file")
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--bin-dir", required=True, help="folder with the built program")
-    parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
-    args = parser.parse_args()
-    return run_test(TEST_NAME, lambda processes, work: run(args, processes, work),
-                    total_seconds=TOTAL_SECONDS, work_prefix="tranzora-save-limit-test-",
-                    log=log, keep=args.keep, logs_on_failure=("program.log", "buses.log"))
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.main(__doc__, "save limit test", TEST_NAME, run,
+                          total_seconds=TOTAL_SECONDS, work_prefix="tranzora-save-limit-test-",
+                          logs_on_failure=("program.log", "buses.log")))

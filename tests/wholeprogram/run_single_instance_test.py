@@ -3,7 +3,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """One running program per settings file, and the selection translated in it.
 
-A portable copy of the program is started the way run_program_test.py starts it (a private
+A portable copy of the program is started the way harness.py starts it (a private
 X server, session bus and accessibility bus, the fake translation service), with openbox as
 the window manager. Then, with the primary selection set from outside by xclip:
 
@@ -18,37 +18,29 @@ the window manager. Then, with the primary selection set from outside by xclip:
 - after the first program is killed (SIGKILL), leaving its socket behind, a new start with
   --selection comes up as the program and translates; the start after it hands over to it.
 
-Panes, buttons and the status bar are read through AT-SPI. Needs what run_program_test.py
-needs, openbox, xclip and xev (x11-utils).
+Panes, buttons and the status bar are read through AT-SPI. Needs what harness.py needs,
+openbox, xclip and xev (x11-utils).
 """
 
-import argparse
 import glob
 import os
 import re
 import signal
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import run_program_test as harness  # noqa: E402
-
-from procs import TestFailure, run_test, wait_pid  # noqa: E402
-from run_program_test import wait_until, xdotool  # noqa: E402
+import harness  # noqa: E402
+from harness import TestFailure, hand_over, wait_pid, wait_until, xdotool  # noqa: E402
 
 TEST_NAME = "program_runs_once"
 TOTAL_SECONDS = 150
 WINDOW_TITLE = harness.WINDOW_TITLE
 PREFIX = harness.ANSWER_PREFIX
 NOTHING_SELECTED = "No text is selected."
-# A start that hands over ends as soon as the running program has taken its request.
-HAND_OVER_SECONDS = 15
 SHOW_SECONDS = 20
-
-
-def log(message):
-    print(f"[single instance test] {message}", flush=True)
+# The root window property that tells when xev watches the root window.
+WATCH_MARK = "_TRANZORA_TEST_WATCHED"
 
 
 def set_primary(env, text):
@@ -61,42 +53,9 @@ def set_primary(env, text):
                5)
 
 
-def start(processes, name, command, env, work):
-    return processes.start(name, command, cwd=work, env=env,
-                           stdout=processes.output(f"{name}.log"), stderr=subprocess.STDOUT)
-
-
-def hand_over(processes, name, command, env, work):
-    """Runs a start that must hand its request over: it ends by itself, with status 0."""
-    started = time.monotonic()
-    process = start(processes, name, command, env, work)
-    try:
-        status = process.wait(HAND_OVER_SECONDS)
-    except subprocess.TimeoutExpired:
-        raise TestFailure(f"{name} still runs after {HAND_OVER_SECONDS} s: it did not hand "
-                          "over to the running program") from None
-    if status != 0:
-        raise TestFailure(f"{name} ended with status {status}")
-    log(f"{name} handed over and ended in {time.monotonic() - started:.2f} s")
-
-
-def visible_windows(env):
-    answer = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
-                             f"^{WINDOW_TITLE}$"], env=env, capture_output=True, text=True,
-                            timeout=10)
-    return sorted(answer.stdout.split())
-
-
-def window_manager_running(env):
-    answer = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
-                            capture_output=True, text=True, timeout=10)
-    return "window id" in answer.stdout
-
-
-def active_window(env):
-    answer = subprocess.run(["xdotool", "getactivewindow"], env=env, capture_output=True,
-                            text=True, timeout=10)
-    return answer.stdout.strip() if answer.returncode == 0 else None
+def main_windows(env):
+    """The visible main windows on the display, of every copy of the program."""
+    return sorted(harness.visible_windows(env, "--name", f"^{WINDOW_TITLE}$"))
 
 
 class Window:
@@ -151,6 +110,28 @@ class Window:
         return texts
 
 
+def watch_root_window(processes, env, work):
+    """Starts xev on the root window's property events, the mask that startup notification
+    messages are sent with, and waits until it sees them; returns the file it writes.
+
+    xev selects the events some time after it has started: a property that the test sets on
+    the root window, again until it shows in xev's output, tells that it has.
+    """
+    xev_log = os.path.join(work, "root-messages.log")
+    processes.start("xev", ["stdbuf", "-oL", "xev", "-root", "-event", "property"],
+                    env=env, stdout=processes.output("root-messages.log"),
+                    stderr=subprocess.DEVNULL)
+
+    def seen():
+        subprocess.run(["xprop", "-root", "-f", WATCH_MARK, "8s", "-set", WATCH_MARK, "1"],
+                       env=env, check=True, timeout=10)
+        with open(xev_log, encoding="utf-8", errors="replace") as handle:
+            return f"({WATCH_MARK})" in handle.read()
+
+    wait_until("xev to watch the root window", seen, 10, interval=0.1)
+    return xev_log
+
+
 def startup_ended_by(xev_log, window_id):
     """Whether a startup notification message from the window reached the root window."""
     with open(xev_log, encoding="utf-8", errors="replace") as handle:
@@ -181,9 +162,7 @@ def run(args, processes, work):
     session = harness.launch_program(processes, work, env, [first], first_dir, service_log)
     pyatspi = session.pyatspi
     program_env = dict(session.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-    processes.start("openbox", ["openbox", "--sm-disable"], env=session.env,
-                    stdout=processes.output("openbox.log"), stderr=subprocess.STDOUT)
-    wait_until("openbox to take the screen", lambda: window_manager_running(session.env), 10)
+    harness.start_openbox(processes, session.env)
     xdotool(session.env, "windowactivate", "--sync", session.window_id)
     window = Window(pyatspi, session.program)
     sockets = glob.glob(os.path.join(env["XDG_RUNTIME_DIR"], "tranzora-*"))
@@ -194,8 +173,8 @@ def run(args, processes, work):
     set_primary(session.env, "Good evening")
     hand_over(processes, "selection", [first, "--selection"], program_env, work)
     window.wait_for_panes("Good evening", PREFIX + "Good evening")
-    if visible_windows(session.env) != [session.window_id]:
-        raise TestFailure(f"windows after the hand-over: {visible_windows(session.env)!r}")
+    if main_windows(session.env) != [session.window_id]:
+        raise TestFailure(f"windows after the hand-over: {main_windows(session.env)!r}")
 
     # Into English: the radio button as a click sets it, and the settings file keeps it.
     set_primary(session.env, "Xin chào")
@@ -220,23 +199,19 @@ def run(args, processes, work):
         raise TestFailure("an empty selection was sent to the service")
 
     # Another copy with settings of its own runs beside the first, and comes to the front.
-    other = start(processes, "other-copy", [os.path.join(other_dir, "tranzora")], program_env,
-                  work)
+    other = harness.start_process(processes, "other-copy", [os.path.join(other_dir, "tranzora")],
+                                  program_env, work)
     Window(pyatspi, other)
-    wait_until("two windows", lambda: len(visible_windows(session.env)) == 2, SHOW_SECONDS)
-    other_id = next(w for w in visible_windows(session.env) if w != session.window_id)
+    wait_until("two windows", lambda: len(main_windows(session.env)) == 2, SHOW_SECONDS)
+    other_id = next(w for w in main_windows(session.env) if w != session.window_id)
     xdotool(session.env, "windowactivate", "--sync", other_id)
     # A start of the first copy without arguments brings its window forward. Begun by a
     # launcher with startup notification, it leaves the running window to end that startup.
-    xev_log = os.path.join(work, "root-messages.log")
-    processes.start("xev", ["stdbuf", "-oL", "xev", "-root", "-event", "property"],
-                    env=session.env, stdout=processes.output("root-messages.log"),
-                    stderr=subprocess.DEVNULL)
-    time.sleep(0.5)  # xev selects the root window's events once it has started
+    xev_log = watch_root_window(processes, session.env, work)
     hand_over(processes, "show", [first],
               dict(program_env, DESKTOP_STARTUP_ID="test-launcher-1-tranzora-0_TIME1"), work)
     wait_until("the first window to become the active one",
-               lambda: active_window(session.env) == session.window_id, SHOW_SECONDS)
+               lambda: harness.active_window(session.env) == session.window_id, SHOW_SECONDS)
     wait_until("the running window to end the startup notification",
                lambda: startup_ended_by(xev_log, session.window_id), 5)
     if other.poll() is not None:
@@ -249,32 +224,24 @@ def run(args, processes, work):
     if not all(os.path.exists(path) for path in sockets):
         raise TestFailure("the killed program's socket is gone; nothing left to take over")
     set_primary(session.env, "After a crash")
-    again = start(processes, "after-crash", [first, "--selection"], program_env, work)
+    again = harness.start_process(processes, "after-crash", [first, "--selection"], program_env,
+                                  work)
     restarted = Window(pyatspi, again)
     restarted.wait_for_panes("After a crash", PREFIX + "After a crash")
     hand_over(processes, "show-after-crash", [first], program_env, work)
     if again.poll() is not None:
         raise TestFailure(f"the restarted program ended ({again.returncode})")
-    if len(visible_windows(session.env)) != 2:
-        raise TestFailure(f"windows at the end: {visible_windows(session.env)!r}, not the "
+    if len(main_windows(session.env)) != 2:
+        raise TestFailure(f"windows at the end: {main_windows(session.env)!r}, not the "
                           "restarted one and the other copy's")
     return ("selection handed over and translated in the one window, --to en, empty "
             "selection, two copies side by side, activation, take-over after SIGKILL")
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--bin-dir", required=True, help="folder with the built program")
-    parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
-    args = parser.parse_args()
-    return run_test(TEST_NAME, lambda processes, work: run(args, processes, work),
-                    total_seconds=TOTAL_SECONDS, work_prefix="tranzora-single-test-",
-                    log=log, keep=args.keep,
-                    logs_on_failure=("program.log", "selection.log", "selection-to-en.log",
-                                     "empty-selection.log", "other-copy.log", "show.log",
-                                     "after-crash.log", "show-after-crash.log", "openbox.log",
-                                     "service.log"))
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.main(__doc__, "single instance test", TEST_NAME, run,
+                          total_seconds=TOTAL_SECONDS, work_prefix="tranzora-single-test-",
+                          logs_on_failure=("program.log", "selection.log", "selection-to-en.log",
+                                           "empty-selection.log", "other-copy.log", "show.log",
+                                           "after-crash.log", "show-after-crash.log",
+                                           "openbox.log", "service.log")))

@@ -4,7 +4,7 @@
 """Takes the README's pictures of the main window: one with a light palette, one with a dark.
 
 Each picture comes from a run of the built program on a private X server against the fake
-translation service, as run_program_test.py runs it, after it has translated a sentence typed
+translation service, as harness.py runs it, after it has translated a sentence typed
 into it (by keyboard alone: the pictures need no accessibility bus). The dark run gives the
 program qt6ct's "darker" colour scheme, the way a desktop with a dark theme does:
 QT_QPA_PLATFORMTHEME=qt6ct and a qt6ct.conf in its own configuration folder.
@@ -15,22 +15,18 @@ writes screenshot.png (light) and screenshot-dark.png (dark) into the output fol
 Needs Xvfb, xdotool, ImageMagick's import and qt6ct.
 """
 
-import argparse
 import os
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import run_program_test as harness  # noqa: E402
-from procs import TestFailure, run_test  # noqa: E402
+import harness  # noqa: E402
+from harness import TestFailure  # noqa: E402
 
+TOTAL_SECONDS = 60
 QT6CT_SCHEME = "/usr/share/qt6ct/colors/darker.conf"
 THEMES = {"light": "screenshot.png", "dark": "screenshot-dark.png"}
-
-
-def log(message):
-    print(f"[screenshots] {message}", flush=True)
 
 
 def use_dark_palette(env):
@@ -68,10 +64,9 @@ def shoot(args, theme, processes, work):
     def window():
         if program.poll() is not None:
             raise TestFailure(f"the program ended early with status {program.returncode}")
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid),
-                                "--name", f"^{harness.WINDOW_TITLE}$"],
-                               env=env, capture_output=True, text=True, timeout=10)
-        return found.stdout.split()[0] if found.returncode == 0 and found.stdout else None
+        found = harness.visible_windows(env, "--pid", str(program.pid),
+                                        "--name", f"^{harness.WINDOW_TITLE}$")
+        return found[0] if found else None
 
     window_id = harness.wait_until(f"the window {harness.WINDOW_TITLE!r}", window, 15)
     # The source pane has the focus at start; Alt+T presses Translate.
@@ -92,21 +87,20 @@ def shoot(args, theme, processes, work):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--bin-dir", required=True, help="folder with the built program")
-    parser.add_argument("--out-dir", default=os.path.join(
-        os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs"),
-        help="folder for the pictures (default: the repository's docs)")
-    parser.add_argument("--keep", action="store_true", help="keep the temporary folders")
-    args = parser.parse_args()
+    def add_arguments(parser):
+        parser.add_argument("--out-dir", default=os.path.join(
+            os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs"),
+            help="folder for the pictures (default: the repository's docs)")
+
+    args = harness.parse_arguments(__doc__, "screenshots", add_arguments)
     status = 0
     for theme in THEMES:
-        status |= run_test(f"screenshot_{theme}",
-                           lambda processes, work, theme=theme: shoot(args, theme, processes,
-                                                                      work),
-                           total_seconds=harness.TOTAL_SECONDS,
-                           work_prefix=f"tranzora-screenshot-{theme}-", log=log, keep=args.keep,
-                           logs_on_failure=("program.log", "service.log"))
+        status |= harness.run_test(f"screenshot_{theme}",
+                                   lambda processes, work, theme=theme: shoot(args, theme,
+                                                                              processes, work),
+                                   total_seconds=TOTAL_SECONDS,
+                                   work_prefix=f"tranzora-screenshot-{theme}-", log=harness.log,
+                                   keep=args.keep, logs_on_failure=("program.log", "service.log"))
     return status
 
 
