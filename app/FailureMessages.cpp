@@ -29,6 +29,12 @@ constexpr std::array messages{
             "settings in Options."},
     Message{Failure::Limited, "strServiceLimits",
             "The service is limiting requests from this computer; try again in a few minutes."},
+    Message{Failure::Redirected, "strServiceRedirected",
+            "The translation service sent an unexpected redirect. Try again later; if it keeps "
+            "happening, look for a newer version of the program."},
+    Message{Failure::ResultTooLong, "strResultTooLong",
+            "The service's answer was far longer than the text, so it was neither shown nor "
+            "kept. Try again later."},
     Message{Failure::Blocked, "strServiceBlocked",
             "The translation service is refusing requests from this computer for now, however "
             "the program asks. This lasts from minutes to hours. Wait and try again later, use "

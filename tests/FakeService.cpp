@@ -136,6 +136,11 @@ void FakeService::setToday(const Today &today, std::function<Response(const Requ
     });
 }
 
+FakeService::Response FakeService::Response::hugeTranslation(qint64 bytes)
+{
+    return json(R"({"sentences":[{"trans":")" + QByteArray(qsizetype(bytes), 'x') + R"("}]})");
+}
+
 FakeService::FakeService(QObject *parent) : QObject(parent)
 {
     setResponse(Response::translation({QStringLiteral("ok")}));
@@ -225,11 +230,16 @@ void FakeService::onConnection()
             }
             if (response.delayMs > 0)
                 QTimer::singleShot(response.delayMs, socket,
-                                   [socket, response] { answer(socket, response); });
+                                   [this, socket, response] { answer(socket, response); });
             else
                 answer(socket, response);
         });
     }
+}
+
+void FakeService::write(QTcpSocket *socket, const QByteArray &bytes)
+{
+    *m_bytesSent += socket->write(bytes);
 }
 
 void FakeService::answer(QTcpSocket *socket, const Response &response)
@@ -242,28 +252,60 @@ void FakeService::answer(QTcpSocket *socket, const Response &response)
         "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + response.reason + "\r\n";
     for (const auto &[name, value] : response.headers)
         head += name + ": " + value + "\r\n";
-    if (response.declaredLength >= 0)
+    if (response.endlessChunks)
+        head += "Transfer-Encoding: chunked\r\n";
+    else if (response.declaredLength >= 0)
         head += "Content-Length: " + QByteArray::number(response.declaredLength) + "\r\n";
     else if (!response.keepOpen)
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";
     if (response.cutShort) {
-        socket->write(head + response.body.left(response.body.size() / 2));
+        write(socket, head + response.body.left(response.body.size() / 2));
         socket->disconnectFromHost();
         return;
     }
+    if (response.endlessChunks) {
+        write(socket, head);
+        // Kept a little ahead of the client, so that the answer comes as fast as it reads.
+        static const QByteArray chunk = "10000\r\n" + QByteArray(0x10000, ' ') + "\r\n";
+        const auto more = [this, socket] {
+            while (socket->state() == QAbstractSocket::ConnectedState &&
+                   socket->bytesToWrite() < 4 * chunk.size())
+                write(socket, chunk);
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
+        return;
+    }
+    if (response.dripMs > 0) {
+        write(socket, head);
+        auto *drip = new QTimer(socket);
+        auto next = std::make_shared<qsizetype>(0);
+        connect(drip, &QTimer::timeout, socket, [this, socket, drip, next, response] {
+            if (*next < response.body.size()) {
+                write(socket, response.body.mid((*next)++, 1));
+            } else if (response.keepOpen) {
+                write(socket, " ");
+            } else {
+                drip->stop();
+                socket->disconnectFromHost();
+            }
+        });
+        drip->start(response.dripMs);
+        return;
+    }
     if (response.bodyPauseMs <= 0) {
-        socket->write(head + response.body);
+        write(socket, head + response.body);
         if (!response.keepOpen)
             socket->disconnectFromHost();
         return;
     }
-    socket->write(head);
+    write(socket, head);
     const qsizetype piece =
         (response.body.size() + Response::BodyPieces - 1) / Response::BodyPieces;
     for (int i = 1; i <= Response::BodyPieces; ++i)
-        QTimer::singleShot(i * response.bodyPauseMs, socket, [socket, response, piece, i] {
-            socket->write(response.body.mid((i - 1) * piece, piece));
+        QTimer::singleShot(i * response.bodyPauseMs, socket, [this, socket, response, piece, i] {
+            write(socket, response.body.mid((i - 1) * piece, piece));
             if (i == Response::BodyPieces && !response.keepOpen)
                 socket->disconnectFromHost();
         });

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QList>
@@ -51,6 +52,11 @@ public:
         // Content-Length when 0 or more; otherwise the body's size, or none with keepOpen.
         qint64 declaredLength = -1;
         bool keepOpen = false; // after the body the connection stays open: no end of answer
+        // When above 0: send the head at once, then the body a byte at a time, each after a
+        // pause of this long; with keepOpen, spaces after it, for ever.
+        int dripMs = 0;
+        // A chunked answer that never ends: chunks of spaces as fast as the client takes them.
+        bool endlessChunks = false;
 
         static Response json(const QByteArray &body);
         static Response text(int status, const QByteArray &reason, const QByteArray &body = {});
@@ -60,6 +66,8 @@ public:
         static Response late(int delayMs, const Response &response);
         // A service answer whose "sentences" carry these "trans" values.
         static Response translation(const QStringList &trans);
+        // A translation of this many letters, in an answer hardly longer.
+        static Response hugeTranslation(qint64 bytes);
     };
 
     // The ways the service refuses a client it will not serve.
@@ -106,18 +114,23 @@ public:
     static constexpr int SilentLimitMs = 10000;
     // Whether the service had to end a silent answer: nothing gave up waiting for it.
     bool heldTooLong() const { return m_heldTooLong; }
+    // How many bytes of answers were written to the clients, heads included.
+    qint64 bytesSent() const { return *m_bytesSent; }
 
 signals:
     void requestReceived();
 
 private:
     void onConnection();
-    static void answer(QTcpSocket *socket, const Response &response);
+    void answer(QTcpSocket *socket, const Response &response);
+    void write(QTcpSocket *socket, const QByteArray &bytes);
 
     QTcpServer m_server;
     std::function<Response(const Request &)> m_handler;
     QList<Request> m_requests;
     bool m_heldTooLong = false;
+    // Shared with the timers that go on writing an answer.
+    std::shared_ptr<qint64> m_bytesSent = std::make_shared<qint64>(0);
 };
 
 // A port on 127.0.0.1 where no connection is ever made: its listening socket's queue of

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,6 +45,7 @@ private slots:
     void translates_data();
     void translates();
     void todaysService();
+    void unreadableSettingsSendNothing();
     void checkService_data();
     void checkService();
 
@@ -220,6 +222,24 @@ void TestCommandLine::translates_data()
         << Service::Prefixed << 4 << QByteArray() << QString() << QString()
         << QStringLiteral("'eighty' is not a valid integer value");
 
+    QTest::newRow("longer than the window takes: nothing sent")
+        << QStringList{"--translate"} << QByteArray(100'001, 'a') << none << Service::Identity << 2
+        << QByteArray() << QString() << QString()
+        << QStringLiteral("The source text has 100,001 characters; at most 100,000 can be "
+                          "translated at once.");
+    QTest::newRow("--max-length raises the limit")
+        << QStringList{"--translate", "--max-length", "200000"}
+        << longText(100'500).trimmed().toUtf8() << none << Service::Identity << 0
+        << longText(100'500).trimmed().toUtf8() + '\n'
+        << longText(100'500).trimmed() << enVi << QString();
+    QTest::newRow("--max-length lowers it")
+        << QStringList{"--translate", "--max-length=3", "Hello"} << none << none
+        << Service::Identity << 2 << QByteArray() << QString() << QString()
+        << QStringLiteral("at most 3 can be translated");
+    QTest::newRow("--max-length that is no number: usage")
+        << QStringList{"--translate", "--max-length", "lots", "Hello"} << none << none
+        << Service::Identity << 2 << QByteArray() << QString() << QString()
+        << QStringLiteral("--max-length takes a number of characters above 0, not 'lots'.");
     QTest::newRow("another language: usage")
         << QStringList{"--translate", "--to", "fr", "Bonjour"} << none << none << Service::Prefixed
         << 2 << QByteArray() << QString() << QString() << QStringLiteral("Usage: tranzora");
@@ -367,6 +387,24 @@ void TestCommandLine::todaysService()
     QCOMPARE(result.out, QByteArray());
     QVERIFY2(result.err.contains("refusing requests from this computer"), result.err.constData());
     QCOMPARE(clients(), (QByteArrayList{"gtx", "dict-chrome-ex", "at"}));
+}
+
+// Settings that cannot be read may name a proxy: nothing goes out, directly or otherwise.
+void TestCommandLine::unreadableSettingsSendNothing()
+{
+    const QString settings = m_folder.filePath(QStringLiteral("Tranzora.ini"));
+    QFile::remove(settings);
+    // A folder in its place: unreadable even for root, whom a mode of 000 does not stop.
+    QVERIFY(QDir(m_folder.path()).mkdir(QStringLiteral("Tranzora.ini")));
+    const auto restore = qScopeGuard([&] { QDir(settings).removeRecursively(); });
+    for (const QStringList &args :
+         {QStringList{"--translate", "Hello"}, QStringList{"--check-service"}}) {
+        const Run result = run(args, {});
+        QCOMPARE(result.status, 2);
+        QVERIFY2(result.err.contains("cannot read the settings file " + settings.toUtf8()),
+                 result.err.constData());
+        QCOMPARE(m_service->requests().size(), 0);
+    }
 }
 
 void TestCommandLine::checkService_data()

@@ -417,7 +417,7 @@ void TestRequest::failureKinds_data()
         << QStringLiteral("HTTP/1.1 302 Found");
     QTest::newRow("302 elsewhere")
         << service << false << Response::redirect("http://127.0.0.1:1/translate") << wait
-        << int(Failure::Limited) << QString();
+        << int(Failure::Redirected) << QString();
     QTest::newRow("407") << service << false
                          << statusWithHeader(407, "Proxy Authentication Required",
                                              "Proxy-Authenticate", "Basic realm=\"x\"")

@@ -506,8 +506,9 @@ void TestTranslate::failureExplained_data()
                          << parseFailed << QStringLiteral("strServiceLimits");
     QTest::newRow("redirect to the sorry page")
         << service << sorry << 0 << parseFailed << QStringLiteral("strServiceBlocked");
-    QTest::newRow("redirect elsewhere") << service << Response::redirect("http://127.0.0.1:1/x")
-                                        << 0 << parseFailed << QStringLiteral("strServiceLimits");
+    QTest::newRow("redirect elsewhere")
+        << service << Response::redirect("http://127.0.0.1:1/x") << 0 << parseFailed
+        << QStringLiteral("strServiceRedirected");
     QTest::newRow("time-out") << service << Response::never() << 300 << parseFailed
                               << QStringLiteral("strTimedOut");
     QTest::newRow("404") << service << Response::text(404, "Not Found") << 0 << parseFailed
@@ -519,6 +520,9 @@ void TestTranslate::failureExplained_data()
     huge.keepOpen = true;
     QTest::newRow("answer beyond the size cap")
         << service << huge << 0 << parseFailed << QStringLiteral("strNotATranslation");
+    QTest::newRow("far longer than the text")
+        << service << Response::hugeTranslation(2 * 1024 * 1024 - 200) << 0 << parseFailed
+        << QStringLiteral("strResultTooLong");
     QTest::newRow("hang-up") << service << Response::closeWithoutAnswer() << 0
                              << QString::fromLatin1(Translation::ConnectionClosedText)
                              << QStringLiteral("strConnectionClosed");

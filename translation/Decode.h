@@ -20,11 +20,13 @@ enum class Failure
     ConnectionClosed, // the service hung up without an answer
     NoConnection,     // no network, the host not found, the connection refused
     Proxy,            // the proxy refused the connection or the password
-    Limited,          // the service is too busy (503) or sends the request elsewhere
+    Limited,          // the service is too busy (503)
+    Redirected,       // the service sent the request elsewhere, not to its "Sorry" page
     Blocked,          // the service refuses every client this computer may ask as
     TimedOut,         // no connection, or no answer, within the client's time-out
     ServiceError,     // another error status of the service
     NotATranslation,  // an answer that is no translation
+    ResultTooLong,    // a translation far longer than its text: not shown, not kept
     BadAddress,       // the service address in the settings is not usable
 };
 

@@ -33,10 +33,10 @@ QString statusLine(const QNetworkReply &reply)
     return QStringLiteral("HTTP/1.1 %1 %2").arg(status).arg(reason).trimmed();
 }
 
-HttpError statusError(QNetworkReply &reply, int status)
+HttpError statusError(const QNetworkReply &reply, int status, const QByteArray &body)
 {
     HttpError error(HttpError::Kind::Status, statusLine(reply), status);
-    error.withAnswer(reply.readAll(), reply.rawHeader("Location"));
+    error.withAnswer(body, reply.rawHeader("Location"));
     return error;
 }
 
@@ -196,6 +196,14 @@ HttpClient::Watched HttpClient::watch(QNetworkReply &reply)
     connect(r, &QNetworkReply::readyRead, &idle, alive);
     connect(r, &QNetworkReply::uploadProgress, &idle, alive);
     connect(r, &QNetworkReply::downloadProgress, &idle, alive);
+    // However lively, an answer that drips in never ends without a deadline of its own.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setInterval(m_deadline);
+    connect(&deadline, &QTimer::timeout, r, [r, &watched] {
+        watched.late = true;
+        r->abort();
+    });
 
     // An answer larger than the cap is cut off while it arrives: as soon as its header
     // declares more, or its body has grown beyond it.
@@ -208,15 +216,25 @@ HttpClient::Watched HttpClient::watch(QNetworkReply &reply)
     connect(r, &QNetworkReply::metaDataChanged, r, [r, capSize] {
         capSize(r->header(QNetworkRequest::ContentLengthHeader).toLongLong());
     });
-    // The body stays unread until the end, so what is available is what has arrived.
-    // (downloadProgress would do, but Qt holds it back to one signal in 100 ms.)
-    connect(r, &QNetworkReply::readyRead, r, [r, capSize] { capSize(r->bytesAvailable()); });
+    // The body is taken in as it arrives, through a small read buffer: Qt's network thread
+    // stops reading while that is full, so an answer that never ends costs no more memory
+    // than the cap however fast it comes.
+    r->setReadBufferSize(ReadBufferSize);
+    connect(r, &QNetworkReply::readyRead, r, [r, capSize, &watched] {
+        watched.body += r->readAll();
+        capSize(watched.body.size());
+    });
 
     QEventLoop loop;
     connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!r->isFinished()) {
         idle.start();
+        deadline.start();
         loop.exec();
+    }
+    if (!watched.tooLarge) {
+        watched.body += r->readAll();
+        capSize(watched.body.size());
     }
     return watched;
 }
@@ -227,6 +245,11 @@ QByteArray HttpClient::answerOf(QNetworkReply &reply, const Watched &watched)
     if (watched.timedOut)
         throw HttpError(Kind::TimedOut, watched.sent ? QStringLiteral("Read timed out.")
                                                      : QStringLiteral("Connect timed out."));
+    if (watched.late)
+        throw HttpError(
+            Kind::TimedOut,
+            QStringLiteral("The answer took longer than %1 s.")
+                .arg(std::chrono::duration_cast<std::chrono::seconds>(m_deadline).count()));
     if (m_cancelled || m_aborted)
         throw HttpError(Kind::Cancelled, QString::fromLatin1(CanceledText));
     if (watched.tooLarge)
@@ -249,11 +272,11 @@ QByteArray HttpClient::answerOf(QNetworkReply &reply, const Watched &watched)
     default:
         // An HTTP error status: its line is the message, the error page goes with it.
         if (status != 0)
-            throw statusError(reply, status);
+            throw statusError(reply, status, watched.body);
         throw HttpError(kindOf(reply.error()), reply.errorString());
     }
     // Redirects are errors, as are 1xx answers that end an exchange.
     if (status < 200 || status > 299)
-        throw statusError(reply, status);
-    return reply.readAll();
+        throw statusError(reply, status, watched.body);
+    return watched.body;
 }

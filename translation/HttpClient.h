@@ -78,6 +78,9 @@ public:
     // A request ends with HttpError::Kind::TimedOut when its connection is not made, or
     // nothing more is received, within this time.
     static constexpr std::chrono::milliseconds DefaultTimeout = std::chrono::seconds(30);
+    // A request ends with HttpError::Kind::TimedOut when its whole answer has not come within
+    // this time, however steadily it arrives.
+    static constexpr std::chrono::milliseconds DefaultDeadline = std::chrono::seconds(60);
 
     explicit HttpClient(QObject *parent = nullptr);
     ~HttpClient() override;
@@ -92,6 +95,8 @@ public:
 
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
     std::chrono::milliseconds timeout() const { return m_timeout; }
+    void setDeadline(std::chrono::milliseconds deadline) { m_deadline = deadline; }
+    std::chrono::milliseconds deadline() const { return m_deadline; }
 
     QByteArray get(const QUrl &url);
     QByteArray post(const QUrl &url, const QByteArray &body);
@@ -120,6 +125,8 @@ public:
     // takes seconds per megabyte.
     static constexpr qint64 MaxAnswerSize = 2 * 1024 * 1024;
     static constexpr char CanceledText[] = "Operation canceled";
+    // What Qt's network thread may hold of an answer before the client takes it in.
+    static constexpr qint64 ReadBufferSize = 64 * 1024;
 
 private:
     // How the wait for an answer ended, besides finishing.
@@ -127,12 +134,15 @@ private:
     {
         bool sent = false;     // the request went out
         bool timedOut = false; // nothing came within the time-out
+        bool late = false;     // the whole answer did not come within the deadline
+        QByteArray body;       // what has come of the answer's body
         bool tooLarge = false; // the answer outgrew MaxAnswerSize
     };
 
     QByteArray send(const QByteArray &verb, const QUrl &url, const QByteArray *body);
     QNetworkRequest requestFor(const QUrl &url) const;
-    // Waits for the reply to finish, ending it on a time-out or when it outgrows the cap.
+    // Waits for the reply to finish, ending it on a time-out, at the deadline, or when it
+    // outgrows the cap.
     Watched watch(QNetworkReply &reply);
     // The body of a finished reply, or the HttpError that says how it failed.
     QByteArray answerOf(QNetworkReply &reply, const Watched &watched);
@@ -140,6 +150,7 @@ private:
     QNetworkAccessManager *m_manager;
     HeaderList m_headers;
     std::chrono::milliseconds m_timeout = DefaultTimeout;
+    std::chrono::milliseconds m_deadline = DefaultDeadline;
     QNetworkReply *m_reply = nullptr;
     QEventLoop *m_pause = nullptr;
     int m_lastStatus = 0;

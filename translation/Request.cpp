@@ -140,10 +140,12 @@ Translation::Failure failureOf(const HttpError &error, bool viaProxy)
         break;
     }
     const int status = error.status();
-    // A service too busy answers 503; a redirect that is not to its "Sorry" page (which
-    // refuses the client) is no answer either.
-    if (status == 503 || (status >= 300 && status <= 399))
+    // A service too busy answers 503; it redirects to its "Sorry" page (a refusal of the
+    // client), and anywhere else only by a fault of its own.
+    if (status == 503)
         return Failure::Limited;
+    if (status >= 300 && status <= 399)
+        return Failure::Redirected;
     if (status == 407 || (status == 401 && viaProxy))
         return Failure::Proxy;
     return Failure::ServiceError;
@@ -390,6 +392,11 @@ QStringList splitForPost(const QString &text, qsizetype maxPiece)
     return pieces;
 }
 
+qsizetype maxResultLength(qsizetype sourceLength)
+{
+    return std::min<qsizetype>(4 * sourceLength + 1000, MaxResultLength);
+}
+
 QString trimmedSource(const QString &text)
 {
     qsizetype begin = 0;
@@ -464,11 +471,15 @@ TranslationOutcome TranslateText(HttpClient &http, const QString &serviceUrl, co
     const auto keep = qScopeGuard([&clients] { clients.save(); });
     Exchanges exchanges(http, clients);
 
+    const qsizetype longest = Translation::maxResultLength(whole.size());
+    const auto tooLong = [longest](const TranslationOutcome &outcome) {
+        return outcome.error.isEmpty() && outcome.result.size() > longest;
+    };
     const QStringList pieces = Translation::splitForPost(whole);
     if (pieces.size() <= 1) {
         // Measured before anything is built: the encoded text only follows the rest of the URL.
         const qsizetype textLength = Translation::encodedLength(whole);
-        return outcomeOf(exchanges.ask([&](const QString &client) {
+        const TranslationOutcome outcome = outcomeOf(exchanges.ask([&](const QString &client) {
             const qsizetype getLength =
                 Translation::translationUrl(base, QByteArray(), sl, tl, client).toEncoded().size() +
                 textLength;
@@ -478,6 +489,7 @@ TranslationOutcome TranslateText(HttpClient &http, const QString &serviceUrl, co
             return http.post(Translation::postUrl(base, sl, tl, client),
                              Translation::postBody(whole));
         }));
+        return tooLong(outcome) ? FailedTranslation(Translation::Failure::ResultTooLong) : outcome;
     }
 
     TranslationOutcome joined;
@@ -490,6 +502,9 @@ TranslationOutcome TranslateText(HttpClient &http, const QString &serviceUrl, co
         if (!part.error.isEmpty())
             return FailedTranslation(part.failure);
         joined.result += part.result;
+        // Stopped as soon as it shows: the pieces left would only make it longer.
+        if (tooLong(joined))
+            return FailedTranslation(Translation::Failure::ResultTooLong);
     }
     return joined;
 }

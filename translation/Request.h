@@ -45,6 +45,13 @@ inline constexpr qsizetype MaxPieceLength = 5000;
 // The longest source text (UTF-16 code units) that one Translate takes: 20 full pieces.
 inline constexpr qsizetype MaxSourceLength = 100'000;
 
+// The longest translation taken for a text of this length: a translation between English
+// and Vietnamese is about as long as its text, and one of four times that and more is no
+// translation; whatever the text, no more than MaxResultLength. Laying out a result of
+// megabytes would keep the window from answering for minutes.
+inline constexpr qsizetype MaxResultLength = 2 * 1024 * 1024;
+qsizetype maxResultLength(qsizetype sourceLength);
+
 // GET <base>/translate_a/single?client=gtx&sl=..&tl=..&dt=t&dj=1&ie=UTF-8&oe=UTF-8&q=<text>,
 // with another client name (ServiceClients.h) in place of gtx when given.
 QUrl translationUrl(const QUrl &base, const QByteArray &encodedText, const QString &sl,
@@ -99,6 +106,9 @@ QString RequestTranslation(HttpClient &http, const QString &serviceUrl, const QS
 // U+0000 is left out, as in encodeQueryValue. GET or POST is chosen from the encoded length,
 // before any URL is built. A failed outcome says what failed (TranslationOutcome::failure):
 // the client's failure, the service's status, or an answer that is no translation.
+//
+// A translation longer than maxResultLength of the text fails with Failure::ResultTooLong,
+// with the pieces after the one that made it so not sent.
 //
 // Each request goes to the clients in the order that clients gives: one the service refuses
 // (isBlockedAnswer) goes once to the next; when it refuses all, the outcome is

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/launch/CommandLine.h"
 
+#include "translation/Request.h"
+
 #include <array>
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -32,6 +34,12 @@ struct Parser
                           QStringLiteral("Translate into <language>: en or vi. Without it, the "
                                          "window's direction holds."),
                           QStringLiteral("language")};
+    QCommandLineOption maxLength{
+        QStringLiteral("max-length"),
+        QStringLiteral("With --translate: take a text of up to <characters> characters (the "
+                       "window takes 100000). A long text goes to the service in many "
+                       "requests."),
+        QStringLiteral("characters")};
     QCommandLineOption json{QStringLiteral("json"),
                             QStringLiteral("With --translate: print source, translation, sl and "
                                            "tl as one JSON object.")};
@@ -43,7 +51,7 @@ struct Parser
         parser.setApplicationDescription(
             QStringLiteral("Translates between English and Vietnamese. Without options, opens "
                            "the window, or brings forward the one already open."));
-        parser.addOptions({selection, history, translate, checkService, to, json});
+        parser.addOptions({selection, history, translate, checkService, to, maxLength, json});
         parser.addPositionalArgument(
             QStringLiteral("text"),
             QStringLiteral("With --translate: the text to translate; standard input when it is "
@@ -68,9 +76,9 @@ Options parseCommandLine(const QStringList &arguments)
     if (!p.parser.parse(arguments))
         return invalid(p.parser.errorText());
     if (p.parser.isSet(p.help) || p.parser.isSet(QStringLiteral("help-all")))
-        return {Mode::Help, {}, false, {}, {}};
+        return {Mode::Help, {}, false, {}, 0, {}};
     if (p.parser.isSet(p.version))
-        return {Mode::Version, {}, false, {}, {}};
+        return {Mode::Version, {}, false, {}, 0, {}};
 
     const bool translate = p.parser.isSet(p.translate);
     const bool selection = p.parser.isSet(p.selection);
@@ -90,6 +98,18 @@ Options parseCommandLine(const QStringList &arguments)
     if (int(translate) + int(selection) + int(history) + int(checkService) > 1)
         return invalid(QStringLiteral(
             "--selection, --history, --translate and --check-service exclude each other."));
+    options.maxLength = Translation::MaxSourceLength;
+    if (p.parser.isSet(p.maxLength)) {
+        if (!translate)
+            return invalid(QStringLiteral("--max-length goes with --translate."));
+        bool number = false;
+        const qlonglong value = p.parser.value(p.maxLength).toLongLong(&number);
+        if (!number || value < 1)
+            return invalid(QStringLiteral("--max-length takes a number of characters above 0, "
+                                          "not '%1'.")
+                               .arg(p.parser.value(p.maxLength)));
+        options.maxLength = qsizetype(value);
+    }
     if (translate) {
         options.mode = Mode::Translate;
         return options;

@@ -26,7 +26,10 @@ struct Options
     QString to;        // "en", "vi", or empty for the direction of the settings
     bool json = false; // --translate --json
     QStringList texts; // the TEXT arguments of --translate
-    QString error;     // why the arguments are Invalid
+    // The longest text --translate takes, in UTF-16 code units: the window's limit unless
+    // --max-length raises it.
+    qsizetype maxLength = 0;
+    QString error; // why the arguments are Invalid
 };
 
 // Exit statuses of the command line.

@@ -14,6 +14,8 @@
 #include "translation/ServiceClients.h"
 
 #include <nlohmann/json.hpp>
+#include <QFile>
+#include <QLocale>
 
 namespace Launch {
 
@@ -58,6 +60,16 @@ bool prepare(HttpClient &http, const TParams &params, std::FILE *err)
     return true;
 }
 
+// Why the settings file cannot be read, with the system's reason when it gives one.
+QString unreadableSettings(const QString &settingsFile)
+{
+    QFile file(settingsFile);
+    const QString reason =
+        file.open(QIODevice::ReadOnly) ? QStringLiteral("not a readable file") : file.errorString();
+    return QStringLiteral("cannot read the settings file %1 (%2); nothing was sent.")
+        .arg(settingsFile, reason);
+}
+
 QString verdictOf(const Translation::ClientCheck &check)
 {
     using Verdict = Translation::ClientCheck::Verdict;
@@ -77,7 +89,12 @@ QString verdictOf(const Translation::ClientCheck &check)
 
 int runServiceCheck(std::FILE *out, std::FILE *err)
 {
-    const TParams params = Settings::loadParams(AppPaths::settingsFile());
+    const QString settingsFile = AppPaths::settingsFile();
+    if (IniFile::isUnreadable(settingsFile)) {
+        complain(err, unreadableSettings(settingsFile));
+        return ExitUsage;
+    }
+    const TParams params = Settings::loadParams(settingsFile);
     HttpClient http;
     if (!prepare(http, params, err))
         return ExitNetwork;
@@ -124,6 +141,8 @@ int exitStatusOf(const TranslationOutcome &outcome)
     case Failure::TimedOut:
         return ExitNetwork;
     case Failure::Limited:
+    case Failure::Redirected:
+    case Failure::ResultTooLong:
     case Failure::Blocked:
     case Failure::ServiceError:
     case Failure::NotATranslation:
@@ -133,11 +152,8 @@ int exitStatusOf(const TranslationOutcome &outcome)
     return ExitService;
 }
 
-QString failureLine(const TranslationOutcome &outcome, const Explanation &explanation,
-                    const QString &displayLanguage)
+QString localText(const QString &name, const QString &english, const QString &displayLanguage)
 {
-    if (explanation.name.isEmpty())
-        return outcome.error;
     // Read as it stands: the window's choice of a language (and its writing the choice back)
     // is the window's business.
     const QString folder = AppPaths::executableFolder() + QStringLiteral("Languages/");
@@ -145,12 +161,21 @@ QString failureLine(const TranslationOutcome &outcome, const Explanation &explan
     for (const QString &language : {displayLanguage, QStringLiteral("English")}) {
         if (language.isEmpty() || language.contains(QLatin1Char('/')))
             continue;
-        const QString text = IniFile::readString(folder + language + QStringLiteral(".lng"),
-                                                 section, explanation.name);
+        const QString text =
+            IniFile::readString(folder + language + QStringLiteral(".lng"), section, name);
         if (!text.isEmpty())
             return text;
     }
-    return explanation.english.isEmpty() ? outcome.error : explanation.english;
+    return english;
+}
+
+QString failureLine(const TranslationOutcome &outcome, const Explanation &explanation,
+                    const QString &displayLanguage)
+{
+    if (explanation.name.isEmpty())
+        return outcome.error;
+    const QString text = localText(explanation.name, explanation.english, displayLanguage);
+    return text.isEmpty() ? outcome.error : text;
 }
 
 int runCommandLineTranslation(const Options &options, std::FILE *in, std::FILE *out, std::FILE *err,
@@ -166,8 +191,26 @@ int runCommandLineTranslation(const Options &options, std::FILE *in, std::FILE *
     }
     text = Translation::trimmedSource(text);
 
+    // A settings file that cannot be read may name a proxy: going direct instead would send
+    // the text where the user never meant it to go.
+    const QString settingsFile = AppPaths::settingsFile();
+    if (IniFile::isUnreadable(settingsFile)) {
+        complain(err, unreadableSettings(settingsFile));
+        return ExitUsage;
+    }
     // Read only: the window's start-up writes the display language back, this never does.
-    const TParams params = Settings::loadParams(AppPaths::settingsFile());
+    const TParams params = Settings::loadParams(settingsFile);
+    if (text.size() > options.maxLength) {
+        const QLocale locale;
+        complain(err,
+                 localText(QStringLiteral("strSourceTooLong"),
+                           QStringLiteral("The source text has %1 characters; at most %2 can be "
+                                          "translated at once."),
+                           params.DisplayLanguage)
+                         .arg(locale.toString(text.size()), locale.toString(options.maxLength)) +
+                     QStringLiteral(" (--max-length raises the limit.)"));
+        return ExitUsage;
+    }
     const bool intoVietnamese =
         options.to.isEmpty() ? params.Direction == 0 : options.to == QLatin1String("vi");
     const QString sl = intoVietnamese ? QStringLiteral("en") : QStringLiteral("vi");

@@ -24,8 +24,9 @@ using Explainer = std::function<Explanation(const TranslationOutcome &)>;
 // tranzora --translate: translates TEXT or standard input with the settings of the window's
 // settings file (direction unless --to is given, ServiceURL, proxy), writes the translation
 // and a line feed to out, or one line to err on a failure, and returns the exit status:
-// 0, 2 (arguments), 3 (the service) or 4 (the network). Writes nothing to the settings
-// file. Needs a QCoreApplication, never a display. A text that is blank (nothing but
+// 0, 2 (arguments, a text longer than options.maxLength, a settings file that cannot be
+// read: nothing is sent then), 3 (the service) or 4 (the network). Writes nothing to the
+// settings file. Needs a QCoreApplication, never a display. A text that is blank (nothing but
 // blanks and line breaks) is not sent: the output is empty and the status 0.
 //
 // A failure is explained as the window explains it: explain names the message, which is
@@ -45,6 +46,10 @@ int runServiceCheck(std::FILE *out, std::FILE *err);
 // (no connection, the proxy, a time-out, a hang-up), 3 when the service did (an error status,
 // a limit, an answer that is no translation, an address in the settings that is no service).
 int exitStatusOf(const TranslationOutcome &outcome);
+
+// The main window's message of this name in the display language's file beside the program,
+// else in English's, else english.
+QString localText(const QString &name, const QString &english, const QString &displayLanguage);
 
 // The one line that explains a failed translation on standard error, without its end:
 // the message named by explanation in the display language's file, else its English text,
