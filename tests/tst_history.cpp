@@ -223,6 +223,11 @@ void TestHistory::matchQuery_data()
     QTest::newRow("quotes doubled") << u"say \"hi\""_s << u"\"say\"* \"\"\"hi\"\"\"*"_s;
     QTest::newRow("punctuation alone") << u"?! -- \""_s << QString();
     QTest::newRow("nothing") << u"   "_s << QString();
+    // The index parts words at control characters; a NUL in a quoted term ends SQLite's
+    // reading of the query.
+    QTest::newRow("NUL and controls part words")
+        << u"a\u0000b\u0001c\u007Fd\u0085e"_s << u"\"a\"* \"b\"* \"c\"* \"d\"* \"e\"*"_s;
+    QTest::newRow("NUL alone") << QString(QChar(0)) << QString();
 }
 
 void TestHistory::matchQuery()
@@ -404,6 +409,8 @@ void TestHistory::search_data()
         << u"  "_s << false
         << QStringList{u"hello again"_s, u"đường phố"_s, u"Tiếng Việt"_s, u"Hello world"_s};
     QTest::newRow("no match") << u"zebra"_s << false << QStringList();
+    QTest::newRow("a NUL between words")
+        << u"hello\u0000wor"_s << false << QStringList{u"Hello world"_s};
     QTest::newRow("punctuation") << u"\"*)("_s << false
                                  << QStringList{u"hello again"_s, u"đường phố"_s, u"Tiếng Việt"_s,
                                                 u"Hello world"_s};

@@ -67,10 +67,15 @@ QString fold(const QString &text)
 
 QString matchQuery(const QString &typed)
 {
+    // Control characters part words in the index, as blanks do; in the query they would be
+    // read as part of a term, and a NUL would end SQLite's reading of it.
+    QString text = fold(typed);
+    for (QChar &c : text)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
     QStringList terms;
     // simplified() parts words at every kind of blank: tabs, line breaks, no-break spaces.
-    for (const QString &word :
-         fold(typed).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString &word : text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         bool searchable = false;
         for (const QChar c : word)
             searchable = searchable || c.isSurrogate() || isWordCharacter(c.unicode());
