@@ -8,6 +8,7 @@
 #include "translation/ServiceClients.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -32,6 +33,18 @@ enum class Service
     Refused,   // nothing listens on the port
 };
 
+// The peak resident memory (VmHWM) in a /proc/<pid>/status file, in KiB; 0 once it is gone.
+qint64 peakMemoryKiB(const QString &statusFile)
+{
+    QFile file(statusFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Service)
@@ -46,6 +59,8 @@ private slots:
     void translates();
     void todaysService();
     void unreadableSettingsSendNothing();
+    void hostileServiceCostsLittle_data();
+    void hostileServiceCostsLittle();
     void checkService_data();
     void checkService();
 
@@ -55,6 +70,8 @@ private:
         int status = -1;
         QByteArray out;
         QByteArray err;
+        qint64 peakKiB = 0; // the most memory the process held, as last seen in /proc
+        qint64 milliseconds = 0;
     };
     Run run(const QStringList &args, const QByteArray &input);
     void writeSettings(const QByteArray &general, const QByteArray &connection);
@@ -110,14 +127,22 @@ TestCommandLine::Run TestCommandLine::run(const QStringList &args, const QByteAr
     Run result;
     if (!process.waitForStarted(30000))
         return result;
+    QElapsedTimer clock;
+    clock.start();
     process.write(input);
     process.closeWriteChannel();
     // The fake service answers from this thread's event loop.
-    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 120000)) {
+    const QString status = QStringLiteral("/proc/%1/status").arg(process.processId());
+    const auto finished = [&] {
+        result.peakKiB = std::max(result.peakKiB, peakMemoryKiB(status));
+        return process.state() == QProcess::NotRunning;
+    };
+    if (!QTest::qWaitFor(finished, 120000)) {
         process.kill();
         process.waitForFinished();
         return result;
     }
+    result.milliseconds = clock.elapsed();
     if (process.exitStatus() == QProcess::NormalExit)
         result.status = process.exitCode();
     result.out = process.readAllStandardOutput();
@@ -405,6 +430,46 @@ void TestCommandLine::unreadableSettingsSendNothing()
                  result.err.constData());
         QCOMPARE(m_service->requests().size(), 0);
     }
+}
+
+void TestCommandLine::hostileServiceCostsLittle_data()
+{
+    QTest::addColumn<Response>("response");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("errHas");
+
+    Response endless = Response::json({});
+    endless.endlessChunks = true;
+    QTest::newRow("chunks without end")
+        << endless << 5 << QStringLiteral("The service's answer was not a translation.");
+    QTest::newRow("2 MiB for each piece of 100,000 characters")
+        << Response::hugeTranslation(2 * 1024 * 1024 - 200) << 100'000
+        << QStringLiteral("far longer than the text");
+}
+
+// What a hostile service sends ends in a failure at once, and the program holds little of it:
+// no more than a plain translation does, and a few MiB.
+void TestCommandLine::hostileServiceCostsLittle()
+{
+    QFETCH(Response, response);
+    QFETCH(int, length);
+    QFETCH(QString, errHas);
+
+    writeSettings({}, "ServiceURL=" + m_service->baseUrl().toUtf8() + "\r\n");
+    const Run plain = run({QStringLiteral("--translate"), QStringLiteral("Hello")}, {});
+    QCOMPARE(plain.status, 0);
+    m_service->clearRequests();
+
+    m_service->setResponse(response);
+    const Run result = run({QStringLiteral("--translate")}, longText(length).toUtf8());
+    qInfo("%lld ms, peak memory %lld KiB (a plain translation: %lld KiB), %lld bytes sent",
+          result.milliseconds, result.peakKiB, plain.peakKiB, m_service->bytesSent());
+    QCOMPARE(result.status, 3);
+    QVERIFY2(QString::fromUtf8(result.err).contains(errHas), result.err.constData());
+    QCOMPARE(m_service->requests().size(), 1);
+    QVERIFY2(plain.peakKiB > 0 && result.peakKiB - plain.peakKiB < 32 * 1024,
+             qPrintable(QStringLiteral("%1 KiB").arg(result.peakKiB)));
+    QVERIFY2(result.milliseconds < 30'000, qPrintable(QString::number(result.milliseconds)));
 }
 
 void TestCommandLine::checkService_data()

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMovie>
 #include <QPushButton>
@@ -57,6 +58,7 @@ private slots:
     void failureExplained();
     void failureExplainedInTheDisplayLanguage();
     void todaysService();
+    void hugeAnswerLeavesTheWindowAnswering();
     void escapeCancels();
     void busyWindowDropsInput();
     void noAutomaticPasteWhileTranslating();
@@ -588,6 +590,34 @@ void TestTranslate::todaysService()
     QCOMPARE(e2()->GetText(), QString::fromLatin1(Translation::ParseFailedText) + u"\r\n"_s +
                                   msg("strServiceBlocked"));
     QCOMPARE(clients(), (QByteArrayList{"gtx", "dict-chrome-ex", "at"}));
+}
+
+// 2 MiB for each piece of the longest text: the window goes on answering, says why no
+// translation shows, and asks no further piece.
+void TestTranslate::hugeAnswerLeavesTheWindowAnswering()
+{
+    m_service->setResponse(Response::hugeTranslation(2 * 1024 * 1024 - 200));
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticks;
+    connect(&ticks, &QTimer::timeout, this,
+            [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    sinceTick.start();
+    ticks.start(20);
+    QElapsedTimer clock;
+    clock.start();
+    translate(u"Một câu tiếng Việt. "_s.repeated(5000)); // 100,000 characters
+    const qint64 elapsed = clock.elapsed();
+    longestGap = std::max(longestGap, sinceTick.elapsed());
+    ticks.stop();
+    qInfo("%lld ms in all, the event loop waited at most %lld ms", elapsed, longestGap);
+
+    QCOMPARE(e2()->GetText(), QString::fromLatin1(Translation::ParseFailedText) + u"\r\n"_s +
+                                  msg("strResultTooLong"));
+    QCOMPARE(m_service->requests().size(), 1);
+    // Generous bounds: laying out such a result took the window 24 minutes.
+    QVERIFY2(longestGap < 5000, qPrintable(QString::number(longestGap)));
+    QVERIFY2(elapsed < 20'000, qPrintable(QString::number(elapsed)));
 }
 
 void TestTranslate::escapeCancels()
