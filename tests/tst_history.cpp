@@ -353,6 +353,7 @@ void TestHistory::textsReadBackAsWritten_data()
     QTest::newRow("emoji") << u"👍🏽 🇻🇳"_s << QString();
     QTest::newRow("NUL inside") << u"a"_s + QChar(0) + u"b"_s << QString();
     QTest::newRow("long") << QString(5000, u'ă') << QString();
+    QTest::newRow("null, as empty") << QString() << u""_s;
     // As the request sends them.
     QTest::newRow("lone high surrogate") << u"a"_s + QChar(0xD83D) + u"b"_s << u"a\uFFFDb"_s;
     QTest::newRow("lone low surrogate last") << u"a"_s + QChar(0xDC00) << u"a\uFFFD"_s;

@@ -29,9 +29,12 @@ int normalDirection(int direction)
 
 // The text with each lone surrogate as U+FFFD, as the request sends it: SQLite would read a
 // lone high surrogate together with the character after it as one character, and keep a
-// text other than the one shown. Every text is made so where it enters the store.
+// text other than the one shown. Every text is made so where it enters the store. A null
+// text is an empty one: Qt would bind it as NULL, which no column takes.
 QString wellFormed(const QString &text)
 {
+    if (text.isNull())
+        return QStringLiteral("");
     if (text.isValidUtf16())
         return text;
     // Stateless: a high surrogate at the end is replaced too, not kept for a next piece.
