@@ -373,6 +373,7 @@ void TfrmMain::FormCreate(QObject *)
     notice->setObjectName(QStringLiteral("BarPanel"));
     ui->Bar->addWidget(notice, 1);
     SettingsFile = AppPaths::settingsFile();
+    FileDialog::keepFolderIn(SettingsFile);
     ResolveLanguageFile();
     ApplyLanguageFile();
 }
@@ -456,7 +457,7 @@ QString TfrmMain::msg(const char *name) const
 
 void TfrmMain::ResolveLanguageFile()
 {
-    DisplayLanguage::resolve(SettingsFile);
+    LanguageFile = DisplayLanguage::resolve(SettingsFile);
 }
 
 void TfrmMain::ApplyLanguageFile()
@@ -471,7 +472,7 @@ void TfrmMain::ApplyLanguageFile()
     ui->E1->setAccessibleName(msg("strSourceText"));
     ui->e2->setAccessibleName(msg("strTranslation"));
     nameButtonsForScreenReaders();
-    m_history->applyLanguageFile();
+    m_history->applyLanguageFile(LanguageFile);
     ArrangeLanguageLabels();
 }
 
@@ -488,8 +489,7 @@ void TfrmMain::ShowDirection()
 void TfrmMain::rbEngToChnClick(QObject *)
 {
     Params.Direction = ui->rbEngToChn->isChecked() ? 0 : 1;
-    WriteIniInteger(SettingsFile, QStringLiteral("General"), QStringLiteral("Direction"),
-                    Params.Direction);
+    Settings::writeInteger(SettingsFile, Settings::Keys::Direction, Params.Direction);
     ShowDirection();
     ArrangeLanguageLabels();
 }

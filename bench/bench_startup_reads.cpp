@@ -46,11 +46,11 @@ QByteArray settingsWithJunk(qint64 junkBytes)
 
 void startReads(const QString &settings)
 {
-    DisplayLanguage::resolve(settings);
+    const QString languageFile = DisplayLanguage::resolve(settings);
     benchmark::DoNotOptimize(Settings::loadParams(settings));
-    g_window->smlFormLangRes1->setLangFileName(LanguageFile);
-    g_window->smlMsgLangRes1->setLangFileName(LanguageFile);
-    g_window->smlMenuLangRes1->setLangFileName(LanguageFile);
+    g_window->smlFormLangRes1->setLangFileName(languageFile);
+    g_window->smlMsgLangRes1->setLangFileName(languageFile);
+    g_window->smlMenuLangRes1->setLangFileName(languageFile);
 }
 
 void freshStart(benchmark::State &state, const QString *settings)

@@ -4,7 +4,7 @@
 
 #include "app/base/ErrorReport.h"
 #include "app/core/Maker.h"
-#include "localization/DisplayLanguage.h"
+#include "app/settings/Settings.h"
 #include "localization/SMLFormLangRes.h"
 #include "localization/SMLMsgLangRes.h"
 #include "localization/WindowLocalizers.h"

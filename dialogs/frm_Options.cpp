@@ -4,7 +4,7 @@
 
 #include "app/base/DialogSeams.h"
 #include "app/base/ErrorReport.h"
-#include "app/history/HistoryOptions.h"
+#include "app/settings/HistoryOptions.h"
 #include "app/settings/IniFile.h"
 #include "app/settings/Settings.h"
 #include "localization/DisplayLanguage.h"
@@ -177,7 +177,7 @@ void TfrmOptions::FormCreate(QObject *sender)
     TfrmRoot::FormCreate(sender);
     ui->PageControl1->setCurrentIndex(0);
     fillLanguageList();
-    DisplayLanguage::resolve(SettingsFile);
+    LanguageFile = DisplayLanguage::resolve(SettingsFile);
     ApplyLanguageFile();
 }
 
@@ -303,23 +303,22 @@ void TfrmOptions::cmbLangChange(QObject *)
     if (!textsCanBeKept())
         return;
     SaveSettings();
-    DisplayLanguage::resolve(SettingsFile);
+    LanguageFile = DisplayLanguage::resolve(SettingsFile);
     ApplyLanguageFile();
 }
 
 void TfrmOptions::SaveSettings()
 {
-    const QString general = QStringLiteral("General");
-    const QString connection = QStringLiteral("Connection");
-    WriteIniInteger(SettingsFile, general, QStringLiteral("Translator"), 0);
-    WriteIniBool(SettingsFile, general, QStringLiteral("AutoPaste"), ui->chkAutoPaste->isChecked());
-    WriteIniBool(SettingsFile, general, QStringLiteral("AutoCopy"), ui->chkAutoCopy->isChecked());
-    WriteIniString(SettingsFile, general, QStringLiteral("DisplayLanguage"), chosenLanguage());
-    WriteIniBool(SettingsFile, connection, QStringLiteral("NoProxy"), ui->rbNoProxy->isChecked());
-    WriteIniString(SettingsFile, connection, QStringLiteral("Address"), ui->edtAddress->text());
-    WriteIniString(SettingsFile, connection, QStringLiteral("Port"), portToSave());
-    WriteIniString(SettingsFile, connection, QStringLiteral("UserName"), ui->edtUserName->text());
-    Settings::writeProxyPassword(SettingsFile, ui->edtPassword->text());
+    using namespace Settings;
+    writeInteger(SettingsFile, Keys::Translator, 0);
+    writeSwitch(SettingsFile, Keys::AutoPaste, ui->chkAutoPaste->isChecked());
+    writeSwitch(SettingsFile, Keys::AutoCopy, ui->chkAutoCopy->isChecked());
+    writeText(SettingsFile, Keys::DisplayLanguage, chosenLanguage());
+    writeSwitch(SettingsFile, Keys::NoProxy, ui->rbNoProxy->isChecked());
+    writeText(SettingsFile, Keys::Address, ui->edtAddress->text());
+    writeText(SettingsFile, Keys::Port, portToSave());
+    writeText(SettingsFile, Keys::UserName, ui->edtUserName->text());
+    writeProxyPassword(SettingsFile, ui->edtPassword->text());
     saveHistoryOptions();
 }
 

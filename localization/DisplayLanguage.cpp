@@ -11,8 +11,6 @@
 #include <QFileInfo>
 #include <QLocale>
 
-QString LanguageFile;
-
 namespace {
 
 std::function<QString(LocaleItem)> g_localeAnswer;
@@ -85,14 +83,13 @@ bool isLanguageName(const QString &name)
            !name.contains(u'\n') && !name.contains(u'\r');
 }
 
-void resolve(const QString &settingsFile)
+QString resolve(const QString &settingsFile)
 {
-    const QString general = QStringLiteral("General");
-    const QString key = QStringLiteral("DisplayLanguage");
+    const Settings::Key &key = Settings::Keys::DisplayLanguage;
     // Rewriting a file that cannot be read would lose it, so nothing is written back to one;
     // the start says once that it cannot be read.
     const bool writeBack = !IniFile::isUnreadable(settingsFile);
-    QString name = ReadIniString(settingsFile, general, key);
+    QString name = Settings::readText(settingsFile, key);
     if (name.isEmpty()) {
         const QString code = SystemLocaleInfo(LocaleItem::AbbreviatedLanguageName);
         if (code == QLatin1String("CHS"))
@@ -102,16 +99,16 @@ void resolve(const QString &settingsFile)
         else
             name = QStringLiteral("English");
         if (writeBack)
-            WriteIniString(settingsFile, general, key, name);
+            Settings::writeText(settingsFile, key, name);
     }
-    LanguageFile = relativeFileFor(name);
     // The localizers read beside the executable, so that is where the file must be; the
     // current folder is wherever the program happened to be started from.
-    if (!isLanguageName(name) || !QFileInfo::exists(AppPaths::executableFolder() + LanguageFile)) {
-        LanguageFile = relativeFileFor(QStringLiteral("English"));
-        if (writeBack)
-            WriteIniString(settingsFile, general, key, QStringLiteral("English"));
-    }
+    if (isLanguageName(name) &&
+        QFileInfo::exists(AppPaths::executableFolder() + relativeFileFor(name)))
+        return relativeFileFor(name);
+    if (writeBack)
+        Settings::writeText(settingsFile, key, QStringLiteral("English"));
+    return relativeFileFor(QStringLiteral("English"));
 }
 
 QStringList list()

@@ -6,9 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-// The active language file, relative to the executable's folder: "./Languages/<name>.lng".
-extern QString LanguageFile;
-
 // The locale items the program asks for.
 enum class LocaleItem
 {
@@ -22,12 +19,13 @@ void setSystemLocaleInfoForTesting(std::function<QString(LocaleItem)> answer);
 
 namespace DisplayLanguage {
 
-// Chooses the display language from "General"/"DisplayLanguage" of the settings file (or,
-// when that is empty, from the system locale, writing the choice back), sets LanguageFile,
-// and falls back to English (writing "English" back) when the chosen file is missing or the
-// name is no language name. Existence is tested beside the executable, where the localizers
-// read. A settings file that cannot be read is not written to.
-void resolve(const QString &settingsFile);
+// Chooses the display language from Settings::Keys::DisplayLanguage of the settings file (or,
+// when that is empty, from the system locale, writing the choice back) and returns its
+// language file, relative to the executable's folder ("./Languages/<name>.lng"); falls back to
+// English (writing "English" back) when the chosen file is missing or the name is no language
+// name. Existence is tested beside the executable, where the localizers read. A settings file
+// that cannot be read is not written to.
+QString resolve(const QString &settingsFile);
 
 // Whether name can name a language: a file name in the Languages folder, never a path. No
 // "/", "\\", "..", NUL or line break, and not empty or blank.

@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/base/ProgramFont.h"
 #include "app/base/Theme.h"
-#include "app/base/WindowPlacement.h"
 #include "app/frm_Main.h"
 #include "app/settings/Settings.h"
 #include "dialogs/frm_About.h"
@@ -876,7 +875,7 @@ void TestAppearance::placementSavedOnClose()
         QTRY_COMPARE(main.isMaximized(), maximized);
         QVERIFY(main.close());
     }
-    const QString section = QLatin1String(WindowPlacement::Section);
+    const QString section = QStringLiteral("Window");
     QCOMPARE(ReadIniInteger(settingsPath(), section, QStringLiteral("Left")), place.x());
     QCOMPARE(ReadIniInteger(settingsPath(), section, QStringLiteral("Top")), place.y());
     QCOMPARE(ReadIniInteger(settingsPath(), section, QStringLiteral("Width")), place.width());

@@ -100,9 +100,7 @@ void TestDisplayLanguage::resolve()
                        stored);
     setSystemLocaleInfoForTesting([locale](LocaleItem) { return locale; });
 
-    DisplayLanguage::resolve(settings);
-
-    QCOMPARE(LanguageFile, languageFile);
+    QCOMPARE(DisplayLanguage::resolve(settings), languageFile);
     QCOMPARE(ReadIniString(settings, QStringLiteral("General"), QStringLiteral("DisplayLanguage")),
              written);
 }
@@ -123,15 +121,13 @@ void TestDisplayLanguage::existenceIsTestedBesideTheExecutable()
 
     WriteIniString(settings, QStringLiteral("General"), QStringLiteral("DisplayLanguage"),
                    QStringLiteral("Vietnamese"));
-    DisplayLanguage::resolve(settings);
-    QCOMPARE(LanguageFile, QStringLiteral("./Languages/Vietnamese.lng"));
+    QCOMPARE(DisplayLanguage::resolve(settings), QStringLiteral("./Languages/Vietnamese.lng"));
     QCOMPARE(ReadIniString(settings, QStringLiteral("General"), QStringLiteral("DisplayLanguage")),
              QStringLiteral("Vietnamese"));
 
     WriteIniString(settings, QStringLiteral("General"), QStringLiteral("DisplayLanguage"),
                    QStringLiteral("Klingon"));
-    DisplayLanguage::resolve(settings);
-    QCOMPARE(LanguageFile, QStringLiteral("./Languages/English.lng"));
+    QCOMPARE(DisplayLanguage::resolve(settings), QStringLiteral("./Languages/English.lng"));
 }
 
 // A display language names a file in the Languages folder, never a path: a stored name that
@@ -178,9 +174,7 @@ void TestDisplayLanguage::nameThatIsNoFileName()
     file.write("[General]\nDisplayLanguage=" + stored + '\n');
     file.close();
 
-    DisplayLanguage::resolve(settings);
-
-    QCOMPARE(LanguageFile, QStringLiteral("./Languages/English.lng"));
+    QCOMPARE(DisplayLanguage::resolve(settings), QStringLiteral("./Languages/English.lng"));
     QCOMPARE(ReadIniString(settings, QStringLiteral("General"), QStringLiteral("DisplayLanguage")),
              QStringLiteral("English"));
 }

@@ -3,9 +3,10 @@
 #include "app/core/Error.h"
 #include "app/history/Folding.h"
 #include "app/history/HistoryExport.h"
-#include "app/history/HistoryOptions.h"
+#include "app/history/HistoryFile.h"
 #include "app/history/HistoryStore.h"
 #include "app/settings/AppPaths.h"
+#include "app/settings/HistoryOptions.h"
 #include "app/settings/Settings.h"
 #include "TestFiles.h"
 

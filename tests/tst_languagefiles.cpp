@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/frm_Main.h"
 #include "app/historywindow/frm_History.h"
+#include "app/settings/Settings.h"
 #include "dialogs/frm_About.h"
 #include "dialogs/frm_Options.h"
 #include "localization/SMLLangRes.h"
@@ -61,7 +62,7 @@ QList<std::function<std::unique_ptr<TfrmRoot>(TfrmMain &)>> windows()
         [](TfrmMain &) { return std::make_unique<TfrmMain>(); },
         [](TfrmMain &main) { return std::make_unique<TfrmOptions>(&main); },
         [](TfrmMain &) { return std::make_unique<TfrmAbout>(); },
-        [](TfrmMain &main) { return std::make_unique<TfrmHistory>(nullptr, &main); },
+        [](TfrmMain &main) { return std::make_unique<TfrmHistory>(nullptr, LanguageFile, &main); },
     };
 }
 

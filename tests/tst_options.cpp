@@ -84,6 +84,9 @@ private:
     static Keys keys(const QStringList &lines);
     QString languageText(const QString &language, const char *section, const char *key) const;
     QStringList takeMessages() { return std::exchange(m_messages, {}); }
+    // Each way the dialog saves: "ok" presses OK, "close" the close box, "pick" picks another
+    // language in the list.
+    void saveBy(const QString &how);
 
     // The settings file, Params as the main window loaded it, the main window and the dialog,
     // shown and active.
@@ -580,6 +583,16 @@ void TestOptions::pickingALanguage()
     QCOMPARE(m_main->findChild<QPushButton *>(QStringLiteral("btnTranslate"))->text(), mainCaption);
 }
 
+void TestOptions::saveBy(const QString &how)
+{
+    if (how == QLatin1String("ok"))
+        QTest::mouseClick(child<QPushButton>("btnOk"), Qt::LeftButton);
+    else if (how == QLatin1String("close"))
+        m_options->close();
+    else
+        QTest::keyClicks(child<QComboBox>("cmbLang"), QStringLiteral("V"));
+}
+
 void TestOptions::failedSave_data()
 {
     QTest::addColumn<QString>("how");
@@ -598,12 +611,7 @@ void TestOptions::failedSave()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     SettingsFile = m_dir->filePath(QStringLiteral("blocker/Tranzora.ini"));
 
-    if (how == QLatin1String("ok"))
-        QTest::mouseClick(child<QPushButton>("btnOk"), Qt::LeftButton);
-    else if (how == QLatin1String("close"))
-        m_options->close();
-    else
-        QTest::keyClicks(child<QComboBox>("cmbLang"), QStringLiteral("V"));
+    saveBy(how);
 
     QCOMPARE(takeMessages(), QStringList{QStringLiteral("Unable to write to ") + SettingsFile});
     QVERIFY(m_options->isVisible());
@@ -683,12 +691,7 @@ void TestOptions::textsThatCannotBeKept()
     child<QCheckBox>("chkAutoPaste")->setFocus();
     const QByteArray before = settingsBytes();
 
-    if (how == QLatin1String("ok"))
-        QTest::mouseClick(child<QPushButton>("btnOk"), Qt::LeftButton);
-    else if (how == QLatin1String("close"))
-        m_options->close();
-    else
-        QTest::keyClicks(child<QComboBox>("cmbLang"), QStringLiteral("V"));
+    saveBy(how);
 
     QCOMPARE(takeMessages(), QStringList{message});
     QVERIFY(m_options->isVisible());

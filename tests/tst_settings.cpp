@@ -98,6 +98,8 @@ private slots:
     void loadParamsFromFile();
     void noProxy_data();
     void noProxy();
+    void typedReads_data();
+    void typedReads();
 
     void writes_data();
     void writes();
@@ -419,18 +421,16 @@ void TestSettings::loadParamsFromFile()
                                "UserName=me\r\n"
                                "Password=a=b c\r\n"
                                "ServiceURL=http://127.0.0.1:8080\r\n"_ba));
-    TParams expected;
-    expected.Direction = 2;
-    expected.AutoPaste = true;
-    expected.AutoCopy = false;
-    expected.DisplayLanguage = u"Tiếng Việt"_s;
-    expected.NoProxy = false;
-    expected.Address = u"proxy.example"_s;
-    expected.Port = u"3128"_s;
-    expected.UserName = u"me"_s;
-    expected.Password = u"a=b c"_s;
-    expected.ServiceURL = u"http://127.0.0.1:8080"_s;
-    compareParams(Settings::loadParams(m_file), expected);
+    compareParams(Settings::loadParams(m_file), {.Direction = 2,
+                                                 .AutoPaste = true,
+                                                 .AutoCopy = false,
+                                                 .DisplayLanguage = u"Tiếng Việt"_s,
+                                                 .NoProxy = false,
+                                                 .Address = u"proxy.example"_s,
+                                                 .Port = u"3128"_s,
+                                                 .UserName = u"me"_s,
+                                                 .Password = u"a=b c"_s,
+                                                 .ServiceURL = u"http://127.0.0.1:8080"_s});
 }
 
 void TestSettings::noProxy_data()
@@ -454,6 +454,49 @@ void TestSettings::noProxy()
 
     QVERIFY(writeBytes(m_file, "[Connection]\nAddress=proxy\n" + line));
     QCOMPARE(Settings::loadParams(m_file).NoProxy, noProxy);
+}
+
+// The reads through the table of keys give a key's default where it is missing, empty or no
+// number; readNumber gives nothing then.
+void TestSettings::typedReads_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("keep");       // readSwitch, KeepHistory
+    QTest::addColumn<bool>("autoCopy");   // readSwitch, AutoCopy
+    QTest::addColumn<int>("direction");   // readInteger, Direction
+    QTest::addColumn<QVariant>("width");  // readNumber, WindowWidth: invalid for nothing
+    QTest::addColumn<QString>("noProxy"); // readText, NoProxy
+
+    QTest::newRow("missing") << QByteArray() << true << false << 0 << QVariant() << "1";
+    QTest::newRow("empty") << "[General]\nDirection=\nAutoCopy=\n[History]\nKeep=\n"
+                              "[Window]\nWidth=\n[Connection]\nNoProxy=\n"_ba
+                           << true << false << 0 << QVariant() << "1";
+    QTest::newRow("no numbers") << "[General]\nDirection=x\nAutoCopy=true\n[History]\nKeep=true\n"
+                                   "[Window]\nWidth=wide\n[Connection]\nNoProxy=true\n"_ba
+                                << true << false << 0 << QVariant() << "true";
+    QTest::newRow("numbers") << "[General]\nDirection=-3\nAutoCopy=0x1\n[History]\nKeep=0\n"
+                                "[Window]\nWidth=640\n[Connection]\nNoProxy=0\n"_ba
+                             << false << true << -3 << QVariant(640) << "0";
+}
+
+void TestSettings::typedReads()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, keep);
+    QFETCH(bool, autoCopy);
+    QFETCH(int, direction);
+    QFETCH(QVariant, width);
+    QFETCH(QString, noProxy);
+
+    if (!text.isNull())
+        QVERIFY(writeBytes(m_file, text));
+    using namespace Settings;
+    QCOMPARE(readSwitch(m_file, Keys::KeepHistory), keep);
+    QCOMPARE(readSwitch(m_file, Keys::AutoCopy), autoCopy);
+    QCOMPARE(readInteger(m_file, Keys::Direction), direction);
+    const std::optional<int32_t> number = readNumber(m_file, Keys::WindowWidth);
+    QCOMPARE(number ? QVariant(*number) : QVariant(), width);
+    QCOMPARE(readText(m_file, Keys::NoProxy), noProxy);
 }
 
 // Whole-file comparisons: every line the write does not own must come back byte for byte.
@@ -676,16 +719,14 @@ void TestSettings::helpersRoundTrip()
                                 "Password=a=b c\n"
                                 "ServiceURL=http://127.0.0.1:1\n"_ba);
 
-    TParams expected;
-    expected.Direction = INT_MIN;
-    expected.AutoPaste = true;
-    expected.DisplayLanguage = u"Tiếng Việt"_s;
-    expected.Address = u"127.0.0.1"_s;
-    expected.Port = u"3128"_s;
-    expected.UserName = u"me"_s;
-    expected.Password = u"a=b c"_s;
-    expected.ServiceURL = u"http://127.0.0.1:1"_s;
-    compareParams(Settings::loadParams(m_file), expected);
+    compareParams(Settings::loadParams(m_file), {.Direction = INT_MIN,
+                                                 .AutoPaste = true,
+                                                 .DisplayLanguage = u"Tiếng Việt"_s,
+                                                 .Address = u"127.0.0.1"_s,
+                                                 .Port = u"3128"_s,
+                                                 .UserName = u"me"_s,
+                                                 .Password = u"a=b c"_s,
+                                                 .ServiceURL = u"http://127.0.0.1:1"_s});
 }
 
 // Failures that hold for root as well, who may write anywhere.

@@ -59,16 +59,10 @@ FileDialog::Request &lastAsked()
     return request;
 }
 
-const QString &general()
+QString &settingsFile()
 {
-    static const QString name = QStringLiteral("General");
-    return name;
-}
-
-const QString &lastFolderKey()
-{
-    static const QString name = QStringLiteral("LastFolder");
-    return name;
+    static QString file;
+    return file;
 }
 
 void rememberFolderOf(const QString &fileName)
@@ -76,10 +70,10 @@ void rememberFolderOf(const QString &fileName)
     if (fileName.isEmpty())
         return;
     folderOfThisRun() = QFileInfo(fileName).absolutePath();
-    if (SettingsFile.isEmpty())
+    if (settingsFile().isEmpty())
         return;
     try {
-        WriteIniString(SettingsFile, general(), lastFolderKey(), folderOfThisRun());
+        Settings::writeText(settingsFile(), Settings::Keys::LastFolder, folderOfThisRun());
     } catch (const TzError &) {
         // The folder is a convenience; the settings store reports its own failures elsewhere.
     }
@@ -148,12 +142,18 @@ void setNextFileName(const QString &fileName)
     nextFileName() = fileName;
 }
 
+void keepFolderIn(const QString &fileName)
+{
+    settingsFile() = fileName;
+}
+
 QString startFolder()
 {
     for (const QString &folder :
-         {folderOfThisRun(), SettingsFile.isEmpty()
-                                 ? QString()
-                                 : ReadIniString(SettingsFile, general(), lastFolderKey())}) {
+         {folderOfThisRun(),
+          settingsFile().isEmpty()
+              ? QString()
+              : Settings::readText(settingsFile(), Settings::Keys::LastFolder)}) {
         if (!folder.isEmpty() && QFileInfo(folder).isDir())
             return folder;
     }

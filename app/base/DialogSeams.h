@@ -26,11 +26,14 @@ QString getSaveFileName(QWidget *parent, const QString &caption, const QString &
 void setNextFileName(const QString &fileName);
 
 // Where a dialog asked with an empty dir starts: the folder of the file chosen last, while
-// it exists; before any choice, the one kept in the settings file ("General"/"LastFolder"),
+// it exists; before any choice, the one kept in the settings file (Settings::Keys::LastFolder),
 // else the user's home folder. Each chosen file's folder becomes the new start, also when a
 // test answered, and is kept in the settings file when one is set (a failed write is let go:
 // the folder is only a convenience).
 QString startFolder();
+// The settings file that keeps the folder from one run to the next; empty for none, as before
+// the first call.
+void keepFolderIn(const QString &settingsFile);
 // What the last call asked with (the folder after the rule above).
 struct Request
 {

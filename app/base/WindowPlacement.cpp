@@ -13,15 +13,6 @@ namespace WindowPlacement {
 
 namespace {
 
-std::optional<int32_t> readNumber(const QString &file, const char *key)
-{
-    int32_t value = 0;
-    if (!Settings::parseInteger(ReadIniString(file, QLatin1String(Section), QLatin1String(key)),
-                                &value))
-        return std::nullopt;
-    return value;
-}
-
 QSize fitted(QSize size, const QRect &available, const QSize &minimum)
 {
     return size.boundedTo(available.size()).expandedTo(minimum);
@@ -48,19 +39,20 @@ QRect placeOnScreens(const QRect &stored, const QSize &minimum)
 
 void restore(QWidget *window, const QString &settingsFile)
 {
-    const auto width = readNumber(settingsFile, "Width");
-    const auto height = readNumber(settingsFile, "Height");
+    using Settings::readNumber;
+    const auto width = readNumber(settingsFile, Settings::Keys::WindowWidth);
+    const auto height = readNumber(settingsFile, Settings::Keys::WindowHeight);
     if (!width || !height || *width <= 0 || *height <= 0)
         return;
     const QSize minimum = window->minimumSizeHint().expandedTo(window->minimumSize());
-    const auto left = readNumber(settingsFile, "Left");
-    const auto top = readNumber(settingsFile, "Top");
+    const auto left = readNumber(settingsFile, Settings::Keys::WindowLeft);
+    const auto top = readNumber(settingsFile, Settings::Keys::WindowTop);
     if (left && top) {
         window->setGeometry(placeOnScreens(QRect(*left, *top, *width, *height), minimum));
     } else {
         window->resize(QSize(*width, *height).expandedTo(minimum));
     }
-    if (ReadIniBool(settingsFile, QLatin1String(Section), QStringLiteral("Maximized")))
+    if (Settings::readSwitch(settingsFile, Settings::Keys::WindowMaximized))
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
 }
 
@@ -68,12 +60,12 @@ void save(const QWidget *window, const QString &settingsFile)
 {
     const QRect normal =
         window->normalGeometry().isValid() ? window->normalGeometry() : window->geometry();
-    const QString section = QLatin1String(Section);
-    WriteIniInteger(settingsFile, section, QStringLiteral("Left"), normal.x());
-    WriteIniInteger(settingsFile, section, QStringLiteral("Top"), normal.y());
-    WriteIniInteger(settingsFile, section, QStringLiteral("Width"), normal.width());
-    WriteIniInteger(settingsFile, section, QStringLiteral("Height"), normal.height());
-    WriteIniBool(settingsFile, section, QStringLiteral("Maximized"), window->isMaximized());
+    using namespace Settings;
+    writeInteger(settingsFile, Keys::WindowLeft, normal.x());
+    writeInteger(settingsFile, Keys::WindowTop, normal.y());
+    writeInteger(settingsFile, Keys::WindowWidth, normal.width());
+    writeInteger(settingsFile, Keys::WindowHeight, normal.height());
+    writeSwitch(settingsFile, Keys::WindowMaximized, window->isMaximized());
 }
 
 } // namespace WindowPlacement

@@ -7,12 +7,10 @@
 
 class QWidget;
 
-// Where a window stood and how large it was, kept in the settings file under section
-// "Window": "Left", "Top", "Width" and "Height" of its area in its normal (not maximized)
-// state, and "Maximized".
+// Where a window stood and how large it was, kept in the settings file (Settings::Keys
+// WindowLeft, WindowTop, WindowWidth and WindowHeight of its area in its normal, not maximized,
+// state, and WindowMaximized).
 namespace WindowPlacement {
-
-inline constexpr char Section[] = "Window";
 
 // Gives the window its stored size (never below its minimum size, never beyond the screen)
 // and place, and maximizes it when it was. Without a stored size the window keeps its own.

@@ -15,7 +15,7 @@ class QLockFile;
 
 namespace History {
 
-// The file name of the history, in the folder of the settings file (see HistoryOptions.h).
+// The file name of the history, in the folder of the settings file (see HistoryFile.h).
 inline constexpr char FileName[] = "History.sqlite";
 // The schema this program writes. A file of a higher version is left alone.
 inline constexpr int SchemaVersion = 1;

@@ -4,6 +4,7 @@
 
 #include "app/base/DialogSeams.h"
 #include "app/core/Error.h"
+#include "app/history/HistoryFile.h"
 #include "app/historywindow/frm_History.h"
 
 #include <algorithm>
@@ -198,7 +199,7 @@ void HistoryKeeper::restored(const QString &source, int direction)
 QWidget *HistoryKeeper::showWindow()
 {
     if (!m_window) {
-        m_window = new TfrmHistory(store(m_options.keep), m_main);
+        m_window = new TfrmHistory(store(m_options.keep), m_languageFile, m_main);
         m_window->setKeeping(m_options.keep);
         connect(m_window, &TfrmHistory::restoreRequested, this, &HistoryKeeper::restoreRequested);
     }
@@ -219,10 +220,11 @@ void HistoryKeeper::offerToClear()
         history->clear();
 }
 
-void HistoryKeeper::applyLanguageFile()
+void HistoryKeeper::applyLanguageFile(const QString &languageFile)
 {
+    m_languageFile = languageFile;
     if (m_window)
-        m_window->ApplyLanguageFile();
+        m_window->ApplyLanguageFile(languageFile);
 }
 
 TfrmHistory *HistoryKeeper::window() const

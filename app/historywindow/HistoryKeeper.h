@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/history/HistoryOptions.h"
 #include "app/history/HistoryStore.h"
+#include "app/settings/HistoryOptions.h"
 
 #include <functional>
 #include <optional>
@@ -57,7 +57,8 @@ public:
     TfrmHistory *window() const;
     // After the history was turned off: asks whether to remove what it holds.
     void offerToClear();
-    void applyLanguageFile();
+    // The language of the History window, now and whenever it opens.
+    void applyLanguageFile(const QString &languageFile);
 
     // The open store, opening it first; null when there is none. With create false, a
     // history that does not exist yet stays so.
@@ -83,6 +84,7 @@ private:
     History::Store m_store;
     Availability m_availability = Availability::Unopened;
     QString m_settingsFile;
+    QString m_languageFile;
     History::Options m_options;
     std::optional<std::pair<QString, int>> m_askServiceNext;
     QPointer<TfrmHistory> m_window;

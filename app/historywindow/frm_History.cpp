@@ -6,7 +6,6 @@
 #include "app/base/ErrorReport.h"
 #include "app/history/HistoryExport.h"
 #include "app/historywindow/HistoryModel.h"
-#include "localization/DisplayLanguage.h"
 #include "localization/SMLFormLangRes.h"
 #include "localization/SMLMenuLangRes.h"
 #include "localization/SMLMsgLangRes.h"
@@ -26,10 +25,11 @@ constexpr char FormatProperty[] = "exportFormat";
 
 } // namespace
 
-TfrmHistory::TfrmHistory(History::Store *store, QWidget *parent)
+TfrmHistory::TfrmHistory(History::Store *store, const QString &languageFile, QWidget *parent)
     : TfrmRoot(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
-      ui(std::make_unique<Ui::frmHistory>()), m_model(new HistoryModel(this))
+      ui(std::make_unique<Ui::frmHistory>()), m_languageFile(languageFile),
+      m_model(new HistoryModel(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     ui->setupUi(this);
@@ -209,15 +209,16 @@ void TfrmHistory::FormCreate(QObject *sender)
     header->setSectionResizeMode(HistoryModel::ResultColumn, QHeaderView::Stretch);
     ui->splHistory->setStretchFactor(0, 3);
     ui->splHistory->setStretchFactor(1, 2);
-    ApplyLanguageFile();
+    ApplyLanguageFile(m_languageFile);
     ui->edtSearch->setFocus();
 }
 
-void TfrmHistory::ApplyLanguageFile()
+void TfrmHistory::ApplyLanguageFile(const QString &languageFile)
 {
-    smlFormLangRes1->setLangFileName(LanguageFile);
-    smlMsgLangRes1->setLangFileName(LanguageFile);
-    smlMenuLangRes1->setLangFileName(LanguageFile);
+    m_languageFile = languageFile;
+    smlFormLangRes1->setLangFileName(languageFile);
+    smlMsgLangRes1->setLangFileName(languageFile);
+    smlMenuLangRes1->setLangFileName(languageFile);
     setWindowTitle(msg("strTitle"));
     m_model->setTexts({msg("strStarred"), msg("strDirection"), msg("strSourceText"),
                        msg("strTranslation"), msg("strTime")},

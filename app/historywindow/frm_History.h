@@ -31,12 +31,13 @@ class TfrmHistory final : public TfrmRoot
     Q_OBJECT
 public:
     // No store, or a closed one: the history is not available in this run, and the window
-    // says so.
-    explicit TfrmHistory(History::Store *store, QWidget *parent = nullptr);
+    // says so. The window's texts come from the language file, relative to the executable's
+    // folder.
+    TfrmHistory(History::Store *store, const QString &languageFile, QWidget *parent = nullptr);
     ~TfrmHistory() override;
 
     void FormCreate(QObject *sender);
-    void ApplyLanguageFile();
+    void ApplyLanguageFile(const QString &languageFile);
     // The store to show, or none; the list reads it anew.
     void setStore(History::Store *store);
     // Whether new translations are kept; the window tells when they are not.
@@ -75,6 +76,7 @@ private:
 
     std::unique_ptr<Ui::frmHistory> ui;
     QPointer<History::Store> m_store;
+    QString m_languageFile;
     HistoryModel *m_model = nullptr;
     bool m_keeping = true;
     bool m_refreshScheduled = false;

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QMutex>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -447,81 +446,48 @@ Nanoseconds now()
         std::chrono::system_clock::now().time_since_epoch());
 }
 
-// A name as the file spells it, matched without regard to ASCII letter case.
-struct FoldedName
+// A section or key name as the index holds it: only ASCII letters fold, as in
+// equalsIgnoringAsciiCase().
+QByteArray folded(QByteArrayView name)
 {
-    QByteArrayView name;
-    bool operator==(const FoldedName &other) const
-    {
-        return equalsIgnoringAsciiCase(name, other.name);
-    }
-};
-
-size_t qHash(const FoldedName &key, size_t seed)
-{
-    // FNV-1a over the folded bytes, started from Qt's per-process seed and mixed at the end:
-    // cheap enough for files of a million keys.
-    quint64 hash = 0xcbf29ce484222325ull ^ quint64(seed);
-    for (const char c : key.name) {
-        hash ^= uchar(foldedAscii(c));
-        hash *= 0x100000001b3ull;
-    }
-    hash ^= hash >> 33;
-    hash *= 0xff51afd7ed558ccdull;
-    hash ^= hash >> 33;
-    return size_t(hash);
+    QByteArray bytes = name.toByteArray();
+    for (char &c : bytes)
+        c = foldedAscii(c);
+    return bytes;
 }
 
-// One parse of a file's text. Sections are found at once, in one pass; a section's keys are
-// indexed when a key of it is first asked for, so junk in sections nobody reads costs one
-// pass over it and nothing more. Everything points into bytes, which never changes.
+// One parse of a file's text: for the first section of each name, the value of the first line
+// of each key in it, the rule that locate() follows for writing. The values point into the
+// text, which never changes.
 class ParsedText
 {
 public:
-    explicit ParsedText(QByteArray text) : m_bytes(std::move(text))
+    explicit ParsedText(QByteArray text) : m_bytes(std::move(text)), m_utf8(isUtf8File(m_bytes))
     {
-        std::optional<FoldedName> open; // the section whose lines are being passed
+        // The keys of the section being passed; none in a later section of a name already seen.
+        // m_sections gains no entry while it is in use, so the pointer stays valid.
+        QHash<QByteArray, QByteArrayView> *keys = nullptr;
         Lines lines(m_bytes, bodyStart(m_bytes));
         for (Line line; lines.next(line);) {
-            const QByteArrayView text = trimmed(line.text);
-            if (!text.startsWith('['))
-                continue;
-            if (open)
-                m_sections[*open].end = line.start;
-            const FoldedName name{partsOf(text).name};
-            // Only the first section of a name counts; the lines of a later one are nobody's.
-            if (m_sections.contains(name)) {
-                open.reset();
-                continue;
+            const LineParts parts = partsOf(line.text);
+            if (parts.kind == LineKind::Section) {
+                const QByteArray name = folded(parts.name);
+                keys = m_sections.contains(name) ? nullptr : &m_sections[name];
+            } else if (parts.kind == LineKind::Key && keys) {
+                const QByteArray name = folded(parts.name);
+                if (!keys->contains(name))
+                    keys->insert(name, parts.value);
             }
-            m_sections.insert(name, Section{line.end(), m_bytes.size(), {}});
-            open = name;
         }
     }
 
-    // The value of the first line of key in the first section of its name, if there is one.
-    std::optional<QByteArrayView> value(QByteArrayView section, QByteArrayView key)
+    std::optional<QByteArrayView> value(QByteArrayView section, QByteArrayView key) const
     {
-        const auto found = m_sections.find(FoldedName{section});
-        if (found == m_sections.end())
+        const auto keys = m_sections.constFind(folded(section));
+        if (keys == m_sections.cend())
             return std::nullopt;
-        Section &at = *found;
-        if (!at.keys) {
-            at.keys.emplace();
-            Lines lines(m_bytes, at.begin);
-            for (Line line; lines.next(line) && line.start < at.end;) {
-                const LineParts parts = partsOf(line.text);
-                if (parts.kind != LineKind::Key)
-                    continue;
-                // The first line of a key stays. A value read from the file is never a null
-                // view (it points into the text), so a null one is a slot just made.
-                QByteArrayView &slot = (*at.keys)[FoldedName{parts.name}];
-                if (slot.isNull())
-                    slot = parts.value;
-            }
-        }
-        const auto value = at.keys->constFind(FoldedName{key});
-        if (value == at.keys->cend())
+        const auto value = keys->constFind(folded(key));
+        if (value == keys->cend())
             return std::nullopt;
         return *value;
     }
@@ -530,24 +496,12 @@ public:
     // the program reads is ASCII-compatible, and in the two-byte ones (GBK, Big5) no line
     // starts with the second byte of a character, and no such byte is a blank, a line break,
     // "=", ";", "#" or a quotation mark. It may be "]", which would end a section name early.
-    bool isUtf8()
-    {
-        if (!m_utf8)
-            m_utf8 = isUtf8File(m_bytes);
-        return *m_utf8;
-    }
+    bool isUtf8() const { return m_utf8; }
 
 private:
-    struct Section
-    {
-        qsizetype begin; // first line after the header
-        qsizetype end;   // the next header, or the end of the file
-        std::optional<QHash<FoldedName, QByteArrayView>> keys;
-    };
-
     const QByteArray m_bytes;
-    QHash<FoldedName, Section> m_sections;
-    std::optional<bool> m_utf8; // found out when first asked
+    const bool m_utf8;
+    QHash<QByteArray, QHash<QByteArray, QByteArrayView>> m_sections;
 };
 
 struct Copy
@@ -555,7 +509,7 @@ struct Copy
     QString fileName;
     Stamp stamp;
     bool settled = false;
-    std::unique_ptr<ParsedText> text;
+    std::unique_ptr<const ParsedText> text;
 };
 
 // Most recently used first.
@@ -563,12 +517,6 @@ std::vector<Copy> &copies()
 {
     static std::vector<Copy> kept;
     return kept;
-}
-
-QMutex &copiesLock()
-{
-    static QMutex lock;
-    return lock;
 }
 
 std::vector<Copy>::iterator copyOf(const QString &fileName)
@@ -585,8 +533,7 @@ void forget(const QString &fileName)
 }
 
 // The file's text as it is now, parsed; nullptr when there is none or it cannot be read.
-// The caller holds copiesLock().
-ParsedText *currentText(const QString &fileName, Presence *presence = nullptr)
+const ParsedText *currentText(const QString &fileName, Presence *presence = nullptr)
 {
     const Nanoseconds readAt = now();
     Stamp stamp;
@@ -625,7 +572,8 @@ ParsedText *currentText(const QString &fileName, Presence *presence = nullptr)
     return kept.front().text.get();
 }
 
-QString valueIn(ParsedText &text, const QString &section, const QString &key, const char *codePage)
+QString valueIn(const ParsedText &text, const QString &section, const QString &key,
+                const char *codePage)
 {
     if (text.isUtf8()) {
         const std::optional<QByteArrayView> value = text.value(section.toUtf8(), key.toUtf8());
@@ -730,14 +678,12 @@ QByteArray IniFile::textWithValue(const QByteArray &fileText, const QString &sec
 
 QString IniFile::readString(const QString &fileName, const QString &section, const QString &key)
 {
-    const QMutexLocker lock(&copiesLock());
-    ParsedText *text = currentText(fileName);
+    const ParsedText *text = currentText(fileName);
     return text ? valueIn(*text, section, key, codePageOf(fileName)) : QString();
 }
 
 bool IniFile::isUnreadable(const QString &fileName)
 {
-    const QMutexLocker lock(&copiesLock());
     Presence presence = Presence::Missing;
     const ParsedText *text = currentText(fileName, &presence);
     return presence == Presence::Unreadable || (presence == Presence::Present && !text);
@@ -745,7 +691,6 @@ bool IniFile::isUnreadable(const QString &fileName)
 
 void IniFile::forgetParsedCopies()
 {
-    const QMutexLocker lock(&copiesLock());
     copies().clear();
 }
 
@@ -785,10 +730,7 @@ void IniFile::writeString(const QString &fileName, const QString &section, const
     const bool written = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
                          out.write(bytes) == bytes.size() && out.commit();
     // Whatever the stamps say: the next read must see what this write left.
-    {
-        const QMutexLocker lock(&copiesLock());
-        forget(fileName);
-    }
+    forget(fileName);
     if (!written)
         throw TzError(failure);
 }

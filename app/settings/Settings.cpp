@@ -16,6 +16,7 @@
 
 TParams Params;
 QString SettingsFile;
+QString LanguageFile;
 
 namespace {
 
@@ -141,26 +142,67 @@ void WriteIniString(const QString &fileName, const QString &section, const QStri
     IniFile::writeString(fileName, section, ident, value);
 }
 
-// One file read per key, no cache: a key written anywhere in the program, or by another
-// running copy, is what the next read sees.
+std::optional<int32_t> Settings::readNumber(const QString &fileName, const Key &key)
+{
+    int32_t value = 0;
+    if (!parseInteger(ReadIniString(fileName, key.section, key.name), &value))
+        return std::nullopt;
+    return value;
+}
+
+QString Settings::readText(const QString &fileName, const Key &key)
+{
+    const QString value = ReadIniString(fileName, key.section, key.name);
+    return value.isEmpty() ? QString(key.fallback) : value;
+}
+
+int32_t Settings::readInteger(const QString &fileName, const Key &key)
+{
+    if (const std::optional<int32_t> value = readNumber(fileName, key))
+        return *value;
+    int32_t fallback = 0;
+    parseInteger(key.fallback, &fallback);
+    return fallback;
+}
+
+bool Settings::readSwitch(const QString &fileName, const Key &key)
+{
+    return readInteger(fileName, key) != 0;
+}
+
+void Settings::writeText(const QString &fileName, const Key &key, const QString &value)
+{
+    WriteIniString(fileName, key.section, key.name, value);
+}
+
+void Settings::writeInteger(const QString &fileName, const Key &key, int32_t value)
+{
+    WriteIniInteger(fileName, key.section, key.name, value);
+}
+
+void Settings::writeSwitch(const QString &fileName, const Key &key, bool value)
+{
+    WriteIniBool(fileName, key.section, key.name, value);
+}
+
+// One file read per key: a key written anywhere in the program, or by another running copy,
+// is what the next read sees.
 TParams Settings::loadParams(const QString &fileName, Keyring keyring, bool *passwordPending)
 {
-    const QString general = QStringLiteral("General");
-    const QString connection = QStringLiteral("Connection");
     TParams params;
-    params.Direction = ReadIniInteger(fileName, general, QStringLiteral("Direction"));
-    params.AutoPaste = ReadIniBool(fileName, general, QStringLiteral("AutoPaste"));
-    params.AutoCopy = ReadIniBool(fileName, general, QStringLiteral("AutoCopy"));
-    params.DisplayLanguage = ReadIniString(fileName, general, QStringLiteral("DisplayLanguage"));
-    // A missing or empty key means a direct connection; only a value that reads as zero,
-    // or one that is no number at all, selects the proxy.
-    params.NoProxy = ReadIniBool(fileName, connection, QStringLiteral("NoProxy"));
-    if (ReadIniString(fileName, connection, QStringLiteral("NoProxy")).isEmpty())
-        params.NoProxy = true;
-    params.Address = ReadIniString(fileName, connection, QStringLiteral("Address"));
-    params.Port = ReadIniString(fileName, connection, QStringLiteral("Port"));
-    params.UserName = ReadIniString(fileName, connection, QStringLiteral("UserName"));
-    params.Password = ReadIniString(fileName, connection, QStringLiteral("Password"));
+    params.Direction = readInteger(fileName, Keys::Direction);
+    params.AutoPaste = readSwitch(fileName, Keys::AutoPaste);
+    params.AutoCopy = readSwitch(fileName, Keys::AutoCopy);
+    params.DisplayLanguage = readText(fileName, Keys::DisplayLanguage);
+    // A missing or empty key reads as its default, a direct connection; unlike the other
+    // switches, a value that is no number at all selects the proxy, as one that reads as
+    // zero does.
+    int32_t noProxy = 0;
+    params.NoProxy = parseInteger(readText(fileName, Keys::NoProxy), &noProxy) && noProxy != 0;
+    params.Address = readText(fileName, Keys::Address);
+    params.Port = readText(fileName, Keys::Port);
+    params.UserName = readText(fileName, Keys::UserName);
+    params.Password = readText(fileName, Keys::Password);
     // A value in the key comes from an older file or from a save without a keyring. The
     // keyring is asked only for a manual proxy, so a start with a direct connection never
     // waits on it.
@@ -174,7 +216,7 @@ TParams Settings::loadParams(const QString &fileName, Keyring keyring, bool *pas
         *passwordPending = fromKeyring && keyring == Keyring::Later;
     if (fromKeyring && keyring == Keyring::Now)
         params.Password = readPendingPassword(fileName);
-    params.ServiceURL = ReadIniString(fileName, connection, QStringLiteral("ServiceURL"));
+    params.ServiceURL = readText(fileName, Keys::ServiceURL);
     return params;
 }
 
@@ -218,7 +260,7 @@ void writePasswordIntoFile(const QString &fileName, const QString &password)
         throw TzError(QStringLiteral("Unable to keep the password in %1: the file cannot be made "
                                      "readable by its owner only")
                           .arg(fileName));
-    WriteIniString(fileName, QStringLiteral("Connection"), QStringLiteral("Password"), password);
+    writeText(fileName, Keys::Password, password);
 }
 
 // What the keyring did not take goes into the file; a refusal of the file is told, not thrown,
@@ -262,7 +304,7 @@ void writeProxyPassword(const QString &fileName, const QString &password)
         return;
     }
     // The file no longer holds the secret, so its permissions stay as the user left them.
-    WriteIniString(fileName, QStringLiteral("Connection"), QStringLiteral("Password"), QString());
+    writeText(fileName, Keys::Password, QString());
     static quint64 saves = 0;
     const quint64 save = ++saves;
     const QString key = passwordKey(fileName);

@@ -2,7 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/settings/SettingKeys.h"
+
 #include <cstdint>
+#include <optional>
 #include <QObject>
 #include <QString>
 
@@ -26,6 +29,8 @@ struct TParams
 extern TParams Params;
 // Full path of the settings file, where AppPaths::settingsFile() placed it at start.
 extern QString SettingsFile;
+// The active language file, relative to the executable's folder: "./Languages/<name>.lng".
+extern QString LanguageFile;
 
 inline constexpr char SettingsFileName[] = "Tranzora.ini";
 
@@ -49,6 +54,20 @@ namespace Settings {
 // else, an empty text or a value outside the signed 32-bit range returns false and leaves
 // *value alone.
 bool parseInteger(const QString &text, int32_t *value);
+
+// The keys of Keys, one read or write of the file per call, on the helpers above. A key that is
+// missing or empty reads as its default, and so does an integer or a switch whose value is no
+// number (parseInteger); a switch is on when its number is not zero.
+QString readText(const QString &fileName, const Key &key);
+int32_t readInteger(const QString &fileName, const Key &key);
+bool readSwitch(const QString &fileName, const Key &key);
+// The number in the key, for a caller that keeps what it has when there is none: nothing when
+// the key is missing, empty or no number.
+std::optional<int32_t> readNumber(const QString &fileName, const Key &key);
+// Each throws TzError ("Unable to write to %s") when the write fails.
+void writeText(const QString &fileName, const Key &key, const QString &value);
+void writeInteger(const QString &fileName, const Key &key, int32_t value);
+void writeSwitch(const QString &fileName, const Key &key, bool value);
 
 // Every key of the file, read in the documented order (Direction, AutoPaste, AutoCopy,
 // DisplayLanguage, NoProxy with its empty-means-direct rule, Address, Port, UserName,

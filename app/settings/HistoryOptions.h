@@ -4,14 +4,9 @@
 
 #include <QString>
 
-// The history's own keys in the settings file: section "History", "Keep" and
-// "AnswerFromHistory", booleans stored as "1" and "0". A missing or empty key, or one that is
-// not a number, reads as on.
+// The history's own settings: Settings::Keys::KeepHistory and AnswerFromHistory, switches
+// that are on when missing or empty, or when their value is not a number.
 namespace History {
-
-inline constexpr char SettingsSection[] = "History";
-inline constexpr char KeepKey[] = "Keep";
-inline constexpr char AnswerKey[] = "AnswerFromHistory";
 
 struct Options
 {
@@ -22,8 +17,5 @@ struct Options
 Options loadOptions(const QString &settingsFile);
 // Throws the settings store's TzError ("Unable to write to %s") on failure.
 void saveOptions(const QString &settingsFile, const Options &options);
-
-// Where the history of a settings file lives (AppPaths::dataFile).
-QString historyFile(const QString &settingsFile);
 
 } // namespace History
