@@ -100,6 +100,7 @@ void WindowRequests::runPending()
     if (windowBusy() ||
         (selection && !m_window.isActiveWindow() && m_since.elapsed() < ActivationWaitMs)) {
         m_retry.start();
+        emit stillWaiting();
         return;
     }
     const std::optional<Launch::WindowRequest> history = latest(&Launch::WindowRequest::history);

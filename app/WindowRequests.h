@@ -29,6 +29,10 @@ public:
     // The text of the primary selection; the clipboard where the system has no selection.
     static QString selectedText();
 
+signals:
+    // A request looked again whether the window is free, and waits on.
+    void stillWaiting();
+
 private:
     bool windowBusy() const;
     void bringForward(const Launch::WindowRequest &request);

@@ -10,7 +10,6 @@
 #include "FakeService.h"
 #include "ProgramFolder.h"
 
-#include <cstdint>
 #include <QClipboard>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -27,35 +26,21 @@ namespace {
 // How long a selection waits at the most for the window to become active (WindowRequests).
 constexpr qint64 ActivationWaitMs = 500;
 
-// When a waiting request last looked again whether the window is free. Each look is a timeout
-// of the retry timer that the WindowRequests object holds as a member, told from the other
-// timers by lying within that object.
+// When a waiting request last looked again whether the window is free, counted from the
+// start of this object.
 class RequestLooks final : public QObject
 {
 public:
-    explicit RequestLooks(const WindowRequests &requests) : m_requests(requests)
+    explicit RequestLooks(WindowRequests &requests)
     {
         m_clock.start();
-        QCoreApplication::instance()->installEventFilter(this);
+        connect(&requests, &WindowRequests::stillWaiting, this,
+                [this] { m_latest = m_clock.elapsed(); });
     }
-    ~RequestLooks() override { QCoreApplication::instance()->removeEventFilter(this); }
-
-    // Milliseconds from the start of this object to the latest look; -1 before the first.
+    // Milliseconds to the latest look; -1 before the first.
     qint64 latest() const { return m_latest; }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        const auto address = reinterpret_cast<std::uintptr_t>(watched);
-        const auto begin = reinterpret_cast<std::uintptr_t>(&m_requests);
-        if (event->type() == QEvent::Timer && qobject_cast<QTimer *>(watched) && address >= begin &&
-            address < begin + sizeof(WindowRequests))
-            m_latest = m_clock.elapsed();
-        return false;
-    }
-
 private:
-    const WindowRequests &m_requests;
     QElapsedTimer m_clock;
     qint64 m_latest = -1;
 };
