@@ -229,6 +229,10 @@ void TestHistory::matchQuery_data()
     QTest::newRow("NUL and controls part words")
         << u"a\u0000b\u0001c\u007Fd\u0085e"_s << u"\"a\"* \"b\"* \"c\"* \"d\"* \"e\"*"_s;
     QTest::newRow("NUL alone") << QString(QChar(0)) << QString();
+    // As the texts kept have it; SQLite would read a lone surrogate and the quote as one.
+    QTest::newRow("lone surrogate") << u"ab"_s + QChar(0xDE00) << u"\"ab\uFFFD\"*"_s;
+    QTest::newRow("a letter beyond the BMP") << u"𝐀"_s << u"\"𝐀\"*"_s;
+    QTest::newRow("emoji alone") << u"😀"_s << QString();
 }
 
 void TestHistory::matchQuery()

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/history/Folding.h"
 
+#include <algorithm>
 #include <QStringList>
 
 namespace History {
@@ -68,18 +69,23 @@ QString fold(const QString &text)
 QString matchQuery(const QString &typed)
 {
     // Control characters part words in the index, as blanks do; in the query they would be
-    // read as part of a term, and a NUL would end SQLite's reading of it.
+    // read as part of a term, and a NUL would end SQLite's reading of it. A lone surrogate
+    // becomes U+FFFD, as in the texts kept: SQLite would read it together with the quote
+    // after it.
     QString text = fold(typed);
+    if (!text.isValidUtf16()) {
+        const QList<uint> codePoints = text.toUcs4();
+        text = QString::fromUcs4(reinterpret_cast<const char32_t *>(codePoints.constData()),
+                                 codePoints.size());
+    }
     for (QChar &c : text)
         if (c.category() == QChar::Other_Control)
             c = QLatin1Char(' ');
     QStringList terms;
     // simplified() parts words at every kind of blank: tabs, line breaks, no-break spaces.
     for (const QString &word : text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        bool searchable = false;
-        for (const QChar c : word)
-            searchable = searchable || c.isSurrogate() || isWordCharacter(c.unicode());
-        if (!searchable)
+        const QList<uint> codePoints = word.toUcs4();
+        if (std::none_of(codePoints.cbegin(), codePoints.cend(), isWordCharacter))
             continue; // punctuation alone: the index holds no such word
         QString quoted = word;
         quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
