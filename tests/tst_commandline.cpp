@@ -448,7 +448,8 @@ void TestCommandLine::hostileServiceCostsLittle_data()
 }
 
 // What a hostile service sends ends in a failure at once, and the program holds little of it:
-// no more than a plain translation does, and a few MiB.
+// no more than a plain translation does and some MiB (more under the sanitizers, which pad
+// every allocation), where a fault held hundreds.
 void TestCommandLine::hostileServiceCostsLittle()
 {
     QFETCH(Response, response);
@@ -467,7 +468,7 @@ void TestCommandLine::hostileServiceCostsLittle()
     QCOMPARE(result.status, 3);
     QVERIFY2(QString::fromUtf8(result.err).contains(errHas), result.err.constData());
     QCOMPARE(m_service->requests().size(), 1);
-    QVERIFY2(plain.peakKiB > 0 && result.peakKiB - plain.peakKiB < 32 * 1024,
+    QVERIFY2(plain.peakKiB > 0 && result.peakKiB - plain.peakKiB < 64 * 1024,
              qPrintable(QStringLiteral("%1 KiB").arg(result.peakKiB)));
     QVERIFY2(result.milliseconds < 30'000, qPrintable(QString::number(result.milliseconds)));
 }
