@@ -2,15 +2,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/launch/SingleInstance.h"
 
+#include <cerrno>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QTimer>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Launch {
@@ -22,6 +26,70 @@ namespace {
 constexpr int RequestWaitMs = 5000;
 // A socket file whose program is gone refuses at once; one that is alive answers at once.
 constexpr int ProbeWaitMs = 1000;
+
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Whether the folder is this user's alone: a folder itself rather than a link to one, owned
+// by this user, with mode 0700. A link could be turned elsewhere by whoever owns the folder
+// it lies in, and any other mode lets another user look in or put a socket there.
+bool isPrivateFolder(const QString &folder, QString *why)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0) {
+        *why = folder + QStringLiteral(": ") + errorText(errno);
+        return false;
+    }
+    if (S_ISLNK(info.st_mode))
+        *why = folder + QStringLiteral(" is a link");
+    else if (!S_ISDIR(info.st_mode))
+        *why = folder + QStringLiteral(" is not a folder");
+    else if (info.st_uid != ::geteuid())
+        *why = folder + QStringLiteral(" belongs to user %1").arg(info.st_uid);
+    else if ((info.st_mode & 07777) != 0700)
+        *why = folder + QStringLiteral(" has mode %1, not 0700")
+                            .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    else
+        return true;
+    return false;
+}
+
+// The folder for the socket, or empty with the reasons in *why. The runtime folder is not
+// taken from QStandardPaths: when it is unusable, that falls back to a folder in the shared
+// temporary folder whose name another user can take first, and warns on every start. Here
+// the fallback is a folder of our own, and it is checked as strictly.
+QString socketFolder(QString *why)
+{
+    QStringList reasons;
+    QString reason;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty())
+        reasons << QStringLiteral("XDG_RUNTIME_DIR is not set");
+    else if (isPrivateFolder(runtime, &reason))
+        return runtime;
+    else
+        reasons << reason;
+    const QString own = QDir::tempPath() + QStringLiteral("/tranzora-%1").arg(::geteuid());
+    // An existing one is left as it is, whoever made it, and used only when it passes.
+    ::mkdir(QFile::encodeName(own).constData(), 0700);
+    if (isPrivateFolder(own, &reason))
+        return own;
+    reasons << reason;
+    *why = reasons.join(QStringLiteral("; "));
+    return {};
+}
+
+// Whether the process at the other end of a connection runs as this user: the credentials
+// it had when it connected, or when it began to listen.
+bool peerIsThisUser(int descriptor)
+{
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           size == sizeof peer && peer.uid == ::geteuid();
+}
 
 // The settings file as one path however it was named: through links, "..", or a relative
 // path. A file not made yet is named through its folder.
@@ -99,27 +167,39 @@ std::optional<WindowRequest> decodeRequest(const QByteArray &line)
     return request;
 }
 
-QString serverPath(const QString &settingsFile)
+QString serverPath(const QString &settingsFile, QString *whyNone)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
+    QString why;
+    const QString folder = socketFolder(&why);
+    if (folder.isEmpty()) {
+        if (whyNone)
+            *whyNone = QStringLiteral("no folder of this user's alone for the socket: ") + why;
+        return {};
+    }
     const QByteArray hash =
         QCryptographicHash::hash(canonicalPath(settingsFile).toUtf8(), QCryptographicHash::Sha256)
             .toHex()
             .left(16);
     return folder + QStringLiteral("/tranzora-%1-%2")
-                        .arg(static_cast<qulonglong>(::getuid()))
+                        .arg(static_cast<qulonglong>(::geteuid()))
                         .arg(QString::fromLatin1(hash));
 }
 
 bool handOver(const QString &path, const WindowRequest &request, int timeoutMs)
 {
+    if (path.isEmpty())
+        return false;
     const QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
     socket.connectToServer(path);
     if (!socket.waitForConnected(ProbeWaitMs))
         return false;
+    // Another user's listener hears nothing of this start, not its activation token above
+    // all: the start shows a window of its own as when nobody listens.
+    if (!peerIsThisUser(int(socket.socketDescriptor()))) {
+        socket.abort();
+        return false;
+    }
     socket.write(encodeRequest(request));
     while (socket.bytesToWrite() > 0)
         if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
@@ -136,8 +216,8 @@ bool handOver(const QString &path, const WindowRequest &request, int timeoutMs)
 InstanceServer::InstanceServer(QObject *parent) : QObject(parent), m_server(new QLocalServer(this))
 {
     // No socket options: with them Qt makes the socket elsewhere and renames it into place,
-    // silently over a live one. A plain bind fails on an existing socket, and the runtime
-    // folder is the user's alone.
+    // silently over a live one. A plain bind fails on an existing socket, and the folder is
+    // the user's alone.
     m_server->setSocketOptions(QLocalServer::NoOptions);
     connect(m_server, &QLocalServer::newConnection, this, &InstanceServer::onNewConnection);
 }
@@ -146,6 +226,8 @@ InstanceServer::~InstanceServer() = default;
 
 InstanceServer::Listen InstanceServer::listen(const QString &path)
 {
+    if (path.isEmpty())
+        return Listen::Failed;
     if (m_server->listen(path))
         return Listen::Listening;
     if (m_server->serverError() != QAbstractSocket::AddressInUseError)
@@ -170,6 +252,13 @@ QString InstanceServer::errorString() const
 void InstanceServer::onNewConnection()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        // Only this user's starts may ask anything of the window: another user's connection
+        // is closed unread.
+        if (!peerIsThisUser(int(socket->socketDescriptor()))) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         // A start that connects and never writes is dropped.

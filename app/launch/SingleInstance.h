@@ -10,10 +10,12 @@
 class QLocalServer;
 class QLocalSocket;
 
-// One running program per settings file. The first start listens on a local socket in the
-// user's runtime folder; a later start with the same settings file hands its request to it
-// and ends. Two copies with settings files of their own have sockets of their own, and the
-// user id in the name and the runtime folder (the user's alone) keep users apart.
+// One running program per settings file. The first start listens on a local socket in a
+// folder of the user's alone; a later start with the same settings file hands its request to
+// it and ends. Two copies with settings files of their own have sockets of their own. Users
+// are kept apart three times over: by the folder, which no other user may enter, by the
+// user id in the name, and by both ends of a connection, which talk only to a process of
+// the same user.
 //
 // The request travels as one JSON line, {"show":true}, {"selection":true,"to":"vi"} or
 // {"history":true}, and the running program answers "ok" once it has taken it.
@@ -43,12 +45,16 @@ QByteArray encodeRequest(const WindowRequest &request);
 std::optional<WindowRequest> decodeRequest(const QByteArray &line);
 
 // The socket's full path for the settings file: "tranzora-<uid>-<hash of the settings
-// file's canonical path>" in the user's runtime folder.
-QString serverPath(const QString &settingsFile);
+// file's canonical path>" in a folder of the user's alone. That is the runtime folder
+// ($XDG_RUNTIME_DIR) when it is a folder of the user's with mode 0700, else the program's
+// own "tranzora-<uid>" in the temporary folder, made with that mode. Empty, and why in
+// *whyNone, when neither is to be had: the program then runs without a socket.
+QString serverPath(const QString &settingsFile, QString *whyNone = nullptr);
 
 // Gives the request to the program listening at path. True once that program has taken it;
-// false when none listens there (or it did not answer within timeoutMs), and this start is
-// to show a window of its own. Blocking; needs no event loop.
+// false when none of this user listens there (or it did not answer within timeoutMs), and
+// this start is to show a window of its own. A listener of another user is sent nothing.
+// Blocking; needs no event loop.
 bool handOver(const QString &path, const WindowRequest &request, int timeoutMs = 10000);
 
 // The listening side, in the running program.
