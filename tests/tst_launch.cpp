@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,6 +90,8 @@ private slots:
     void serverHearsOnlyThisUser();
     void handOverTalksOnlyToThisUser_data();
     void handOverTalksOnlyToThisUser();
+    void keepsListeningWhenDescriptorsRunOut_data();
+    void keepsListeningWhenDescriptorsRunOut();
 
 private:
     QTemporaryDir m_runtime;
@@ -209,6 +213,27 @@ ChildSaw awaitPeer(int fd)
     char bytes[64];
     return ::read(fd, bytes, sizeof bytes) > 0 ? PeerSpoke : PeerSilent;
 }
+
+// Descriptors that are closed with it.
+struct Descriptors
+{
+    std::vector<int> fds;
+    ~Descriptors()
+    {
+        for (const int fd : fds)
+            ::close(fd);
+    }
+    // How many the other end has not closed yet.
+    int stillOpen() const
+    {
+        std::vector<pollfd> waits;
+        for (const int fd : fds)
+            waits.push_back(pollfd{fd, POLLIN, 0});
+        ::poll(waits.data(), waits.size(), 0);
+        return int(std::count_if(waits.begin(), waits.end(),
+                                 [](const pollfd &wait) { return wait.revents == 0; }));
+    }
+};
 
 // The variables that socketLivesInAPrivateFolder sets, as they were.
 class EnvironmentKept
@@ -680,6 +705,83 @@ void TestLaunch::handOverTalksOnlyToThisUser()
     const WindowRequest request{true, {}, QStringLiteral("token"), {}};
     QCOMPARE(Launch::handOver(QString::fromLocal8Bit(address.sun_path), request), !otherUser);
     QCOMPARE(exitStatusOf(child), otherUser ? PeerSilent : PeerSpoke);
+}
+
+void TestLaunch::keepsListeningWhenDescriptorsRunOut_data()
+{
+    // Descriptors the server has free once it listens; -1: as many as its limit leaves.
+    QTest::addColumn<int>("spare");
+    QTest::newRow("more connections than descriptors") << -1;
+    QTest::newRow("four descriptors to spare") << 4;
+}
+
+void TestLaunch::keepsListeningWhenDescriptorsRunOut()
+{
+    QFETCH(int, spare);
+    constexpr int DescriptorLimit = 128;
+    constexpr int HeldConnections = 200;
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("starved"));
+    QStringList arguments{path, QString::number(DescriptorLimit)};
+    if (spare >= 0)
+        arguments << QString::number(spare);
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(qEnvironmentVariable("TRANZORA_BIN_DIR") + QStringLiteral("/instanceserver"),
+                 arguments);
+    const auto stop = qScopeGuard([&server] {
+        server.kill();
+        server.waitForFinished();
+    });
+    // "<word> <descriptors held>" from the server.
+    const auto heldAt = [&server](const char *word) {
+        if (!QTest::qWaitFor([&] { return server.canReadLine(); }, 30000))
+            return -1;
+        const QList<QByteArray> line = server.readLine().trimmed().split(' ');
+        return line.size() == 2 && line[0] == word ? line[1].toInt() : -1;
+    };
+    const int atStart = heldAt("listening");
+    QVERIFY2(atStart > 0, "the server does not listen");
+
+    // Connections that never send a thing, all kept open at this end.
+    Descriptors idle;
+    const sockaddr_un address = addressOf(path);
+    const timeval patience{10, 0};
+    int connected = 0;
+    int refused = 0;
+    for (int i = 0; i < HeldConnections; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(fd >= 0);
+        idle.fds.push_back(fd);
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+        // A server that takes none leaves one start waiting for a place in its queue.
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+            refused = errno;
+            break;
+        }
+        ++connected;
+    }
+    QVERIFY2(connected == HeldConnections,
+             qPrintable(QStringLiteral("%1 connections got through, then: %2")
+                            .arg(connected)
+                            .arg(QString::fromLocal8Bit(std::strerror(refused)))));
+    // The server lets go of all but the few it waits on for a request.
+    QVERIFY2(QTest::qWaitFor(
+                 [&] { return idle.stillOpen() <= Launch::InstanceServer::MaxWaitingConnections; },
+                 60000),
+             qPrintable(QStringLiteral("%1 idle connections held").arg(idle.stillOpen())));
+    QVERIFY2(QFile::exists(path), "the socket is gone");
+
+    QVERIFY2(Launch::handOver(path, WindowRequest{}), "a later start is not heard");
+    const int held = heldAt("request");
+    QVERIFY(held > 0);
+    if (spare < 0)
+        QVERIFY2(
+            held <= atStart + Launch::InstanceServer::MaxWaitingConnections + 1,
+            qPrintable(
+                QStringLiteral("%1 descriptors held, %2 at the start").arg(held).arg(atStart)));
+    QCOMPARE(server.state(), QProcess::Running);
 }
 
 QTEST_GUILESS_MAIN(TestLaunch)

@@ -10,22 +10,29 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace Launch {
 
 namespace {
 
-// How long a connected start may take to send its request before the running program
-// drops it: a request is one short line, written at once.
-constexpr int RequestWaitMs = 5000;
 // A socket file whose program is gone refuses at once; one that is alive answers at once.
 constexpr int ProbeWaitMs = 1000;
+// Starts that arrive at once wait in the kernel's queue until the program takes them.
+constexpr int ListenBacklog = 64;
+// How long the listener rests when a connection cannot be taken and no waiting one can
+// make room for it (the descriptors are held elsewhere in the program): it tries again then,
+// rather than spin on the pending connection.
+constexpr int AcceptRetryMs = 200;
+// The most connections taken at one turn of the event loop, so that a flood of them cannot
+// keep the window from answering.
+constexpr int AcceptsPerTurn = 2 * InstanceServer::MaxWaitingConnections;
 
 QString errorText(int error)
 {
@@ -213,74 +220,175 @@ bool handOver(const QString &path, const WindowRequest &request, int timeoutMs)
     return answer.startsWith("ok\n");
 }
 
-InstanceServer::InstanceServer(QObject *parent) : QObject(parent), m_server(new QLocalServer(this))
-{
-    // No socket options: with them Qt makes the socket elsewhere and renames it into place,
-    // silently over a live one. A plain bind fails on an existing socket, and the folder is
-    // the user's alone.
-    m_server->setSocketOptions(QLocalServer::NoOptions);
-    connect(m_server, &QLocalServer::newConnection, this, &InstanceServer::onNewConnection);
-}
+// The listener is a socket of our own rather than a QLocalServer: when accept() fails, for
+// want of file descriptors above all, QLocalServer closes itself and removes the socket file,
+// and every later start would then open a window of its own. This one makes room or waits,
+// and goes on listening.
+InstanceServer::InstanceServer(QObject *parent) : QObject(parent) {}
 
-InstanceServer::~InstanceServer() = default;
+InstanceServer::~InstanceServer()
+{
+    if (m_listener < 0)
+        return;
+    delete m_notifier;
+    ::close(m_listener);
+    ::unlink(m_name.constData());
+}
 
 InstanceServer::Listen InstanceServer::listen(const QString &path)
 {
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        m_error = QStringLiteral("no path for the socket");
         return Listen::Failed;
-    if (m_server->listen(path))
+    }
+    const QByteArray name = QFile::encodeName(path);
+    int error = bindAndListen(name);
+    if (error == 0)
         return Listen::Listening;
-    if (m_server->serverError() != QAbstractSocket::AddressInUseError)
+    if (error != EADDRINUSE)
         return Listen::Failed;
     if (somebodyListens(path))
         return Listen::TakenByOther;
     // Left behind by a program that ended without removing it.
-    QLocalServer::removeServer(path);
-    if (m_server->listen(path))
+    ::unlink(name.constData());
+    error = bindAndListen(name);
+    if (error == 0)
         return Listen::Listening;
     // Another start took it over first.
-    return m_server->serverError() == QAbstractSocket::AddressInUseError && somebodyListens(path)
-               ? Listen::TakenByOther
-               : Listen::Failed;
+    return error == EADDRINUSE && somebodyListens(path) ? Listen::TakenByOther : Listen::Failed;
+}
+
+// A plain bind, which fails on an existing socket rather than replace it. Gives the error
+// number, 0 once it listens.
+int InstanceServer::bindAndListen(const QByteArray &name)
+{
+    const auto failed = [this](int error) {
+        m_error = errorText(error);
+        return error;
+    };
+    sockaddr_un address{};
+    if (size_t(name.size()) >= sizeof address.sun_path)
+        return failed(ENAMETOOLONG);
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return failed(errno);
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return failed(error);
+    }
+    if (::listen(fd, ListenBacklog) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(name.constData());
+        return failed(error);
+    }
+    m_listener = fd;
+    m_name = name;
+    m_notifier = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &InstanceServer::acceptConnections);
+    return 0;
 }
 
 QString InstanceServer::errorString() const
 {
-    return m_server->errorString();
+    return m_error;
 }
 
-void InstanceServer::onNewConnection()
+void InstanceServer::setRequestWait(std::chrono::milliseconds wait)
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        // Only this user's starts may ask anything of the window: another user's connection
-        // is closed unread.
-        if (!peerIsThisUser(int(socket->socketDescriptor()))) {
-            socket->abort();
-            socket->deleteLater();
+    m_requestWait = wait;
+}
+
+void InstanceServer::acceptConnections()
+{
+    for (int taken = 0; taken < AcceptsPerTurn; ++taken) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd >= 0) {
+            take(fd);
             continue;
         }
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        // A start that connects and never writes is dropped.
-        QTimer::singleShot(RequestWaitMs, socket, [socket] { socket->abort(); });
-        if (socket->bytesAvailable() > 0)
-            onReadyRead(socket);
+        switch (errno) {
+        case EAGAIN:
+            return;
+        case EINTR:
+        case ECONNABORTED:
+            continue;
+        case EMFILE:
+        case ENFILE:
+        case ENOBUFS:
+        case ENOMEM:
+            // The connection that has waited longest for its request makes room.
+            if (dropLongestWaiting())
+                continue;
+            break;
+        default:
+            break;
+        }
+        // Nothing of ours to give up: rest, and try again.
+        m_notifier->setEnabled(false);
+        QTimer::singleShot(AcceptRetryMs, m_notifier,
+                           [notifier = m_notifier] { notifier->setEnabled(true); });
+        return;
     }
+}
+
+void InstanceServer::take(int descriptor)
+{
+    // Only this user's starts may ask anything of the window: another user's connection is
+    // closed unread.
+    if (!peerIsThisUser(descriptor)) {
+        ::close(descriptor);
+        return;
+    }
+    auto *socket = new QLocalSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        ::close(descriptor);
+        delete socket;
+        return;
+    }
+    m_waiting.removeAll(nullptr);
+    if (m_waiting.size() >= MaxWaitingConnections)
+        dropLongestWaiting();
+    m_waiting.append(socket);
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+    // A start that connects and never writes is dropped.
+    QTimer::singleShot(m_requestWait, socket, [this, socket] { drop(socket); });
+}
+
+bool InstanceServer::dropLongestWaiting()
+{
+    m_waiting.removeAll(nullptr);
+    if (m_waiting.isEmpty())
+        return false;
+    drop(m_waiting.first());
+    return true;
+}
+
+void InstanceServer::drop(QLocalSocket *socket)
+{
+    m_waiting.removeOne(socket);
+    socket->abort();
+    socket->deleteLater();
 }
 
 void InstanceServer::onReadyRead(QLocalSocket *socket)
 {
     if (!socket->canReadLine()) {
         if (socket->bytesAvailable() > MaxRequestSize)
-            socket->abort();
+            drop(socket);
         return;
     }
     const QByteArray line = socket->readLine(MaxRequestSize);
     const std::optional<WindowRequest> request = decodeRequest(line);
     if (!request) {
-        socket->abort();
+        drop(socket);
         return;
     }
+    m_waiting.removeOne(socket);
     // Answered before the request is carried out: a translation may take a while, and the
     // start that sent it has nothing more to wait for.
     socket->write("ok\n");

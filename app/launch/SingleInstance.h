@@ -2,13 +2,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
-class QLocalServer;
 class QLocalSocket;
+class QSocketNotifier;
 
 // One running program per settings file. The first start listens on a local socket in a
 // folder of the user's alone; a later start with the same settings file hands its request to
@@ -73,21 +76,40 @@ public:
     ~InstanceServer() override;
 
     // Listens at path. A socket that a program left behind when it crashed (no one
-    // answers there) is removed and taken over.
+    // answers there) is removed and taken over. Once listening, it listens until it is
+    // destroyed, whatever its connections do.
     Listen listen(const QString &path);
     QString errorString() const;
 
+    // How long a connection may take to send its request line before it is dropped; a start
+    // writes its request at once. Connections taken before a change keep the wait they had.
+    void setRequestWait(std::chrono::milliseconds wait);
+
     // The longest request line taken; a longer one ends the connection.
     static constexpr qsizetype MaxRequestSize = 4096;
+    // The most connections kept waiting for their request line at once. One more drops the
+    // one that has waited longest, so that idle connections cannot use up the program's
+    // file descriptors.
+    static constexpr int MaxWaitingConnections = 16;
 
 signals:
     void requestReceived(const Launch::WindowRequest &request);
 
 private:
-    void onNewConnection();
+    int bindAndListen(const QByteArray &name);
+    void acceptConnections();
+    void take(int descriptor);
+    bool dropLongestWaiting();
+    void drop(QLocalSocket *socket);
     void onReadyRead(QLocalSocket *socket);
 
-    QLocalServer *m_server;
+    int m_listener = -1;
+    QByteArray m_name;
+    QSocketNotifier *m_notifier = nullptr;
+    // Connections taken that have not sent their request yet, longest waiting first.
+    QList<QPointer<QLocalSocket>> m_waiting;
+    QString m_error;
+    std::chrono::milliseconds m_requestWait{5000};
 };
 
 } // namespace Launch
