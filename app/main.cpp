@@ -170,7 +170,8 @@ int main(int argc, char *argv[])
     const Launch::WindowRequest request = requestOf(options);
 
     Launch::InstanceServer server;
-    const QString serverPath = Launch::serverPath(AppPaths::settingsFile());
+    QString noSocket;
+    const QString serverPath = Launch::serverPath(AppPaths::settingsFile(), &noSocket);
     switch (server.listen(serverPath)) {
     case Launch::InstanceServer::Listen::Listening:
         break;
@@ -181,8 +182,12 @@ int main(int argc, char *argv[])
             return Launch::ExitOk;
         break;
     case Launch::InstanceServer::Listen::Failed:
-        qWarning("tranzora: later starts cannot reach this window (%s: %s)", qPrintable(serverPath),
-                 qPrintable(server.errorString()));
+        // Never a socket in a folder that other users share: without a folder of the user's
+        // alone, the program runs as one of its own.
+        qWarning("tranzora: later starts cannot reach this window (%s)",
+                 qPrintable(serverPath.isEmpty()
+                                ? noSocket
+                                : serverPath + QStringLiteral(": ") + server.errorString()));
         break;
     }
 

@@ -3,25 +3,64 @@
 #include "app/launch/CommandLine.h"
 #include "app/launch/SingleInstance.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <iterator>
 #include <memory>
+#include <optional>
+#include <poll.h>
+#include <pwd.h>
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using Launch::Mode;
 using Launch::WindowRequest;
 
+namespace {
+
+// What a folder the socket might live in is, in the table of socketLivesInAPrivateFolder.
+enum class Folder
+{
+    Unset,      // its variable is not set
+    Missing,    // named, but not there
+    Private,    // the user's alone (mode 0700)
+    Open,       // the user's, but others may look in (mode 0755)
+    Foreign,    // another user's (mode 0700)
+    Link,       // a link to a private folder
+    SharedTemp, // the shared temporary folder itself
+};
+
+// Where the socket is to be.
+enum class Where
+{
+    Runtime,   // in the runtime folder
+    OwnFolder, // in a folder of the program's own in the temporary folder
+    Nowhere,   // no socket: the program runs without one
+};
+
+} // namespace
+
 Q_DECLARE_METATYPE(Launch::Mode)
 Q_DECLARE_METATYPE(Launch::WindowRequest)
+Q_DECLARE_METATYPE(Folder)
+Q_DECLARE_METATYPE(Where)
 
 class TestLaunch final : public QObject
 {
@@ -44,6 +83,15 @@ private slots:
     void socketOfACrashedProgramIsTakenOver();
     void nobodyListening();
     void garbageIsDropped();
+
+    void socketLivesInAPrivateFolder_data();
+    void socketLivesInAPrivateFolder();
+    void serverHearsOnlyThisUser_data();
+    void serverHearsOnlyThisUser();
+    void handOverTalksOnlyToThisUser_data();
+    void handOverTalksOnlyToThisUser();
+    void keepsListeningWhenDescriptorsRunOut_data();
+    void keepsListeningWhenDescriptorsRunOut();
 
 private:
     QTemporaryDir m_runtime;
@@ -86,6 +134,149 @@ bool leaveDeadSocket(const QString &path)
         ::listen(fd, 1) == 0;
     ::close(fd);
     return bound && QFile::exists(path);
+}
+
+// The second user of the tests that need one: "nobody", whose group is "nogroup".
+constexpr uid_t OtherUid = 65534;
+constexpr gid_t OtherGid = 65534;
+
+bool isRoot()
+{
+    return ::geteuid() == 0;
+}
+
+// The rows of a test whose other end runs as this user, and as another.
+void addUserRows()
+{
+    QTest::addColumn<bool>("otherUser");
+    QTest::newRow("this user") << false;
+    QTest::newRow("another user") << true;
+}
+
+// A folder anyone may enter and write to, as a shared one is.
+bool openToAll(const QTemporaryDir &dir)
+{
+    return dir.isValid() && ::chmod(QFile::encodeName(dir.path()).constData(), 0777) == 0;
+}
+
+sockaddr_un addressOf(const QString &path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(address.sun_path, name.constData(),
+                std::min(size_t(name.size()), sizeof address.sun_path - 1));
+    return address;
+}
+
+// What the child process of a test met at the other end of its connection, as its exit
+// status.
+enum ChildSaw : int
+{
+    PeerSilent = 0, // the peer closed the connection and said nothing
+    PeerSpoke = 1,  // the peer sent something
+    ChildFailed = 2,
+};
+
+// Runs body in a child process, as the other user when asOther is set, and gives its pid.
+// The body makes system calls only: the child of a process with threads must not take the
+// locks of Qt or of the allocator.
+template <typename Body> pid_t forkChild(bool asOther, Body body)
+{
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    if (asOther &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(OtherGid) != 0 || ::setuid(OtherUid) != 0))
+        ::_exit(ChildFailed);
+    ::_exit(body());
+}
+
+// The child's exit status, while this thread's event loop runs on.
+int exitStatusOf(pid_t pid)
+{
+    int status = 0;
+    if (!QTest::qWaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 60000)) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Waits for the peer's first word or its end of the connection.
+ChildSaw awaitPeer(int fd)
+{
+    pollfd wait{fd, POLLIN, 0};
+    if (::poll(&wait, 1, 30000) != 1)
+        return ChildFailed;
+    char bytes[64];
+    return ::read(fd, bytes, sizeof bytes) > 0 ? PeerSpoke : PeerSilent;
+}
+
+// Descriptors that are closed with it.
+struct Descriptors
+{
+    std::vector<int> fds;
+    ~Descriptors()
+    {
+        for (const int fd : fds)
+            ::close(fd);
+    }
+    // How many the other end has not closed yet.
+    int stillOpen() const
+    {
+        std::vector<pollfd> waits;
+        for (const int fd : fds)
+            waits.push_back(pollfd{fd, POLLIN, 0});
+        ::poll(waits.data(), waits.size(), 0);
+        return int(std::count_if(waits.begin(), waits.end(),
+                                 [](const pollfd &wait) { return wait.revents == 0; }));
+    }
+};
+
+// The variables that socketLivesInAPrivateFolder sets, as they were.
+class EnvironmentKept
+{
+public:
+    EnvironmentKept()
+    {
+        for (const char *name : Names)
+            m_values.push_back(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
+                                                               : std::nullopt);
+    }
+    ~EnvironmentKept()
+    {
+        for (size_t i = 0; i < std::size(Names); ++i)
+            m_values[i] ? qputenv(Names[i], *m_values[i]) : qunsetenv(Names[i]);
+    }
+
+private:
+    static constexpr const char *Names[] = {"XDG_RUNTIME_DIR", "TMPDIR"};
+    std::vector<std::optional<QByteArray>> m_values;
+};
+
+// Makes a folder of the given kind at path; a link's private folder is made at elsewhere.
+bool makeFolder(const QString &path, Folder kind, const QString &elsewhere)
+{
+    const QByteArray name = QFile::encodeName(path);
+    switch (kind) {
+    case Folder::Unset:
+    case Folder::Missing:
+    case Folder::SharedTemp:
+        return true;
+    case Folder::Private:
+        return ::mkdir(name.constData(), 0700) == 0 && ::chmod(name.constData(), 0700) == 0;
+    case Folder::Open:
+        return ::mkdir(name.constData(), 0755) == 0 && ::chmod(name.constData(), 0755) == 0;
+    case Folder::Foreign:
+        return ::mkdir(name.constData(), 0700) == 0 &&
+               ::chown(name.constData(), OtherUid, OtherGid) == 0;
+    case Folder::Link:
+        return makeFolder(elsewhere, Folder::Private, QString()) &&
+               ::symlink(QFile::encodeName(elsewhere).constData(), name.constData()) == 0;
+    }
+    return false;
 }
 
 } // namespace
@@ -335,6 +526,262 @@ void TestLaunch::garbageIsDropped()
     flood.write(QByteArray(Launch::InstanceServer::MaxRequestSize * 4, 'x'));
     QTRY_COMPARE(floodEnded.size(), 1);
     QCOMPARE(received.size(), 0);
+}
+
+void TestLaunch::socketLivesInAPrivateFolder_data()
+{
+    QTest::addColumn<Folder>("runtime");
+    QTest::addColumn<Folder>("own");
+    // Another user was first to make the folder in the temporary folder that Qt falls back to
+    // when no runtime folder serves ("runtime-<user name>").
+    QTest::addColumn<bool>("squatted");
+    QTest::addColumn<Where>("where");
+
+    QTest::newRow("runtime folder")
+        << Folder::Private << Folder::Missing << false << Where::Runtime;
+    QTest::newRow("no runtime folder")
+        << Folder::Unset << Folder::Missing << false << Where::OwnFolder;
+    QTest::newRow("no runtime folder, another user was there first")
+        << Folder::Unset << Folder::Missing << true << Where::OwnFolder;
+    QTest::newRow("own folder made before")
+        << Folder::Unset << Folder::Private << false << Where::OwnFolder;
+    QTest::newRow("runtime folder missing")
+        << Folder::Missing << Folder::Missing << false << Where::OwnFolder;
+    QTest::newRow("runtime folder open to others")
+        << Folder::Open << Folder::Missing << false << Where::OwnFolder;
+    QTest::newRow("runtime folder of another user")
+        << Folder::Foreign << Folder::Missing << true << Where::OwnFolder;
+    QTest::newRow("runtime folder through a link")
+        << Folder::Link << Folder::Missing << false << Where::OwnFolder;
+    QTest::newRow("the shared temporary folder as runtime folder")
+        << Folder::SharedTemp << Folder::Missing << false << Where::OwnFolder;
+    QTest::newRow("own folder open to others")
+        << Folder::Unset << Folder::Open << false << Where::Nowhere;
+    QTest::newRow("own folder of another user")
+        << Folder::Unset << Folder::Foreign << false << Where::Nowhere;
+    QTest::newRow("own folder through a link")
+        << Folder::Unset << Folder::Link << false << Where::Nowhere;
+    QTest::newRow("neither runtime nor own folder")
+        << Folder::Open << Folder::Foreign << true << Where::Nowhere;
+}
+
+void TestLaunch::socketLivesInAPrivateFolder()
+{
+    QFETCH(Folder, runtime);
+    QFETCH(Folder, own);
+    QFETCH(bool, squatted);
+    QFETCH(Where, where);
+    if ((runtime == Folder::Foreign || own == Folder::Foreign || squatted) && !isRoot())
+        QSKIP("a folder of another user needs root to be made");
+
+    const EnvironmentKept kept;
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    // The shared temporary folder as /tmp is: everyone's, sticky.
+    const QString temp = scratch.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkdir(temp));
+    QVERIFY(::chmod(QFile::encodeName(temp).constData(), 01777) == 0);
+    qputenv("TMPDIR", QFile::encodeName(temp));
+
+    const QString runtimeFolder =
+        runtime == Folder::SharedTemp ? temp : scratch.filePath(QStringLiteral("runtime"));
+    if (runtime == Folder::Unset)
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder));
+    QVERIFY(makeFolder(runtimeFolder, runtime, scratch.filePath(QStringLiteral("real-runtime"))));
+    const QString ownFolder = temp + QStringLiteral("/tranzora-%1").arg(::geteuid());
+    QVERIFY(makeFolder(ownFolder, own, scratch.filePath(QStringLiteral("real-own"))));
+    if (squatted) {
+        const passwd *user = ::getpwuid(::geteuid());
+        QVERIFY(user);
+        QVERIFY(
+            makeFolder(temp + QStringLiteral("/runtime-") + QString::fromLocal8Bit(user->pw_name),
+                       Folder::Foreign, QString()));
+    }
+
+    QString whyNone;
+    const QString path =
+        Launch::serverPath(scratch.filePath(QStringLiteral("Tranzora.ini")), &whyNone);
+    switch (where) {
+    case Where::Runtime:
+        QCOMPARE(QFileInfo(path).path(), runtimeFolder);
+        break;
+    case Where::OwnFolder:
+        QCOMPARE(QFileInfo(path).path(), ownFolder);
+        break;
+    case Where::Nowhere:
+        QVERIFY2(path.isEmpty(), qPrintable(path));
+        // The warning names the folder that was refused.
+        QVERIFY2(whyNone.contains(ownFolder), qPrintable(whyNone));
+        break;
+    }
+    if (!path.isEmpty()) {
+        // Whatever the case, the folder is the user's alone, and not through a link.
+        struct stat folder = {};
+        QVERIFY(::lstat(QFile::encodeName(QFileInfo(path).path()).constData(), &folder) == 0);
+        QVERIFY2(S_ISDIR(folder.st_mode), qPrintable(path));
+        QCOMPARE(folder.st_uid, ::geteuid());
+        QCOMPARE(folder.st_mode & 07777, mode_t(0700));
+    }
+    if (runtime == Folder::Missing)
+        QVERIFY2(!QFileInfo::exists(runtimeFolder), "a missing runtime folder is not made");
+}
+
+void TestLaunch::serverHearsOnlyThisUser_data()
+{
+    addUserRows();
+}
+
+void TestLaunch::serverHearsOnlyThisUser()
+{
+    QFETCH(bool, otherUser);
+    if (otherUser && !isRoot())
+        QSKIP("another user's connection needs root to take a second uid");
+
+    // A socket anyone could reach, as one in a shared folder would be.
+    QTemporaryDir shared;
+    QVERIFY(openToAll(shared));
+    const QString path = shared.filePath(QStringLiteral("open"));
+    Launch::InstanceServer server;
+    QCOMPARE(server.listen(path), Launch::InstanceServer::Listen::Listening);
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0777) == 0);
+    QSignalSpy received(&server, &Launch::InstanceServer::requestReceived);
+
+    const sockaddr_un address = addressOf(path);
+    const QByteArray line =
+        Launch::encodeRequest(WindowRequest{true, {}, QStringLiteral("token"), {}});
+    const pid_t child = forkChild(otherUser, [&] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+            return ChildFailed;
+        // Dropped before this is written, the connection is silent all the same.
+        if (::send(fd, line.constData(), size_t(line.size()), MSG_NOSIGNAL) != line.size())
+            return PeerSilent;
+        return awaitPeer(fd);
+    });
+    QVERIFY(child > 0);
+    QCOMPARE(exitStatusOf(child), otherUser ? PeerSilent : PeerSpoke);
+    QCOMPARE(received.size(), otherUser ? 0 : 1);
+}
+
+void TestLaunch::handOverTalksOnlyToThisUser_data()
+{
+    addUserRows();
+}
+
+void TestLaunch::handOverTalksOnlyToThisUser()
+{
+    QFETCH(bool, otherUser);
+    if (otherUser && !isRoot())
+        QSKIP("another user's server needs root to take a second uid");
+
+    QTemporaryDir shared;
+    QVERIFY(openToAll(shared));
+    const sockaddr_un address = addressOf(shared.filePath(QStringLiteral("taken")));
+    int ready[2];
+    QVERIFY(::pipe2(ready, O_CLOEXEC) == 0);
+    // A listener that answers "ok" to whatever it is sent.
+    const pid_t child = forkChild(otherUser, [&] {
+        ::close(ready[0]);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+            ::listen(fd, 4) != 0 || ::write(ready[1], "L", 1) != 1)
+            return ChildFailed;
+        const int connection = ::accept(fd, nullptr, nullptr);
+        const ChildSaw saw = awaitPeer(connection);
+        if (saw == PeerSpoke)
+            ::send(connection, "ok\n", 3, MSG_NOSIGNAL);
+        return saw;
+    });
+    QVERIFY(child > 0);
+    ::close(ready[1]);
+    pollfd listening{ready[0], POLLIN, 0};
+    char byte = 0;
+    const bool started = ::poll(&listening, 1, 30000) == 1 && ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    QVERIFY2(started, "the child does not listen");
+
+    const WindowRequest request{true, {}, QStringLiteral("token"), {}};
+    QCOMPARE(Launch::handOver(QString::fromLocal8Bit(address.sun_path), request), !otherUser);
+    QCOMPARE(exitStatusOf(child), otherUser ? PeerSilent : PeerSpoke);
+}
+
+void TestLaunch::keepsListeningWhenDescriptorsRunOut_data()
+{
+    // Descriptors the server has free once it listens; -1: as many as its limit leaves.
+    QTest::addColumn<int>("spare");
+    QTest::newRow("more connections than descriptors") << -1;
+    QTest::newRow("four descriptors to spare") << 4;
+}
+
+void TestLaunch::keepsListeningWhenDescriptorsRunOut()
+{
+    QFETCH(int, spare);
+    constexpr int DescriptorLimit = 128;
+    constexpr int HeldConnections = 200;
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("starved"));
+    QStringList arguments{path, QString::number(DescriptorLimit)};
+    if (spare >= 0)
+        arguments << QString::number(spare);
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(qEnvironmentVariable("TRANZORA_BIN_DIR") + QStringLiteral("/instanceserver"),
+                 arguments);
+    const auto stop = qScopeGuard([&server] {
+        server.kill();
+        server.waitForFinished();
+    });
+    // "<word> <descriptors held>" from the server.
+    const auto heldAt = [&server](const char *word) {
+        if (!QTest::qWaitFor([&] { return server.canReadLine(); }, 30000))
+            return -1;
+        const QList<QByteArray> line = server.readLine().trimmed().split(' ');
+        return line.size() == 2 && line[0] == word ? line[1].toInt() : -1;
+    };
+    const int atStart = heldAt("listening");
+    QVERIFY2(atStart > 0, "the server does not listen");
+
+    // Connections that never send a thing, all kept open at this end.
+    Descriptors idle;
+    const sockaddr_un address = addressOf(path);
+    const timeval patience{10, 0};
+    int connected = 0;
+    int refused = 0;
+    for (int i = 0; i < HeldConnections; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(fd >= 0);
+        idle.fds.push_back(fd);
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+        // A server that takes none leaves one start waiting for a place in its queue.
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+            refused = errno;
+            break;
+        }
+        ++connected;
+    }
+    QVERIFY2(connected == HeldConnections,
+             qPrintable(QStringLiteral("%1 connections got through, then: %2")
+                            .arg(connected)
+                            .arg(QString::fromLocal8Bit(std::strerror(refused)))));
+    // The server lets go of all but the few it waits on for a request.
+    QVERIFY2(QTest::qWaitFor(
+                 [&] { return idle.stillOpen() <= Launch::InstanceServer::MaxWaitingConnections; },
+                 60000),
+             qPrintable(QStringLiteral("%1 idle connections held").arg(idle.stillOpen())));
+    QVERIFY2(QFile::exists(path), "the socket is gone");
+
+    QVERIFY2(Launch::handOver(path, WindowRequest{}), "a later start is not heard");
+    const int held = heldAt("request");
+    QVERIFY(held > 0);
+    if (spare < 0)
+        QVERIFY2(
+            held <= atStart + Launch::InstanceServer::MaxWaitingConnections + 1,
+            qPrintable(
+                QStringLiteral("%1 descriptors held, %2 at the start").arg(held).arg(atStart)));
+    QCOMPARE(server.state(), QProcess::Running);
 }
 
 QTEST_GUILESS_MAIN(TestLaunch)

@@ -2,26 +2,101 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/launch/SingleInstance.h"
 
+#include <cerrno>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace Launch {
 
 namespace {
 
-// How long a connected start may take to send its request before the running program
-// drops it: a request is one short line, written at once.
-constexpr int RequestWaitMs = 5000;
 // A socket file whose program is gone refuses at once; one that is alive answers at once.
 constexpr int ProbeWaitMs = 1000;
+// Starts that arrive at once wait in the kernel's queue until the program takes them.
+constexpr int ListenBacklog = 64;
+// How long the listener rests when a connection cannot be taken and no waiting one can
+// make room for it (the descriptors are held elsewhere in the program): it tries again then,
+// rather than spin on the pending connection.
+constexpr int AcceptRetryMs = 200;
+// The most connections taken at one turn of the event loop, so that a flood of them cannot
+// keep the window from answering.
+constexpr int AcceptsPerTurn = 2 * InstanceServer::MaxWaitingConnections;
+
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Whether the folder is this user's alone: a folder itself rather than a link to one, owned
+// by this user, with mode 0700. A link could be turned elsewhere by whoever owns the folder
+// it lies in, and any other mode lets another user look in or put a socket there.
+bool isPrivateFolder(const QString &folder, QString *why)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0) {
+        *why = folder + QStringLiteral(": ") + errorText(errno);
+        return false;
+    }
+    if (S_ISLNK(info.st_mode))
+        *why = folder + QStringLiteral(" is a link");
+    else if (!S_ISDIR(info.st_mode))
+        *why = folder + QStringLiteral(" is not a folder");
+    else if (info.st_uid != ::geteuid())
+        *why = folder + QStringLiteral(" belongs to user %1").arg(info.st_uid);
+    else if ((info.st_mode & 07777) != 0700)
+        *why = folder + QStringLiteral(" has mode %1, not 0700")
+                            .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    else
+        return true;
+    return false;
+}
+
+// The folder for the socket, or empty with the reasons in *why. The runtime folder is not
+// taken from QStandardPaths: when it is unusable, that falls back to a folder in the shared
+// temporary folder whose name another user can take first, and warns on every start. Here
+// the fallback is a folder of our own, and it is checked as strictly.
+QString socketFolder(QString *why)
+{
+    QStringList reasons;
+    QString reason;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty())
+        reasons << QStringLiteral("XDG_RUNTIME_DIR is not set");
+    else if (isPrivateFolder(runtime, &reason))
+        return runtime;
+    else
+        reasons << reason;
+    const QString own = QDir::tempPath() + QStringLiteral("/tranzora-%1").arg(::geteuid());
+    // An existing one is left as it is, whoever made it, and used only when it passes.
+    ::mkdir(QFile::encodeName(own).constData(), 0700);
+    if (isPrivateFolder(own, &reason))
+        return own;
+    reasons << reason;
+    *why = reasons.join(QStringLiteral("; "));
+    return {};
+}
+
+// Whether the process at the other end of a connection runs as this user: the credentials
+// it had when it connected, or when it began to listen.
+bool peerIsThisUser(int descriptor)
+{
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           size == sizeof peer && peer.uid == ::geteuid();
+}
 
 // The settings file as one path however it was named: through links, "..", or a relative
 // path. A file not made yet is named through its folder.
@@ -99,27 +174,39 @@ std::optional<WindowRequest> decodeRequest(const QByteArray &line)
     return request;
 }
 
-QString serverPath(const QString &settingsFile)
+QString serverPath(const QString &settingsFile, QString *whyNone)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
+    QString why;
+    const QString folder = socketFolder(&why);
+    if (folder.isEmpty()) {
+        if (whyNone)
+            *whyNone = QStringLiteral("no folder of this user's alone for the socket: ") + why;
+        return {};
+    }
     const QByteArray hash =
         QCryptographicHash::hash(canonicalPath(settingsFile).toUtf8(), QCryptographicHash::Sha256)
             .toHex()
             .left(16);
     return folder + QStringLiteral("/tranzora-%1-%2")
-                        .arg(static_cast<qulonglong>(::getuid()))
+                        .arg(static_cast<qulonglong>(::geteuid()))
                         .arg(QString::fromLatin1(hash));
 }
 
 bool handOver(const QString &path, const WindowRequest &request, int timeoutMs)
 {
+    if (path.isEmpty())
+        return false;
     const QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
     socket.connectToServer(path);
     if (!socket.waitForConnected(ProbeWaitMs))
         return false;
+    // Another user's listener hears nothing of this start, not its activation token above
+    // all: the start shows a window of its own as when nobody listens.
+    if (!peerIsThisUser(int(socket.socketDescriptor()))) {
+        socket.abort();
+        return false;
+    }
     socket.write(encodeRequest(request));
     while (socket.bytesToWrite() > 0)
         if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
@@ -133,65 +220,175 @@ bool handOver(const QString &path, const WindowRequest &request, int timeoutMs)
     return answer.startsWith("ok\n");
 }
 
-InstanceServer::InstanceServer(QObject *parent) : QObject(parent), m_server(new QLocalServer(this))
-{
-    // No socket options: with them Qt makes the socket elsewhere and renames it into place,
-    // silently over a live one. A plain bind fails on an existing socket, and the runtime
-    // folder is the user's alone.
-    m_server->setSocketOptions(QLocalServer::NoOptions);
-    connect(m_server, &QLocalServer::newConnection, this, &InstanceServer::onNewConnection);
-}
+// The listener is a socket of our own rather than a QLocalServer: when accept() fails, for
+// want of file descriptors above all, QLocalServer closes itself and removes the socket file,
+// and every later start would then open a window of its own. This one makes room or waits,
+// and goes on listening.
+InstanceServer::InstanceServer(QObject *parent) : QObject(parent) {}
 
-InstanceServer::~InstanceServer() = default;
+InstanceServer::~InstanceServer()
+{
+    if (m_listener < 0)
+        return;
+    delete m_notifier;
+    ::close(m_listener);
+    ::unlink(m_name.constData());
+}
 
 InstanceServer::Listen InstanceServer::listen(const QString &path)
 {
-    if (m_server->listen(path))
+    if (path.isEmpty()) {
+        m_error = QStringLiteral("no path for the socket");
+        return Listen::Failed;
+    }
+    const QByteArray name = QFile::encodeName(path);
+    int error = bindAndListen(name);
+    if (error == 0)
         return Listen::Listening;
-    if (m_server->serverError() != QAbstractSocket::AddressInUseError)
+    if (error != EADDRINUSE)
         return Listen::Failed;
     if (somebodyListens(path))
         return Listen::TakenByOther;
     // Left behind by a program that ended without removing it.
-    QLocalServer::removeServer(path);
-    if (m_server->listen(path))
+    ::unlink(name.constData());
+    error = bindAndListen(name);
+    if (error == 0)
         return Listen::Listening;
     // Another start took it over first.
-    return m_server->serverError() == QAbstractSocket::AddressInUseError && somebodyListens(path)
-               ? Listen::TakenByOther
-               : Listen::Failed;
+    return error == EADDRINUSE && somebodyListens(path) ? Listen::TakenByOther : Listen::Failed;
+}
+
+// A plain bind, which fails on an existing socket rather than replace it. Gives the error
+// number, 0 once it listens.
+int InstanceServer::bindAndListen(const QByteArray &name)
+{
+    const auto failed = [this](int error) {
+        m_error = errorText(error);
+        return error;
+    };
+    sockaddr_un address{};
+    if (size_t(name.size()) >= sizeof address.sun_path)
+        return failed(ENAMETOOLONG);
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return failed(errno);
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return failed(error);
+    }
+    if (::listen(fd, ListenBacklog) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(name.constData());
+        return failed(error);
+    }
+    m_listener = fd;
+    m_name = name;
+    m_notifier = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &InstanceServer::acceptConnections);
+    return 0;
 }
 
 QString InstanceServer::errorString() const
 {
-    return m_server->errorString();
+    return m_error;
 }
 
-void InstanceServer::onNewConnection()
+void InstanceServer::setRequestWait(std::chrono::milliseconds wait)
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        // A start that connects and never writes is dropped.
-        QTimer::singleShot(RequestWaitMs, socket, [socket] { socket->abort(); });
-        if (socket->bytesAvailable() > 0)
-            onReadyRead(socket);
+    m_requestWait = wait;
+}
+
+void InstanceServer::acceptConnections()
+{
+    for (int taken = 0; taken < AcceptsPerTurn; ++taken) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd >= 0) {
+            take(fd);
+            continue;
+        }
+        switch (errno) {
+        case EAGAIN:
+            return;
+        case EINTR:
+        case ECONNABORTED:
+            continue;
+        case EMFILE:
+        case ENFILE:
+        case ENOBUFS:
+        case ENOMEM:
+            // The connection that has waited longest for its request makes room.
+            if (dropLongestWaiting())
+                continue;
+            break;
+        default:
+            break;
+        }
+        // Nothing of ours to give up: rest, and try again.
+        m_notifier->setEnabled(false);
+        QTimer::singleShot(AcceptRetryMs, m_notifier,
+                           [notifier = m_notifier] { notifier->setEnabled(true); });
+        return;
     }
+}
+
+void InstanceServer::take(int descriptor)
+{
+    // Only this user's starts may ask anything of the window: another user's connection is
+    // closed unread.
+    if (!peerIsThisUser(descriptor)) {
+        ::close(descriptor);
+        return;
+    }
+    auto *socket = new QLocalSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        ::close(descriptor);
+        delete socket;
+        return;
+    }
+    m_waiting.removeAll(nullptr);
+    if (m_waiting.size() >= MaxWaitingConnections)
+        dropLongestWaiting();
+    m_waiting.append(socket);
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+    // A start that connects and never writes is dropped.
+    QTimer::singleShot(m_requestWait, socket, [this, socket] { drop(socket); });
+}
+
+bool InstanceServer::dropLongestWaiting()
+{
+    m_waiting.removeAll(nullptr);
+    if (m_waiting.isEmpty())
+        return false;
+    drop(m_waiting.first());
+    return true;
+}
+
+void InstanceServer::drop(QLocalSocket *socket)
+{
+    m_waiting.removeOne(socket);
+    socket->abort();
+    socket->deleteLater();
 }
 
 void InstanceServer::onReadyRead(QLocalSocket *socket)
 {
     if (!socket->canReadLine()) {
         if (socket->bytesAvailable() > MaxRequestSize)
-            socket->abort();
+            drop(socket);
         return;
     }
     const QByteArray line = socket->readLine(MaxRequestSize);
     const std::optional<WindowRequest> request = decodeRequest(line);
     if (!request) {
-        socket->abort();
+        drop(socket);
         return;
     }
+    m_waiting.removeOne(socket);
     // Answered before the request is carried out: a translation may take a while, and the
     // start that sent it has nothing more to wait for.
     socket->write("ok\n");

@@ -2,18 +2,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
-class QLocalServer;
 class QLocalSocket;
+class QSocketNotifier;
 
-// One running program per settings file. The first start listens on a local socket in the
-// user's runtime folder; a later start with the same settings file hands its request to it
-// and ends. Two copies with settings files of their own have sockets of their own, and the
-// user id in the name and the runtime folder (the user's alone) keep users apart.
+// One running program per settings file. The first start listens on a local socket in a
+// folder of the user's alone; a later start with the same settings file hands its request to
+// it and ends. Two copies with settings files of their own have sockets of their own. Users
+// are kept apart three times over: by the folder, which no other user may enter, by the
+// user id in the name, and by both ends of a connection, which talk only to a process of
+// the same user.
 //
 // The request travels as one JSON line, {"show":true}, {"selection":true,"to":"vi"} or
 // {"history":true}, and the running program answers "ok" once it has taken it.
@@ -43,12 +48,16 @@ QByteArray encodeRequest(const WindowRequest &request);
 std::optional<WindowRequest> decodeRequest(const QByteArray &line);
 
 // The socket's full path for the settings file: "tranzora-<uid>-<hash of the settings
-// file's canonical path>" in the user's runtime folder.
-QString serverPath(const QString &settingsFile);
+// file's canonical path>" in a folder of the user's alone. That is the runtime folder
+// ($XDG_RUNTIME_DIR) when it is a folder of the user's with mode 0700, else the program's
+// own "tranzora-<uid>" in the temporary folder, made with that mode. Empty, and why in
+// *whyNone, when neither is to be had: the program then runs without a socket.
+QString serverPath(const QString &settingsFile, QString *whyNone = nullptr);
 
 // Gives the request to the program listening at path. True once that program has taken it;
-// false when none listens there (or it did not answer within timeoutMs), and this start is
-// to show a window of its own. Blocking; needs no event loop.
+// false when none of this user listens there (or it did not answer within timeoutMs), and
+// this start is to show a window of its own. A listener of another user is sent nothing.
+// Blocking; needs no event loop.
 bool handOver(const QString &path, const WindowRequest &request, int timeoutMs = 10000);
 
 // The listening side, in the running program.
@@ -67,21 +76,40 @@ public:
     ~InstanceServer() override;
 
     // Listens at path. A socket that a program left behind when it crashed (no one
-    // answers there) is removed and taken over.
+    // answers there) is removed and taken over. Once listening, it listens until it is
+    // destroyed, whatever its connections do.
     Listen listen(const QString &path);
     QString errorString() const;
 
+    // How long a connection may take to send its request line before it is dropped; a start
+    // writes its request at once. Connections taken before a change keep the wait they had.
+    void setRequestWait(std::chrono::milliseconds wait);
+
     // The longest request line taken; a longer one ends the connection.
     static constexpr qsizetype MaxRequestSize = 4096;
+    // The most connections kept waiting for their request line at once. One more drops the
+    // one that has waited longest, so that idle connections cannot use up the program's
+    // file descriptors.
+    static constexpr int MaxWaitingConnections = 16;
 
 signals:
     void requestReceived(const Launch::WindowRequest &request);
 
 private:
-    void onNewConnection();
+    int bindAndListen(const QByteArray &name);
+    void acceptConnections();
+    void take(int descriptor);
+    bool dropLongestWaiting();
+    void drop(QLocalSocket *socket);
     void onReadyRead(QLocalSocket *socket);
 
-    QLocalServer *m_server;
+    int m_listener = -1;
+    QByteArray m_name;
+    QSocketNotifier *m_notifier = nullptr;
+    // Connections taken that have not sent their request yet, longest waiting first.
+    QList<QPointer<QLocalSocket>> m_waiting;
+    QString m_error;
+    std::chrono::milliseconds m_requestWait{5000};
 };
 
 } // namespace Launch
