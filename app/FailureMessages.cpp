@@ -35,6 +35,11 @@ constexpr std::array messages{
     Message{Failure::ResultTooLong, "strResultTooLong",
             "The service's answer was far longer than the text, so it was neither shown nor "
             "kept. Try again later."},
+    Message{Failure::EngineUnreachable, "strEngineUnreachable",
+            "The translation server in the settings ([Engine] Address) could not be reached. "
+            "Check that it runs, and its address."},
+    Message{Failure::EngineError, "strEngineError",
+            "The translation server answered with an error:"},
     Message{Failure::Blocked, "strServiceBlocked",
             "The translation service is refusing requests from this computer for now, however "
             "the program asks. This lasts from minutes to hours. Wait and try again later, use "
@@ -74,7 +79,8 @@ QString paneText(const TranslationOutcome &outcome, const QString &explanation)
 {
     if (outcome.failure == Failure::Cancelled)
         return explanation;
-    return outcome.error + u'\n' + explanation;
+    const QString text = outcome.error + u'\n' + explanation;
+    return outcome.detail.isEmpty() ? text : text + u'\n' + outcome.detail;
 }
 
 } // namespace FailureMessages

@@ -28,6 +28,7 @@
 #include "localization/SMLMsgLangRes.h"
 #include "localization/WindowLocalizers.h"
 #include "translation/Decode.h"
+#include "translation/Engines.h"
 #include "translation/HttpClient.h"
 #include "translation/Request.h"
 #include "translation/ServiceClients.h"
@@ -234,6 +235,7 @@ void TfrmMain::createLocalizers()
             QStringLiteral("strPasteSource=Paste into source text"),
             QStringLiteral("strPasteTranslation=Paste into translation"),
             QStringLiteral("strLoading=Translating"),
+            QStringLiteral("strAnsweredBy=Translated by %1."),
             QStringLiteral("strSettingsUnreadable=The settings cannot be read from %1. The program "
                            "runs with the default settings, and changes cannot be saved until the "
                            "file can be read."),
@@ -767,15 +769,21 @@ void TfrmMain::Translate()
 
     const bool english = direction == 0;
     TranslationOutcome outcome;
+    Translation::EngineChoice engine;
+    Translation::EngineKind answeredBy = Translation::EngineKind::Web;
     {
         beginBusy();
         const auto idle = qScopeGuard([this] { endBusy(); });
         Translation::ClientChoice clients(
             AppPaths::dataFile(SettingsFile, QLatin1String(Translation::ClientChoice::FileName)));
-        outcome = TranslateText(*HTTP, Params.ServiceURL, FSourceText,
-                                english ? QStringLiteral("en") : QStringLiteral("vi"),
-                                english ? QStringLiteral("vi") : QStringLiteral("en"), clients);
+        engine = Translation::engineChoiceOf(SettingsFile);
+        outcome = Translation::TranslateWithChoice(
+            *HTTP, engine, Params.ServiceURL, FSourceText,
+            english ? QStringLiteral("en") : QStringLiteral("vi"),
+            english ? QStringLiteral("vi") : QStringLiteral("en"), clients, &answeredBy);
     }
+    if (answeredBy != Translation::EngineKind::Web && outcome.error.isEmpty())
+        ui->Bar->showMessage(msg("strAnsweredBy").arg(engineTitle(engine.engine)));
     outcome.result = Translation::cleanResult(outcome.result);
     // The escapes are fixed up in the text before it becomes HTML, so what they turn into is
     // text, and the document is written once.

@@ -152,7 +152,7 @@ TranslationOutcome FailedTranslation(Translation::Failure failure)
     return {QString(),
             QString::fromLatin1(closed ? Translation::ConnectionClosedText
                                        : Translation::ParseFailedText),
-            failure};
+            failure, QString()};
 }
 
 TranslationOutcome DecodeTranslation(const QString &answer)
@@ -165,5 +165,5 @@ TranslationOutcome DecodeTranslation(const QString &answer)
         return FailedTranslation(Translation::Failure::NotATranslation);
     // Elements that are no object or carry no "trans" (the service ends with a
     // transliteration-only element) added nothing.
-    return {reader.result(), QString(), Translation::Failure::None};
+    return {reader.result(), QString(), Translation::Failure::None, QString()};
 }

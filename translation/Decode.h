@@ -28,6 +28,8 @@ enum class Failure
     NotATranslation,  // an answer that is no translation
     ResultTooLong,    // a translation far longer than its text: not shown, not kept
     BadAddress,       // the service address in the settings is not usable
+    EngineUnreachable, // the user's own translation server did not take the connection
+    EngineError,      // the user's own translation server answered with an error
 };
 
 } // namespace Translation
@@ -41,6 +43,8 @@ struct TranslationOutcome
     // ParseFailedText for every other failure.
     QString error;
     Translation::Failure failure = Translation::Failure::None;
+    // A failure's explanation in the server's own words, when it gave any.
+    QString detail;
 };
 
 // Turns the answer of RequestTranslation into the result text or one of two error texts.

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/launch/CommandLine.h"
 
+#include "translation/Engines.h"
 #include "translation/Request.h"
 
 #include <array>
@@ -40,6 +41,12 @@ struct Parser
                        "window takes 100000). A long text goes to the service in many "
                        "requests."),
         QStringLiteral("characters")};
+    QCommandLineOption engine{
+        QStringLiteral("engine"),
+        QStringLiteral("With --translate: translate with <engine> for this run: web (the web "
+                       "service), libretranslate or openai (the server set in the settings' "
+                       "[Engine] section)."),
+        QStringLiteral("engine")};
     QCommandLineOption json{QStringLiteral("json"),
                             QStringLiteral("With --translate: print source, translation, sl and "
                                            "tl as one JSON object.")};
@@ -51,7 +58,8 @@ struct Parser
         parser.setApplicationDescription(
             QStringLiteral("Translates between English and Vietnamese. Without options, opens "
                            "the window, or brings forward the one already open."));
-        parser.addOptions({selection, history, translate, checkService, to, maxLength, json});
+        parser.addOptions(
+            {selection, history, translate, checkService, to, maxLength, engine, json});
         parser.addPositionalArgument(
             QStringLiteral("text"),
             QStringLiteral("With --translate: the text to translate; standard input when it is "
@@ -76,9 +84,9 @@ Options parseCommandLine(const QStringList &arguments)
     if (!p.parser.parse(arguments))
         return invalid(p.parser.errorText());
     if (p.parser.isSet(p.help) || p.parser.isSet(QStringLiteral("help-all")))
-        return {Mode::Help, {}, false, {}, 0, {}};
+        return {Mode::Help, {}, false, {}, 0, {}, {}};
     if (p.parser.isSet(p.version))
-        return {Mode::Version, {}, false, {}, 0, {}};
+        return {Mode::Version, {}, false, {}, 0, {}, {}};
 
     const bool translate = p.parser.isSet(p.translate);
     const bool selection = p.parser.isSet(p.selection);
@@ -109,6 +117,14 @@ Options parseCommandLine(const QStringList &arguments)
                                           "not '%1'.")
                                .arg(p.parser.value(p.maxLength)));
         options.maxLength = qsizetype(value);
+    }
+    if (p.parser.isSet(p.engine)) {
+        if (!translate)
+            return invalid(QStringLiteral("--engine goes with --translate."));
+        options.engine = p.parser.value(p.engine).trimmed().toLower();
+        if (!Translation::engineKindNamed(options.engine))
+            return invalid(QStringLiteral("--engine takes web, libretranslate or openai, not '%1'.")
+                               .arg(p.parser.value(p.engine)));
     }
     if (translate) {
         options.mode = Mode::Translate;

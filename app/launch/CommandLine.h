@@ -29,7 +29,8 @@ struct Options
     // The longest text --translate takes, in UTF-16 code units: the window's limit unless
     // --max-length raises it.
     qsizetype maxLength = 0;
-    QString error; // why the arguments are Invalid
+    QString engine; // --engine: "web", "libretranslate" or "openai"; empty for the settings'
+    QString error;  // why the arguments are Invalid
 };
 
 // Exit statuses of the command line.

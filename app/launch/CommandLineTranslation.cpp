@@ -9,6 +9,7 @@
 #include "app/settings/IniFile.h"
 #include "app/settings/Settings.h"
 #include "translation/Decode.h"
+#include "translation/Engines.h"
 #include "translation/HttpClient.h"
 #include "translation/Request.h"
 #include "translation/ServiceClients.h"
@@ -139,6 +140,7 @@ int exitStatusOf(const TranslationOutcome &outcome)
     case Failure::NoConnection:
     case Failure::Proxy:
     case Failure::TimedOut:
+    case Failure::EngineUnreachable:
         return ExitNetwork;
     case Failure::Limited:
     case Failure::Redirected:
@@ -147,6 +149,7 @@ int exitStatusOf(const TranslationOutcome &outcome)
     case Failure::ServiceError:
     case Failure::NotATranslation:
     case Failure::BadAddress:
+    case Failure::EngineError:
         return ExitService;
     }
     return ExitService;
@@ -221,13 +224,21 @@ int runCommandLineTranslation(const Options &options, std::FILE *in, std::FILE *
         HttpClient http;
         if (!prepare(http, params, err))
             return ExitNetwork;
-        Translation::ClientChoice clients(AppPaths::dataFile(
-            AppPaths::settingsFile(), QLatin1String(Translation::ClientChoice::FileName)));
-        const TranslationOutcome outcome =
-            TranslateText(http, params.ServiceURL, text, sl, tl, clients);
+        Translation::ClientChoice clients(
+            AppPaths::dataFile(settingsFile, QLatin1String(Translation::ClientChoice::FileName)));
+        Translation::EngineChoice engine = Translation::engineChoiceOf(settingsFile);
+        if (!options.engine.isEmpty()) {
+            engine.engine.kind = *Translation::engineKindNamed(options.engine);
+            engine.onlyWhenBlocked = false;
+        }
+        const TranslationOutcome outcome = Translation::TranslateWithChoice(
+            http, engine, params.ServiceURL, text, sl, tl, clients);
         if (const int status = exitStatusOf(outcome); status != ExitOk) {
-            complain(err, failureLine(outcome, explain ? explain(outcome) : Explanation{},
-                                      params.DisplayLanguage));
+            QString line = failureLine(outcome, explain ? explain(outcome) : Explanation{},
+                                       params.DisplayLanguage);
+            if (!outcome.detail.isEmpty())
+                line += QLatin1Char(' ') + outcome.detail;
+            complain(err, line);
             return status;
         }
         translation = Translation::cleanResult(outcome.result);
