@@ -782,8 +782,15 @@ void TfrmMain::Translate()
             english ? QStringLiteral("en") : QStringLiteral("vi"),
             english ? QStringLiteral("vi") : QStringLiteral("en"), clients, &answeredBy);
     }
-    if (answeredBy != Translation::EngineKind::Web && outcome.error.isEmpty())
-        ui->Bar->showMessage(msg("strAnsweredBy").arg(engineTitle(engine.engine)));
+    // Said whenever another engine than the web service answered, and gone when it did.
+    const QString engineNote = answeredBy != Translation::EngineKind::Web && outcome.error.isEmpty()
+                                   ? msg("strAnsweredBy").arg(engineTitle(engine.engine))
+                                   : QString();
+    if (!engineNote.isEmpty())
+        ui->Bar->showMessage(engineNote);
+    else if (!m_engineNote.isEmpty() && ui->Bar->currentMessage() == m_engineNote)
+        ui->Bar->clearMessage();
+    m_engineNote = engineNote;
     outcome.result = Translation::cleanResult(outcome.result);
     // The escapes are fixed up in the text before it becomes HTML, so what they turn into is
     // text, and the document is written once.

@@ -143,5 +143,6 @@ private:
     std::unique_ptr<BusyInput> m_busy;
     QPointer<QWidget> m_focusBeforeBusy;
     HistoryKeeper *m_history = nullptr;
+    QString m_engineNote;    // what the status bar says of the engine that answered
     QString m_lengthMessage; // what the status bar says of the source text's length
 };

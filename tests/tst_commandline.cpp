@@ -59,6 +59,8 @@ private slots:
     void translates();
     void todaysService();
     void unreadableSettingsSendNothing();
+    void engines_data();
+    void engines();
     void hostileServiceCostsLittle_data();
     void hostileServiceCostsLittle();
     void checkService_data();
@@ -429,6 +431,73 @@ void TestCommandLine::unreadableSettingsSendNothing()
         QVERIFY2(result.err.contains("cannot read the settings file " + settings.toUtf8()),
                  result.err.constData());
         QCOMPARE(m_service->requests().size(), 0);
+    }
+}
+
+void TestCommandLine::engines_data()
+{
+    QTest::addColumn<QByteArray>("engine"); // the [Engine] section's lines
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("path"); // of the request
+
+    const QByteArray libre = "Kind=libretranslate\r\n";
+    QTest::newRow("LibreTranslate of the settings")
+        << libre << QStringList{"--translate", "Hello"} << 0 << QByteArray("libre: Hello\n")
+        << QByteArray("/translate");
+    QTest::newRow("--engine web over the settings")
+        << libre << QStringList{"--translate", "--engine", "web", "Hello"} << 0
+        << QByteArray("web: Hello\n") << QByteArray("/translate_a/single");
+    QTest::newRow("--engine openai")
+        << QByteArray("Model=llama3.2\r\n")
+        << QStringList{"--translate", "--engine=openai", "Hello"} << 0
+        << QByteArray("chat: Hello\n") << QByteArray("/v1/chat/completions");
+    QTest::newRow("a server's error, in its own words")
+        << QByteArray("Kind=openai\r\nModel=llama9\r\n") << QStringList{"--translate", "Fail"} << 3
+        << QByteArray() << QByteArray("/v1/chat/completions");
+    QTest::newRow("--engine of another name: usage")
+        << QByteArray() << QStringList{"--translate", "--engine", "babel", "Hello"} << 2
+        << QByteArray() << QByteArray();
+}
+
+// The engine of the settings, or of --engine, against the fake serving all three APIs.
+void TestCommandLine::engines()
+{
+    QFETCH(QByteArray, engine);
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, path);
+
+    const QByteArray address = m_service->baseUrl().toUtf8();
+    writeSettings({},
+                  "ServiceURL=" + address + "\r\n[Engine]\r\nAddress=" + address + "\r\n" + engine);
+    m_service->setHandler([](const FakeService::Request &request) {
+        if (request.target.startsWith("/translate_a/"))
+            return Response::translation({QStringLiteral("web: ") + request.sentText()});
+        if (request.body.contains("Fail")) {
+            Response failed =
+                Response::json(R"({"error": {"message": "model 'llama9' not found"}})");
+            failed.status = 404;
+            failed.reason = "Not Found";
+            return failed;
+        }
+        if (request.target == "/translate")
+            return Response::json(R"({"translatedText": "libre: Hello"})");
+        return Response::json(
+            R"({"choices": [{"message": {"role": "assistant", "content": "chat: Hello"}}]})");
+    });
+    const Run result = run(args, {});
+    QCOMPARE(result.status, status);
+    QCOMPARE(result.out, out);
+    if (status == 3)
+        QVERIFY2(result.err.contains("model 'llama9' not found"), result.err.constData());
+    if (path.isEmpty()) {
+        QCOMPARE(m_service->requests().size(), 0);
+    } else {
+        QCOMPARE(m_service->requests().size(), 1);
+        QCOMPARE(m_service->requests().constFirst().target.split('?').constFirst(), path);
     }
 }
 

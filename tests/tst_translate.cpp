@@ -59,6 +59,7 @@ private slots:
     void failureExplainedInTheDisplayLanguage();
     void todaysService();
     void hugeAnswerLeavesTheWindowAnswering();
+    void engineOfTheSettings();
     void escapeCancels();
     void busyWindowDropsInput();
     void noAutomaticPasteWhileTranslating();
@@ -618,6 +619,30 @@ void TestTranslate::hugeAnswerLeavesTheWindowAnswering()
     // Generous bounds: laying out such a result took the window 24 minutes.
     QVERIFY2(longestGap < 5000, qPrintable(QString::number(longestGap)));
     QVERIFY2(elapsed < 20'000, qPrintable(QString::number(elapsed)));
+}
+
+// A server of the user's own, set in the settings by hand: it translates, the status bar
+// names it, and the web service stands in front of it again once the setting is gone.
+void TestTranslate::engineOfTheSettings()
+{
+    m_service->setHandler([](const FakeService::Request &request) {
+        if (request.target == "/translate")
+            return Response::json(R"({"translatedText": "Xin chào từ máy chủ"})");
+        return Response::translation({QStringLiteral("web")});
+    });
+    WriteIniString(SettingsFile, u"Engine"_s, u"Kind"_s, u"libretranslate"_s);
+    WriteIniString(SettingsFile, u"Engine"_s, u"Address"_s, m_service->baseUrl());
+    translate(u"Hello"_s);
+    QCOMPARE(e2()->GetText(), u"Xin chào từ máy chủ"_s);
+    QCOMPARE(statusMessage(), msg("strAnsweredBy").arg(u"LibreTranslate"_s));
+
+    WriteIniString(SettingsFile, u"Engine"_s, u"Kind"_s, u"web"_s);
+    translate(u"Hello again"_s);
+    QCOMPARE(e2()->GetText(), u"web"_s);
+    QCOMPARE(statusMessage(), QString());
+    QCOMPARE(m_service->requests().size(), 2);
+    QCOMPARE(m_service->requests().constLast().target.split('?').constFirst(),
+             QByteArray("/translate_a/single"));
 }
 
 void TestTranslate::escapeCancels()
