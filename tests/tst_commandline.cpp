@@ -61,6 +61,7 @@ private slots:
     void unreadableSettingsSendNothing();
     void engines_data();
     void engines();
+    void checkServiceWithAnEngine();
     void hostileServiceCostsLittle_data();
     void hostileServiceCostsLittle();
     void checkService_data();
@@ -499,6 +500,28 @@ void TestCommandLine::engines()
         QCOMPARE(m_service->requests().size(), 1);
         QCOMPARE(m_service->requests().constFirst().target.split('?').constFirst(), path);
     }
+}
+
+// The server the settings choose is checked after the web service's clients.
+void TestCommandLine::checkServiceWithAnEngine()
+{
+    const QByteArray address = m_service->baseUrl().toUtf8();
+    writeSettings({}, "ServiceURL=" + address + "\r\n[Engine]\r\nKind=libretranslate\r\n" +
+                          "Address=" + address + "\r\n");
+    m_service->setHandler([](const FakeService::Request &request) {
+        if (request.target == "/translate")
+            return Response::json(R"({"translatedText": "xin chào"})");
+        return FakeService::refusal(FakeService::Refusal::Sorry429);
+    });
+    const Run result = run({QStringLiteral("--check-service")}, {});
+    QCOMPARE(result.status, 0); // the server answers, though the web service refuses
+    const QStringList lines = QString::fromUtf8(result.out).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    const QStringList last = lines[3].split(u' ', Qt::SkipEmptyParts);
+    QCOMPARE(last.value(0), u"libretranslate"_s);
+    QCOMPARE(last.value(1), u"200"_s);
+    QCOMPARE(last.value(4), u"answers"_s);
+    QCOMPARE(m_service->requests().size(), 4);
 }
 
 void TestCommandLine::hostileServiceCostsLittle_data()

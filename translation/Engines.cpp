@@ -10,6 +10,7 @@
 
 #include <array>
 #include <nlohmann/json.hpp>
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QStringList>
 
@@ -310,6 +311,22 @@ TranslationOutcome TranslateWithEngine(HttpClient &http, const Engine &engine, c
             return FailedTranslation(Failure::ResultTooLong);
     }
     return joined;
+}
+
+ClientCheck checkEngine(HttpClient &http, const Engine &engine)
+{
+    ClientCheck check;
+    check.client = engineName(engine.kind);
+    QElapsedTimer clock;
+    clock.start();
+    check.outcome = TranslateWithEngine(http, engine, QStringLiteral("hello"), QStringLiteral("en"),
+                                        QStringLiteral("vi"));
+    check.milliseconds = clock.elapsed();
+    check.status = http.lastStatus();
+    check.verdict = check.outcome.error.isEmpty() ? ClientCheck::Verdict::Answers
+                                                  : ClientCheck::Verdict::Failed;
+    check.message = check.outcome.detail;
+    return check;
 }
 
 TranslationOutcome TranslateWithChoice(HttpClient &http, const EngineChoice &choice,

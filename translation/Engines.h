@@ -3,6 +3,7 @@
 #pragma once
 
 #include "translation/Decode.h"
+#include "translation/Request.h"
 
 #include <chrono>
 #include <optional>
@@ -83,6 +84,10 @@ QString serverMessage(const QByteArray &body);
 // piece that fails makes the outcome, with the server's words in detail.
 TranslationOutcome TranslateWithEngine(HttpClient &http, const Engine &engine, const QString &text,
                                        const QString &sl, const QString &tl);
+
+// Asks the server for one short word, as --check-service does for each client of the web
+// service; the check is named after the engine ("libretranslate", "openai").
+ClientCheck checkEngine(HttpClient &http, const Engine &engine);
 
 // Translates as the choice says: with the engine chosen, or with the web service (address
 // serviceUrl, clients as TranslateText takes them) and, when the choice stands in only while

@@ -106,6 +106,10 @@ int runServiceCheck(std::FILE *out, std::FILE *err)
         complain(err, error.message());
         return ExitService;
     }
+    // The server of the user's own that the settings choose, after the web service.
+    if (const Translation::EngineChoice choice = Translation::engineChoiceOf(settingsFile);
+        choice.engine.kind != Translation::EngineKind::Web)
+        checks.append(Translation::checkEngine(http, choice.engine));
 
     QByteArray lines;
     int status = ExitNetwork;

@@ -38,8 +38,9 @@ int runCommandLineTranslation(const Options &options, std::FILE *in, std::FILE *
 // tranzora --check-service: asks the service of the settings (address and proxy as for
 // --translate) for one short word under each client name, and writes a line for each to
 // out: the name, the answer's status ("-" without one), the time, and "answers", "blocked"
-// or "failed" (with the client's message). Returns 0 when one answers, else 3 when the
-// service refused or failed, 4 when the network did. Writes no file.
+// or "failed" (with the client's message); then, when the settings choose a server of the
+// user's own, a line for it. Returns 0 when one answers, else 3 when the service refused or
+// failed, 4 when the network did. Writes no file.
 int runServiceCheck(std::FILE *out, std::FILE *err);
 
 // The exit status of a translation's outcome: 0 for a translation, 4 when the network failed
