@@ -718,6 +718,12 @@ void TestLaunch::keepsListeningWhenDescriptorsRunOut_data()
 void TestLaunch::keepsListeningWhenDescriptorsRunOut()
 {
     QFETCH(int, spare);
+#if defined(__SANITIZE_ADDRESS__)
+    // UBSan checks an object's type by probing its memory through a pipe, which a process
+    // with no descriptor to spare cannot open: every such check then fails and ends it.
+    if (spare >= 0)
+        QSKIP("The sanitizers need descriptors of their own to check the server");
+#endif
     constexpr int DescriptorLimit = 128;
     constexpr int HeldConnections = 200;
 
