@@ -11,6 +11,7 @@
 #include "localization/SMLFormLangRes.h"
 #include "localization/SMLMsgLangRes.h"
 #include "localization/WindowLocalizers.h"
+#include "translation/Engines.h"
 #include "ui_frm_Options.h"
 
 #include <algorithm>
@@ -24,6 +25,17 @@
 namespace {
 
 constexpr int PortMin = 1;
+constexpr int ConnectionPage = 1;
+constexpr int EnginePage = 2;
+
+// The engines in the order of the list, with the messages that name them.
+constexpr Translation::EngineKind EngineKinds[] = {
+    Translation::EngineKind::Web,
+    Translation::EngineKind::LibreTranslate,
+    Translation::EngineKind::OpenAI,
+};
+constexpr const char *EngineCaptions[] = {"strEngineWeb", "strEngineLibreTranslate",
+                                          "strEngineOpenAI"};
 constexpr int PortMax = 65535;
 
 // A port number: digits only, at most PortMax. What may still become one (nothing yet, or
@@ -74,17 +86,38 @@ TfrmOptions::TfrmOptions(QWidget *parent)
 {
     ui->setupUi(this);
     registerComponents({
-        QStringLiteral("PageControl1"),    QStringLiteral("tsGeneral"),
-        QStringLiteral("chkAutoCopy"),     QStringLiteral("chkAutoPaste"),
-        QStringLiteral("chkKeepHistory"),  QStringLiteral("chkAnswerFromHistory"),
-        QStringLiteral("rgLang"),          QStringLiteral("labLang"),
-        QStringLiteral("cmbLang"),         QStringLiteral("tsConnection"),
-        QStringLiteral("rgProxySettings"), QStringLiteral("labAddress"),
-        QStringLiteral("edtAddress"),      QStringLiteral("labPort"),
-        QStringLiteral("edtPort"),         QStringLiteral("labUserName"),
-        QStringLiteral("edtUserName"),     QStringLiteral("labPassword"),
-        QStringLiteral("edtPassword"),     QStringLiteral("rbNoProxy"),
-        QStringLiteral("rbManuallyProxy"), QStringLiteral("btnOk"),
+        QStringLiteral("PageControl1"),
+        QStringLiteral("tsGeneral"),
+        QStringLiteral("chkAutoCopy"),
+        QStringLiteral("chkAutoPaste"),
+        QStringLiteral("chkKeepHistory"),
+        QStringLiteral("chkAnswerFromHistory"),
+        QStringLiteral("rgLang"),
+        QStringLiteral("labLang"),
+        QStringLiteral("cmbLang"),
+        QStringLiteral("tsConnection"),
+        QStringLiteral("rgProxySettings"),
+        QStringLiteral("labAddress"),
+        QStringLiteral("edtAddress"),
+        QStringLiteral("labPort"),
+        QStringLiteral("edtPort"),
+        QStringLiteral("labUserName"),
+        QStringLiteral("edtUserName"),
+        QStringLiteral("labPassword"),
+        QStringLiteral("edtPassword"),
+        QStringLiteral("rbNoProxy"),
+        QStringLiteral("rbManuallyProxy"),
+        QStringLiteral("tsEngine"),
+        QStringLiteral("labEngine"),
+        QStringLiteral("cmbEngine"),
+        QStringLiteral("labEngineAddress"),
+        QStringLiteral("edtEngineAddress"),
+        QStringLiteral("labModel"),
+        QStringLiteral("edtModel"),
+        QStringLiteral("labApiKey"),
+        QStringLiteral("edtApiKey"),
+        QStringLiteral("chkUseWhenBlocked"),
+        QStringLiteral("btnOk"),
         QStringLiteral("btnDefault"),
     });
     createLocalizers();
@@ -105,7 +138,10 @@ void TfrmOptions::createLocalizers()
                QStringLiteral("strValueTooLong=This entry is too long to be saved: at most "
                               "2047 bytes."),
                QStringLiteral("strValueHasLineBreak=This entry holds a line break, which cannot "
-                              "be saved.")});
+                              "be saved."),
+               QStringLiteral("strEngineWeb=The web service"),
+               QStringLiteral("strEngineLibreTranslate=LibreTranslate"),
+               QStringLiteral("strEngineOpenAI=OpenAI-compatible server")});
 }
 
 void TfrmOptions::run(QObject *sender, void (TfrmOptions::*handler)(QObject *))
@@ -130,6 +166,8 @@ void TfrmOptions::connectHandlers()
     // Answering from the history needs the history kept.
     connect(ui->chkKeepHistory, &QCheckBox::toggled, ui->chkAnswerFromHistory,
             &QWidget::setEnabled);
+    connect(ui->cmbEngine, &QComboBox::currentIndexChanged, this,
+            [this] { guarded(this, [this] { showEngineState(); }); });
     checkPortWhileTyping();
 }
 
@@ -177,6 +215,8 @@ void TfrmOptions::FormCreate(QObject *sender)
     TfrmRoot::FormCreate(sender);
     ui->PageControl1->setCurrentIndex(0);
     fillLanguageList();
+    for (const Translation::EngineKind kind : EngineKinds)
+        ui->cmbEngine->addItem(QString(), Translation::engineName(kind));
     LanguageFile = DisplayLanguage::resolve(SettingsFile);
     ApplyLanguageFile();
 }
@@ -207,6 +247,8 @@ void TfrmOptions::ApplyLanguageFile()
 {
     smlFormLangRes1->setLangFileName(LanguageFile);
     smlMsgLangRes1->setLangFileName(LanguageFile);
+    for (int i = 0; i < ui->cmbEngine->count(); ++i)
+        ui->cmbEngine->setItemText(i, smlMsgLangRes1->GetMsg(QLatin1String(EngineCaptions[i])));
     showPortState();
     fitLabels();
 }
@@ -260,6 +302,7 @@ void TfrmOptions::ShowSettings()
     }
     rbNoProxyClick(this);
     showHistoryOptions();
+    showEngineOptions();
 }
 
 // ---- Handlers -----------------------------------------------------------------------------
@@ -296,6 +339,8 @@ void TfrmOptions::btnDefaultClick(QObject *)
     ui->rbManuallyProxy->setChecked(false);
     ui->chkKeepHistory->setChecked(true);
     ui->chkAnswerFromHistory->setChecked(true);
+    ui->cmbEngine->setCurrentIndex(0);
+    ui->chkUseWhenBlocked->setChecked(false);
 }
 
 void TfrmOptions::cmbLangChange(QObject *)
@@ -320,6 +365,62 @@ void TfrmOptions::SaveSettings()
     writeText(SettingsFile, Keys::UserName, ui->edtUserName->text());
     writeProxyPassword(SettingsFile, ui->edtPassword->text());
     saveHistoryOptions();
+    saveEngineOptions();
+}
+
+// ---- The translation service --------------------------------------------------------------
+
+Translation::EngineKind TfrmOptions::chosenEngine() const
+{
+    const int index = ui->cmbEngine->currentIndex();
+    return index > 0 ? EngineKinds[index] : Translation::EngineKind::Web;
+}
+
+void TfrmOptions::showEngineOptions()
+{
+    using namespace Settings;
+    const Translation::EngineKind kind =
+        Translation::engineKindNamed(readText(SettingsFile, Keys::EngineKind))
+            .value_or(Translation::EngineKind::Web);
+    ui->edtEngineAddress->setText(readText(SettingsFile, Keys::EngineAddress));
+    ui->edtModel->setText(readText(SettingsFile, Keys::EngineModel));
+    ui->chkUseWhenBlocked->setChecked(readSwitch(SettingsFile, Keys::EngineWhenBlocked));
+    // The keyring is asked for the key only when an engine that takes one is chosen.
+    m_apiKeyShown.reset();
+    ui->edtApiKey->clear();
+    const int index = int(std::find(std::begin(EngineKinds), std::end(EngineKinds), kind) -
+                          std::begin(EngineKinds));
+    if (ui->cmbEngine->currentIndex() == index)
+        showEngineState();
+    else
+        ui->cmbEngine->setCurrentIndex(index);
+}
+
+// An engine of the user's own shows where it usually listens while its address is empty.
+void TfrmOptions::showEngineState()
+{
+    const Translation::EngineKind kind = chosenEngine();
+    const bool own = kind != Translation::EngineKind::Web;
+    ui->edtEngineAddress->setPlaceholderText(own ? Translation::defaultAddress(kind) : QString());
+    if (own && !m_apiKeyShown) {
+        m_apiKeyShown = Settings::readEngineApiKey(SettingsFile);
+        ui->edtApiKey->setText(*m_apiKeyShown);
+    }
+}
+
+// The key goes to the keyring only when it was shown and changed, so that a key never read
+// from the keyring is never overwritten.
+void TfrmOptions::saveEngineOptions()
+{
+    using namespace Settings;
+    writeText(SettingsFile, Keys::EngineKind, Translation::engineName(chosenEngine()));
+    writeText(SettingsFile, Keys::EngineAddress, ui->edtEngineAddress->text());
+    writeText(SettingsFile, Keys::EngineModel, ui->edtModel->text());
+    writeSwitch(SettingsFile, Keys::EngineWhenBlocked, ui->chkUseWhenBlocked->isChecked());
+    if (m_apiKeyShown && *m_apiKeyShown != ui->edtApiKey->text()) {
+        writeEngineApiKey(SettingsFile, ui->edtApiKey->text());
+        m_apiKeyShown = ui->edtApiKey->text();
+    }
 }
 
 // ---- The history's choices ----------------------------------------------------------------
@@ -350,7 +451,7 @@ void TfrmOptions::FormClose(QObject *, TCloseAction &action)
             missing = ui->edtPort;
     }
     if (missing) {
-        ui->PageControl1->setCurrentIndex(1);
+        ui->PageControl1->setCurrentIndex(ConnectionPage);
         missing->setFocus();
         action = TCloseAction::caNone;
         return;
@@ -367,11 +468,15 @@ void TfrmOptions::FormClose(QObject *, TCloseAction &action)
 // first such edit is shown with a message saying why.
 bool TfrmOptions::textsCanBeKept()
 {
-    for (QLineEdit *edit : proxyEdits()) {
+    QList<QLineEdit *> edits = proxyEdits();
+    const qsizetype engineEdits = edits.size();
+    edits << ui->edtEngineAddress << ui->edtModel << ui->edtApiKey;
+    for (qsizetype i = 0; i < edits.size(); ++i) {
+        QLineEdit *edit = edits[i];
         const IniFile::ValueProblem problem = IniFile::problemWith(edit->text());
         if (problem == IniFile::ValueProblem::None)
             continue;
-        ui->PageControl1->setCurrentIndex(1);
+        ui->PageControl1->setCurrentIndex(i < engineEdits ? ConnectionPage : EnginePage);
         edit->setFocus();
         MessageBox::critical(this, QGuiApplication::applicationDisplayName(),
                              smlMsgLangRes1->GetMsg(problem == IniFile::ValueProblem::TooLong

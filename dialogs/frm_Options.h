@@ -5,11 +5,16 @@
 #include "app/base/frm_Root.h"
 
 #include <memory>
+#include <optional>
 #include <QStringList>
 
 class QLineEdit;
 class TsmlFormLangRes;
 class TsmlMsgLangRes;
+
+namespace Translation {
+enum class EngineKind;
+}
 
 namespace Ui {
 class frmOptions;
@@ -22,7 +27,8 @@ enum class TCloseAction
     caHide
 };
 
-// The Options dialog: automatic paste and copy, the display language and the proxy. It has
+// The Options dialog: automatic paste and copy, the display language, the proxy and the
+// translation service (the engine, its address, model and API key, kept in the keyring). It has
 // no cancel: every way of closing it (its "&OK", the close box, the system's close keystroke)
 // runs the same check and then saves every setting. Picking a language saves at once and
 // re-localizes the dialog. A text the settings file cannot keep whole is refused with a
@@ -39,8 +45,8 @@ public:
     void FormShow(QObject *sender);
     void FormClose(QObject *sender, TCloseAction &action);
     void ShowSettings();
-    // Writes all nine keys from the controls, never from Params; throws on the first write
-    // that fails, leaving the keys before it written.
+    // Writes every key of the dialog from the controls, never from Params; throws on the first
+    // write that fails, leaving the keys before it written.
     void SaveSettings();
     void ApplyLanguageFile();
     QStringList ListLanguages();
@@ -75,8 +81,14 @@ private:
     QList<QLineEdit *> proxyEdits() const;
     void showHistoryOptions();
     void saveHistoryOptions();
+    Translation::EngineKind chosenEngine() const;
+    void showEngineOptions();
+    void showEngineState();
+    void saveEngineOptions();
 
     std::unique_ptr<Ui::frmOptions> ui;
     bool m_placed = false;
     bool m_closing = false;
+    // The API key as read for the page; nothing while it has not been read.
+    std::optional<QString> m_apiKeyShown;
 };

@@ -11,6 +11,7 @@
 #include "localization/LangFile.h"
 #include "ModalDialogs.h"
 #include "ProgramFolder.h"
+#include "translation/Engines.h"
 
 #include <functional>
 #include <memory>
@@ -69,6 +70,10 @@ private slots:
     void textsThatCannotBeKept_data();
     void textsThatCannotBeKept();
     void settingsInWindows1252KeptBySave();
+    void enginePageShowsTheSettings_data();
+    void enginePageShowsTheSettings();
+    void enginePageSaves_data();
+    void enginePageSaves();
 
     void defaultThenOkThroughTheMainWindow();
     void mainWindowFollowsWhenTheDialogCloses();
@@ -254,8 +259,9 @@ void TestOptions::opensOnTheGeneralPage()
     QVERIFY2(offset.manhattanLength() <= 1,
              qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
     QCOMPARE(pages()->currentWidget()->objectName(), QStringLiteral("tsGeneral"));
-    QCOMPARE(pages()->count(), 2);
+    QCOMPARE(pages()->count(), 3);
     QCOMPARE(pages()->widget(1)->objectName(), QStringLiteral("tsConnection"));
+    QCOMPARE(pages()->widget(2)->objectName(), QStringLiteral("tsEngine"));
 
     // The base names of the language files, as the folder lists them, unsorted.
     QStringList listed;
@@ -267,17 +273,15 @@ void TestOptions::opensOnTheGeneralPage()
     QCOMPARE(listed, (QStringList{QStringLiteral("Chinese-Simp"), QStringLiteral("Chinese-Trad"),
                                   QStringLiteral("English"), QStringLiteral("Vietnamese")}));
 
-    const QStringList tabOrder{QStringLiteral("chkAutoPaste"),
-                               QStringLiteral("chkAutoCopy"),
-                               QStringLiteral("cmbLang"),
-                               QStringLiteral("rbNoProxy"),
-                               QStringLiteral("rbManuallyProxy"),
-                               QStringLiteral("edtAddress"),
-                               QStringLiteral("edtPort"),
-                               QStringLiteral("edtUserName"),
-                               QStringLiteral("edtPassword"),
-                               QStringLiteral("btnDefault"),
-                               QStringLiteral("btnOk")};
+    const QStringList tabOrder{
+        QStringLiteral("chkAutoPaste"),     QStringLiteral("chkAutoCopy"),
+        QStringLiteral("cmbLang"),          QStringLiteral("rbNoProxy"),
+        QStringLiteral("rbManuallyProxy"),  QStringLiteral("edtAddress"),
+        QStringLiteral("edtPort"),          QStringLiteral("edtUserName"),
+        QStringLiteral("edtPassword"),      QStringLiteral("cmbEngine"),
+        QStringLiteral("edtEngineAddress"), QStringLiteral("edtModel"),
+        QStringLiteral("edtApiKey"),        QStringLiteral("chkUseWhenBlocked"),
+        QStringLiteral("btnDefault"),       QStringLiteral("btnOk")};
     QCOMPARE(tabOrderOf(pages(), tabOrder), tabOrder);
 }
 
@@ -356,7 +360,11 @@ void TestOptions::closingSavesEveryKey_data()
                               QStringLiteral("General/AutoCopy=1"),
                               QStringLiteral("General/Translator=0"),
                               QStringLiteral("History/Keep=1"),
-                              QStringLiteral("History/AnswerFromHistory=1")};
+                              QStringLiteral("History/AnswerFromHistory=1"),
+                              QStringLiteral("Engine/Kind=web"),
+                              QStringLiteral("Engine/Address="),
+                              QStringLiteral("Engine/Model="),
+                              QStringLiteral("Engine/UseWhenBlocked=0")};
     const QStringList stored{QStringLiteral("Connection/Address=proxy.example"),
                              QStringLiteral("Connection/Port=3128"),
                              QStringLiteral("Connection/UserName=ann"),
@@ -561,15 +569,16 @@ void TestOptions::pickingALanguage()
 
     QTest::keyClicks(child<QComboBox>("cmbLang"), QStringLiteral("V"));
 
-    QCOMPARE(
-        settingsKeys(),
-        keys({QStringLiteral("General/DisplayLanguage=Vietnamese"),
-              QStringLiteral("General/AutoPaste=1"), QStringLiteral("General/AutoCopy=1"),
-              QStringLiteral("General/Translator=0"), QStringLiteral("Connection/NoProxy=0"),
-              QStringLiteral("Connection/Address="), QStringLiteral("Connection/Port=3128"),
-              QStringLiteral("Connection/UserName=ann"),
-              QStringLiteral("Connection/Password=pa ss=word"), QStringLiteral("History/Keep=1"),
-              QStringLiteral("History/AnswerFromHistory=1")}));
+    QCOMPARE(settingsKeys(),
+             keys({QStringLiteral("General/DisplayLanguage=Vietnamese"),
+                   QStringLiteral("General/AutoPaste=1"), QStringLiteral("General/AutoCopy=1"),
+                   QStringLiteral("General/Translator=0"), QStringLiteral("Connection/NoProxy=0"),
+                   QStringLiteral("Connection/Address="), QStringLiteral("Connection/Port=3128"),
+                   QStringLiteral("Connection/UserName=ann"),
+                   QStringLiteral("Connection/Password=pa ss=word"),
+                   QStringLiteral("History/Keep=1"), QStringLiteral("History/AnswerFromHistory=1"),
+                   QStringLiteral("Engine/Kind=web"), QStringLiteral("Engine/Address="),
+                   QStringLiteral("Engine/Model="), QStringLiteral("Engine/UseWhenBlocked=0")}));
     QCOMPARE(LanguageFile, QStringLiteral("./Languages/Vietnamese.lng"));
     QVERIFY(m_options->isVisible());
     const QString vietnamese = QStringLiteral("Vietnamese");
@@ -722,6 +731,134 @@ void TestOptions::settingsInWindows1252KeptBySave()
     QCOMPARE(loaded.UserName, QStringLiteral("José"));
 }
 
+// ---- The translation service ----------------------------------------------------------------
+
+void TestOptions::enginePageShowsTheSettings_data()
+{
+    QTest::addColumn<QByteArray>("engine"); // the [Engine] section
+    QTest::addColumn<int>("index");         // in the list of engines
+    QTest::addColumn<QStringList>("texts"); // address, model, API key
+    QTest::addColumn<bool>("whenBlocked");
+
+    QTest::newRow("no section: the web service")
+        << QByteArray() << 0 << QStringList{{}, {}, {}} << false;
+    QTest::newRow("unknown kind: the web service")
+        << QByteArray("[Engine]\r\nKind=babel\r\nAddress=http://x\r\n") << 0
+        << QStringList{QStringLiteral("http://x"), {}, {}} << false;
+    QTest::newRow("LibreTranslate with a key in the file")
+        << QByteArray("[Engine]\r\nKind=libretranslate\r\nAddress=http://lt.lan:5000\r\n"
+                      "ApiKey=k3y\r\nUseWhenBlocked=1\r\n")
+        << 1 << QStringList{QStringLiteral("http://lt.lan:5000"), {}, QStringLiteral("k3y")}
+        << true;
+    QTest::newRow("a chat server and its model")
+        << QByteArray("[Engine]\r\nKind=openai\r\nModel=llama3.1:8b\r\n") << 2
+        << QStringList{{}, QStringLiteral("llama3.1:8b"), {}} << false;
+}
+
+void TestOptions::enginePageShowsTheSettings()
+{
+    QFETCH(QByteArray, engine);
+    QFETCH(int, index);
+    QFETCH(QStringList, texts);
+    QFETCH(bool, whenBlocked);
+
+    QVERIFY(openOptions(withNoProxy("1") + engine));
+    const auto *combo = child<QComboBox>("cmbEngine");
+    QCOMPARE(combo->currentIndex(), index);
+    QCOMPARE(combo->itemText(0), QStringLiteral("The web service"));
+    QCOMPARE(edit("edtEngineAddress")->text(), texts.at(0));
+    QCOMPARE(edit("edtModel")->text(), texts.at(1));
+    QCOMPARE(edit("edtApiKey")->text(), texts.at(2));
+    QCOMPARE(edit("edtApiKey")->echoMode(), QLineEdit::Password);
+    QCOMPARE(child<QCheckBox>("chkUseWhenBlocked")->isChecked(), whenBlocked);
+    const bool own = index != 0;
+    const Translation::EngineKind kinds[] = {Translation::EngineKind::Web,
+                                             Translation::EngineKind::LibreTranslate,
+                                             Translation::EngineKind::OpenAI};
+    QCOMPARE(edit("edtEngineAddress")->placeholderText(),
+             own ? Translation::defaultAddress(kinds[index]) : QString());
+}
+
+// Without a keyring the key goes into the file, which is made readable by its owner alone
+// first; the engine's keys are what the page shows.
+void TestOptions::enginePageSaves_data()
+{
+    QTest::addColumn<QByteArray>("engine"); // the [Engine] section before
+    QTest::addColumn<int>("index");         // chosen; -1 leaves the page alone
+    QTest::addColumn<QStringList>("texts"); // typed into address, model, API key
+    QTest::addColumn<bool>("whenBlocked");
+    QTest::addColumn<QStringList>("expected"); // the [Engine] keys afterwards
+    QTest::addColumn<bool>("ownerOnly");
+
+    const QStringList web{QStringLiteral("Engine/Kind=web"), QStringLiteral("Engine/Address="),
+                          QStringLiteral("Engine/Model="),
+                          QStringLiteral("Engine/UseWhenBlocked=0")};
+    QTest::newRow("untouched: the defaults")
+        << QByteArray() << -1 << QStringList() << false << web << false;
+    QTest::newRow("LibreTranslate with a key")
+        << QByteArray() << 1
+        << QStringList{QStringLiteral("http://lt.lan:5000"), {}, QStringLiteral("s3cret key")}
+        << true
+        << QStringList{QStringLiteral("Engine/Kind=libretranslate"),
+                       QStringLiteral("Engine/Address=http://lt.lan:5000"),
+                       QStringLiteral("Engine/Model="), QStringLiteral("Engine/UseWhenBlocked=1"),
+                       QStringLiteral("Engine/ApiKey=s3cret key")}
+        << true;
+    QTest::newRow("a chat server without a key")
+        << QByteArray() << 2 << QStringList{{}, QStringLiteral("qwen2.5:7b"), {}} << false
+        << QStringList{QStringLiteral("Engine/Kind=openai"), QStringLiteral("Engine/Address="),
+                       QStringLiteral("Engine/Model=qwen2.5:7b"),
+                       QStringLiteral("Engine/UseWhenBlocked=0")}
+        << false;
+    QTest::newRow("back to the web service: the stored key stays")
+        << QByteArray("[Engine]\r\nKind=libretranslate\r\nApiKey=k3y\r\n") << 0 << QStringList()
+        << false << web + QStringList{QStringLiteral("Engine/ApiKey=k3y")} << false;
+    QTest::newRow("the key taken away")
+        << QByteArray("[Engine]\r\nKind=openai\r\nModel=m\r\nApiKey=k3y\r\n") << 2
+        << QStringList{{}, QStringLiteral("m"), QStringLiteral("")} << false
+        << QStringList{QStringLiteral("Engine/Kind=openai"), QStringLiteral("Engine/Address="),
+                       QStringLiteral("Engine/Model=m"), QStringLiteral("Engine/UseWhenBlocked=0"),
+                       QStringLiteral("Engine/ApiKey=")}
+        << false;
+}
+
+void TestOptions::enginePageSaves()
+{
+    QFETCH(QByteArray, engine);
+    QFETCH(int, index);
+    QFETCH(QStringList, texts);
+    QFETCH(bool, whenBlocked);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, ownerOnly);
+
+    QVERIFY(openOptions(withNoProxy("1") + engine));
+    QFile::setPermissions(settingsPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                              QFile::ReadOther);
+    if (index >= 0) {
+        pages()->setCurrentIndex(2);
+        child<QComboBox>("cmbEngine")->setCurrentIndex(index);
+        const char *const edits[] = {"edtEngineAddress", "edtModel", "edtApiKey"};
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            edit(edits[i])->setText(texts.at(i));
+        child<QCheckBox>("chkUseWhenBlocked")->setChecked(whenBlocked);
+    }
+    QTest::mouseClick(child<QPushButton>("btnOk"), Qt::LeftButton);
+    QVERIFY(!m_options->isVisible());
+
+    Keys saved;
+    const Keys all = settingsKeys();
+    for (auto it = all.cbegin(); it != all.cend(); ++it)
+        if (it.key().startsWith(QLatin1String("Engine/")))
+            saved.insert(it.key(), it.value());
+    QCOMPARE(saved, keys(expected));
+    QCOMPARE(QFile::permissions(settingsPath()) & (QFile::ReadGroup | QFile::ReadOther),
+             ownerOnly ? QFile::Permissions() : QFile::ReadGroup | QFile::ReadOther);
+    const Translation::EngineChoice choice = Translation::engineChoiceOf(SettingsFile);
+    QCOMPARE(choice.onlyWhenBlocked, whenBlocked);
+    QCOMPARE(Settings::readEngineApiKey(SettingsFile),
+             saved.value(QStringLiteral("Engine/ApiKey")));
+}
+
 void TestOptions::captionsFollowTheLanguage_data()
 {
     QTest::addColumn<QString>("language");
@@ -743,6 +880,11 @@ void TestOptions::captionsFollowTheLanguage()
              languageText(language, "TfrmOptions", "rbNoProxy_Caption"));
     QCOMPARE(child<QPushButton>("btnDefault")->text(),
              languageText(language, "TfrmOptions", "btnDefault_Caption"));
+    QCOMPARE(pages()->tabText(2), languageText(language, "TfrmOptions", "tsEngine_Caption"));
+    QCOMPARE(child<QCheckBox>("chkUseWhenBlocked")->text(),
+             languageText(language, "TfrmOptions", "chkUseWhenBlocked_Caption"));
+    QCOMPARE(child<QComboBox>("cmbEngine")->itemText(2),
+             languageText(language, "TfrmOptions", "strEngineOpenAI"));
     // However long the wording, a label shows all of it and ends before the edit it names.
     for (const char *name : {"labAddress", "labPort", "labUserName", "labPassword"}) {
         const auto *label = child<QLabel>(name);
@@ -911,7 +1053,9 @@ void TestOptions::defaultThenOkThroughTheMainWindow()
               QStringLiteral("Connection/Address=proxy.example"),
               QStringLiteral("Connection/Port=3128"), QStringLiteral("Connection/UserName=ann"),
               QStringLiteral("Connection/Password=pa ss=word"), QStringLiteral("History/Keep=1"),
-              QStringLiteral("History/AnswerFromHistory=1")}));
+              QStringLiteral("History/AnswerFromHistory=1"), QStringLiteral("Engine/Kind=web"),
+              QStringLiteral("Engine/Address="), QStringLiteral("Engine/Model="),
+              QStringLiteral("Engine/UseWhenBlocked=0")}));
     QCOMPARE(LanguageFile, QStringLiteral("./Languages/Vietnamese.lng"));
     QCOMPARE(btnTranslate->text(), translateInVietnamese);
     QVERIFY(!Params.AutoPaste);

@@ -305,6 +305,8 @@ private slots:
     void loadAsksKeyringForManualProxyOnly();
     void emptyPasswordRemovesEntry();
     void entryPerSettingsFile();
+    void engineKeyHasAnEntryOfItsOwn_data();
+    void engineKeyHasAnEntryOfItsOwn();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -423,6 +425,45 @@ void TestSecretsKeyring::entryPerSettingsFile()
     const QString relative = QDir::current().relativeFilePath(m_file);
     QVERIFY(QDir::isRelativePath(relative));
     QCOMPARE(stored(relative), u"first"_s);
+}
+
+void TestSecretsKeyring::engineKeyHasAnEntryOfItsOwn_data()
+{
+    QTest::addColumn<QString>("password"); // the proxy's, saved first; empty for none
+    QTest::addColumn<QString>("apiKey");
+
+    QTest::newRow("the key alone") << QString() << u"sk-local 1"_s;
+    QTest::newRow("beside the proxy password") << u"proxy secret"_s << u"khóa=API"_s;
+}
+
+// The engine's API key goes to the keyring under an entry of its own, and the proxy password
+// stays as it was.
+void TestSecretsKeyring::engineKeyHasAnEntryOfItsOwn()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, apiKey);
+
+    QVERIFY(writeBytes(m_file, "[Engine]\nKind=openai\n", 0644));
+    if (!password.isEmpty())
+        QVERIFY(saveIntoKeyring(m_file, password));
+    QSignalSpy inKeyring(&Settings::PasswordSaves::instance(),
+                         &Settings::PasswordSaves::apiKeyKeptInKeyring);
+    QSignalSpy inFile(&Settings::PasswordSaves::instance(),
+                      &Settings::PasswordSaves::apiKeyKeptInFile);
+    Settings::writeEngineApiKey(m_file, apiKey);
+    // Until the keyring has answered, the key comes from memory.
+    QCOMPARE(Settings::readEngineApiKey(m_file), apiKey);
+    QVERIFY(QTest::qWaitFor([&] { return inKeyring.size() + inFile.size() > 0; },
+                            int(AnswerWait.count())));
+    QCOMPARE(inKeyring.size(), 1);
+    QVERIFY(inFile.isEmpty());
+
+    QVERIFY(fileBytes(m_file).contains("\nApiKey=\n"));
+    QCOMPARE(modeOf(m_file), 0644);
+    QCOMPARE(Secrets::readSecret(QLatin1String(Secrets::EngineApiKey), m_file), apiKey);
+    QCOMPARE(Settings::readEngineApiKey(m_file), apiKey);
+    QCOMPARE(stored(m_file), password.isEmpty() ? NothingStored : password);
+    QCOMPARE(filesContaining(QDir::homePath(), apiKey.toUtf8()), QStringList());
 }
 
 int main(int argc, char *argv[])

@@ -24,10 +24,9 @@ const QString ServiceName = QStringLiteral("Tranzora");
 // of its own, and the user must have time to type it.
 constexpr auto MaxWait = 2min;
 
-QString entryKey(const QString &settingsFile)
+QString entryKey(const QString &entry, const QString &settingsFile)
 {
-    return QStringLiteral("proxy-password:") +
-           QDir::cleanPath(QFileInfo(settingsFile).absoluteFilePath());
+    return entry + u':' + QDir::cleanPath(QFileInfo(settingsFile).absoluteFilePath());
 }
 
 // With neither an address nor the per-user bus socket, the D-Bus libraries would try to
@@ -50,19 +49,20 @@ void noteDeclined(const QKeychain::Job &job)
         g_declined = true;
 }
 
-void setUp(QKeychain::Job &job, const QString &settingsFile)
+void setUp(QKeychain::Job &job, const QString &entry, const QString &settingsFile)
 {
     // Without a keyring the library could keep the secret in a plain-text file of its own;
     // the caller has an owner-only fallback for that case instead.
     job.setInsecureFallback(false);
-    job.setKey(entryKey(settingsFile));
+    job.setKey(entryKey(entry, settingsFile));
 }
 
-template <typename Job> std::unique_ptr<Job> newJob(const QString &settingsFile)
+template <typename Job>
+std::unique_ptr<Job> newJob(const QString &entry, const QString &settingsFile)
 {
     auto job = std::make_unique<Job>(ServiceName);
     job->setAutoDelete(false);
-    setUp(*job, settingsFile);
+    setUp(*job, entry, settingsFile);
     return job;
 }
 
@@ -100,36 +100,36 @@ bool reachable()
            QDBusConnection::sessionBus().isConnected();
 }
 
-std::optional<QString> readProxyPassword(const QString &settingsFile)
+std::optional<QString> readSecret(const QString &entry, const QString &settingsFile)
 {
     if (!reachable())
         return std::nullopt;
-    auto job = newJob<QKeychain::ReadPasswordJob>(settingsFile);
+    auto job = newJob<QKeychain::ReadPasswordJob>(entry, settingsFile);
     if (!runToEnd(job) || job->error() != QKeychain::NoError)
         return std::nullopt;
     return job->textData();
 }
 
-void writeProxyPassword(const QString &settingsFile, const QString &password, QObject *context,
-                        std::function<void(bool stored)> done)
+void writeSecret(const QString &entry, const QString &settingsFile, const QString &secret,
+                 QObject *context, std::function<void(bool stored)> done)
 {
     if (!reachable()) {
         QTimer::singleShot(0, context, [done = std::move(done)] { done(false); });
         return;
     }
-    const bool removing = password.isEmpty();
+    const bool removing = secret.isEmpty();
     QKeychain::Job *job = nullptr;
     if (removing) {
         job = new QKeychain::DeletePasswordJob(ServiceName);
     } else {
         auto *write = new QKeychain::WritePasswordJob(ServiceName);
-        write->setTextData(password);
+        write->setTextData(secret);
         job = write;
     }
     // The job deletes itself once the keyring has answered; one that never answers stays,
     // since the backend still holds a pointer to it.
     job->setAutoDelete(true);
-    setUp(*job, settingsFile);
+    setUp(*job, entry, settingsFile);
 
     // The first of the answer and the deadline counts; the watch goes with it, and with it
     // the other connection.

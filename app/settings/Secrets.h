@@ -6,31 +6,46 @@
 #include <functional>
 #include <optional>
 #include <QString>
+#include <utility>
 
 class QObject;
 
-// The proxy password lives in the desktop's keyring (the Secret Service), never in the clear
-// on disk, wherever a keyring answers. Entries are kept per settings file, so portable copies
-// of the program keep theirs apart.
+// The proxy password and the engine's API key live in the desktop's keyring (the Secret
+// Service), never in the clear on disk, wherever a keyring answers. Each secret has an entry of
+// its own, kept per settings file, so portable copies of the program keep theirs apart.
 namespace Secrets {
+
+// The names of the entries.
+inline constexpr char ProxyPassword[] = "proxy-password";
+inline constexpr char EngineApiKey[] = "engine-api-key";
 
 // Whether a keyring may be asked at all: a session bus is there, and the user has not declined
 // the keyring's prompt in this run.
 bool reachable();
 
-// The stored password; nothing when no keyring answers or it holds none for this file.
-std::optional<QString> readProxyPassword(const QString &settingsFile);
+// The stored secret of the entry; nothing when no keyring answers or it holds none for this
+// file.
+std::optional<QString> readSecret(const QString &entry, const QString &settingsFile);
+inline std::optional<QString> readProxyPassword(const QString &settingsFile)
+{
+    return readSecret(QLatin1String(ProxyPassword), settingsFile);
+}
 
 // How long a write waits for the keyring's answer. A locked keyring may ask the user for its
 // password first; a keyring that is slower than this counts as one that did not answer.
 inline constexpr std::chrono::seconds WriteWait{5};
 
-// Hands the password to the keyring (an empty one removes the entry) and returns at once,
+// Hands the secret to the keyring (an empty one removes the entry) and returns at once,
 // while the event loop runs on. done runs once, in context's thread: true when the keyring
 // stored it, false when it refused, when it gave no answer within WriteWait (an answer after
 // that is not looked at), or at once when no keyring is reachable. Nothing runs once context
 // is gone.
-void writeProxyPassword(const QString &settingsFile, const QString &password, QObject *context,
-                        std::function<void(bool stored)> done);
+void writeSecret(const QString &entry, const QString &settingsFile, const QString &secret,
+                 QObject *context, std::function<void(bool stored)> done);
+inline void writeProxyPassword(const QString &settingsFile, const QString &password,
+                               QObject *context, std::function<void(bool stored)> done)
+{
+    writeSecret(QLatin1String(ProxyPassword), settingsFile, password, context, std::move(done));
+}
 
 } // namespace Secrets

@@ -20,17 +20,19 @@ QString LanguageFile;
 
 namespace {
 
-// Passwords handed to the keyring that has not answered yet, by settings file; each with the
-// number of its save, so that only the latest save of a file decides.
+// Secrets handed to the keyring that has not answered yet, by entry and settings file; each
+// with the number of its save, so that only the latest save of a file's secret decides.
 struct OnItsWay
 {
     quint64 save = 0;
     QString password;
+    QString fileName;
+    QLatin1String entry;
 };
 
-QString passwordKey(const QString &fileName)
+QString passwordKey(QLatin1String entry, const QString &fileName)
 {
-    return QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
+    return entry + u':' + QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
 }
 
 QHash<QString, OnItsWay> &onItsWay()
@@ -39,12 +41,17 @@ QHash<QString, OnItsWay> &onItsWay()
     return passwords;
 }
 
-std::optional<QString> passwordOnItsWay(const QString &fileName)
+std::optional<QString> passwordOnItsWay(QLatin1String entry, const QString &fileName)
 {
-    const auto found = onItsWay().constFind(passwordKey(fileName));
+    const auto found = onItsWay().constFind(passwordKey(entry, fileName));
     if (found == onItsWay().cend())
         return std::nullopt;
     return found->password;
+}
+
+std::optional<QString> passwordOnItsWay(const QString &fileName)
+{
+    return passwordOnItsWay(QLatin1String(Secrets::ProxyPassword), fileName);
 }
 
 int digitValue(QChar c, int base)
@@ -227,6 +234,17 @@ QString Settings::readPendingPassword(const QString &fileName)
     return Secrets::readProxyPassword(fileName).value_or(QString());
 }
 
+// As the proxy password: a key in the file comes from a save without a keyring.
+QString Settings::readEngineApiKey(const QString &fileName)
+{
+    if (const QString inFile = readText(fileName, Keys::EngineApiKey); !inFile.isEmpty())
+        return inFile;
+    const QLatin1String entry(Secrets::EngineApiKey);
+    if (const std::optional<QString> handedOver = passwordOnItsWay(entry, fileName))
+        return *handedOver;
+    return Secrets::readSecret(entry, fileName).value_or(QString());
+}
+
 QString Settings::settingsFileBeside(const QString &exeDir)
 {
     QString path = exeDir;
@@ -250,43 +268,90 @@ bool makeOwnerOnly(const QString &fileName)
     return file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly);
 }
 
-// Owner-only before the password is written, never just after: the atomic save gives the new
-// file the old one's permissions. A password the file would refuse anyway is refused by the
+// A secret of the keyring: its entry, the key that holds it when the keyring does not, what a
+// message calls it, and the signals that say where it went.
+struct Secret
+{
+    QLatin1String entry;
+    const Key &key;
+    const char *called;
+    void (PasswordSaves::*keptInKeyring)(const QString &);
+    void (PasswordSaves::*keptInFile)(const QString &, const QString &);
+};
+
+const Secret ProxyPassword{QLatin1String(Secrets::ProxyPassword), Keys::Password, "password",
+                           &PasswordSaves::keptInKeyring, &PasswordSaves::keptInFile};
+const Secret EngineApiKey{QLatin1String(Secrets::EngineApiKey), Keys::EngineApiKey, "API key",
+                          &PasswordSaves::apiKeyKeptInKeyring, &PasswordSaves::apiKeyKeptInFile};
+
+const Secret &secretOf(QLatin1String entry)
+{
+    return entry == EngineApiKey.entry ? EngineApiKey : ProxyPassword;
+}
+
+// Owner-only before the secret is written, never just after: the atomic save gives the new
+// file the old one's permissions. A secret the file would refuse anyway is refused by the
 // write below, with the file left as it was.
-void writePasswordIntoFile(const QString &fileName, const QString &password)
+void writePasswordIntoFile(const Secret &secret, const QString &fileName, const QString &password)
 {
     if (!password.isEmpty() && IniFile::problemWith(password) == IniFile::ValueProblem::None &&
         !makeOwnerOnly(fileName))
-        throw TzError(QStringLiteral("Unable to keep the password in %1: the file cannot be made "
+        throw TzError(QStringLiteral("Unable to keep the %1 in %2: the file cannot be made "
                                      "readable by its owner only")
-                          .arg(fileName));
-    writeText(fileName, Keys::Password, password);
+                          .arg(QLatin1String(secret.called), fileName));
+    writeText(fileName, secret.key, password);
 }
 
 // What the keyring did not take goes into the file; a refusal of the file is told, not thrown,
 // as no command is under way to report it.
-void keepInFile(const QString &fileName, const QString &password)
+void keepInFile(const Secret &secret, const QString &fileName, const QString &password)
 {
     QString problem;
     try {
-        writePasswordIntoFile(fileName, password);
+        writePasswordIntoFile(secret, fileName, password);
     } catch (const TzError &error) {
         problem = error.message();
     }
-    emit PasswordSaves::instance().keptInFile(fileName, problem);
+    emit(PasswordSaves::instance().*secret.keptInFile)(fileName, problem);
+}
+
+void writeSecret(const Secret &secret, const QString &fileName, const QString &password)
+{
+    const QString key = passwordKey(secret.entry, fileName);
+    if (!Secrets::reachable()) {
+        onItsWay().remove(key);
+        writePasswordIntoFile(secret, fileName, password);
+        return;
+    }
+    // The file no longer holds the secret, so its permissions stay as the user left them.
+    writeText(fileName, secret.key, QString());
+    static quint64 saves = 0;
+    const quint64 save = ++saves;
+    onItsWay().insert(key, {save, password, fileName, secret.entry});
+    Secrets::writeSecret(secret.entry, fileName, password, &PasswordSaves::instance(),
+                         [&secret, fileName, password, key, save](bool stored) {
+                             const auto found = onItsWay().constFind(key);
+                             if (found == onItsWay().cend() || found->save != save)
+                                 return; // a later save decides, or the program is ending
+                             onItsWay().remove(key);
+                             if (stored)
+                                 emit(PasswordSaves::instance().*secret.keptInKeyring)(fileName);
+                             else if (!password.isEmpty())
+                                 keepInFile(secret, fileName, password);
+                         });
 }
 
 } // namespace
 
 PasswordSaves::PasswordSaves()
 {
-    // A password the keyring has not answered for is not lost with the program.
+    // A secret the keyring has not answered for is not lost with the program.
     if (QCoreApplication *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, [] {
             const QHash<QString, OnItsWay> unanswered = std::exchange(onItsWay(), {});
-            for (auto it = unanswered.cbegin(); it != unanswered.cend(); ++it)
-                if (!it->password.isEmpty())
-                    keepInFile(it.key(), it->password);
+            for (const OnItsWay &waiting : unanswered)
+                if (!waiting.password.isEmpty())
+                    keepInFile(secretOf(waiting.entry), waiting.fileName, waiting.password);
         });
 }
 
@@ -298,28 +363,12 @@ PasswordSaves &PasswordSaves::instance()
 
 void writeProxyPassword(const QString &fileName, const QString &password)
 {
-    if (!Secrets::reachable()) {
-        onItsWay().remove(passwordKey(fileName));
-        writePasswordIntoFile(fileName, password);
-        return;
-    }
-    // The file no longer holds the secret, so its permissions stay as the user left them.
-    writeText(fileName, Keys::Password, QString());
-    static quint64 saves = 0;
-    const quint64 save = ++saves;
-    const QString key = passwordKey(fileName);
-    onItsWay().insert(key, {save, password});
-    Secrets::writeProxyPassword(fileName, password, &PasswordSaves::instance(),
-                                [fileName, password, key, save](bool stored) {
-                                    const auto found = onItsWay().constFind(key);
-                                    if (found == onItsWay().cend() || found->save != save)
-                                        return; // a later save decides, or the program is ending
-                                    onItsWay().remove(key);
-                                    if (stored)
-                                        emit PasswordSaves::instance().keptInKeyring(fileName);
-                                    else if (!password.isEmpty())
-                                        keepInFile(fileName, password);
-                                });
+    writeSecret(ProxyPassword, fileName, password);
+}
+
+void writeEngineApiKey(const QString &fileName, const QString &apiKey)
+{
+    writeSecret(EngineApiKey, fileName, apiKey);
 }
 
 } // namespace Settings

@@ -97,7 +97,16 @@ QString readPendingPassword(const QString &fileName);
 // when the application quits go into the key then.
 void writeProxyPassword(const QString &fileName, const QString &password);
 
-// Where the passwords handed to the keyring ended up.
+// "Engine"/"ApiKey", the API key of the engine of the user's own, written as writeProxyPassword
+// writes the proxy password (owner-only in the file when no keyring keeps it; PasswordSaves says
+// where a key handed to the keyring ended up).
+void writeEngineApiKey(const QString &fileName, const QString &apiKey);
+// The engine's API key: the key's value when the file holds one, else the one on its way to the
+// keyring, else the keyring's, which may wait on the keyring (as readPendingPassword does); empty
+// when there is none. Call it when the key is needed, not at start.
+QString readEngineApiKey(const QString &fileName);
+
+// Where the passwords and keys handed to the keyring ended up.
 class PasswordSaves final : public QObject
 {
     Q_OBJECT
@@ -109,6 +118,9 @@ signals:
     // The keyring did not take it, and it went into the settings file; when even that failed,
     // problem says why and the password is nowhere.
     void keptInFile(const QString &fileName, const QString &problem);
+    // The same for the engine's API key.
+    void apiKeyKeptInKeyring(const QString &fileName);
+    void apiKeyKeptInFile(const QString &fileName, const QString &problem);
 
 private:
     PasswordSaves();
