@@ -799,7 +799,10 @@ void TfrmMain::Translate()
         outcome.error.isEmpty() ? fixedEscapes(outcome.result, &lastFix) : QString();
     // Kept before it shows: a translation the user saw is in the history.
     if (outcome.error.isEmpty())
-        m_history->keep(FSourceText, shown, direction);
+        m_history->keep(FSourceText, shown, direction,
+                        answeredBy == Translation::EngineKind::OpenAI
+                            ? QLatin1String(History::ChatEnginePrefix) + engine.engine.model
+                            : Translation::engineName(answeredBy));
 
     ui->e2->BeginUpdate();
     {

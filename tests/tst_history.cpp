@@ -122,6 +122,8 @@ private slots:
     void reopenKeepsEntries();
     void newEntriesFoundAfterEverythingWent_data();
     void newEntriesFoundAfterEverythingWent();
+    void engineKept_data();
+    void engineKept();
 
     void exportQuotes_data();
     void exportQuotes();
@@ -129,6 +131,7 @@ private slots:
 
     void damagedFile_data();
     void damagedFile();
+    void olderSchemaBroughtUpToDate();
     void newerSchemaLeftAlone();
     void secondStoreIsRefused();
     void failedWriteKeepsTheFile();
@@ -645,6 +648,71 @@ void TestHistory::exportHeadersAndSelection()
                                                              m_dir->filePath(u"no/such/x.csv"_s)));
 }
 
+// The engine that gave each translation: kept with it, replaced when the text is translated
+// again by another engine, and the same wherever the entry is read.
+void TestHistory::engineKept_data()
+{
+    // Each step records "Hello" from English: "<engine>|<result>"; engine "-": none given.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("engine"); // of the entry at the end
+
+    QTest::newRow("none given") << QStringList{u"-|Xin chào"_s} << u"web"_s;
+    QTest::newRow("empty") << QStringList{u"|Xin chào"_s} << u"web"_s;
+    QTest::newRow("web service") << QStringList{u"web|Xin chào"_s} << u"web"_s;
+    QTest::newRow("LibreTranslate")
+        << QStringList{u"libretranslate|Xin chào"_s} << u"libretranslate"_s;
+    QTest::newRow("chat server") << QStringList{u"openai:llama3.2|Chào bạn"_s}
+                                 << u"openai:llama3.2"_s;
+    QTest::newRow("same result, another engine")
+        << QStringList{u"web|Xin chào"_s, u"libretranslate|Xin chào"_s} << u"libretranslate"_s;
+    QTest::newRow("another result, another engine")
+        << QStringList{u"libretranslate|Xin chào"_s, u"openai:qwen2.5:7b|Chào bạn"_s}
+        << u"openai:qwen2.5:7b"_s;
+    QTest::newRow("back to the web service")
+        << QStringList{u"openai:llama3.2|Chào bạn"_s, u"-|Xin chào"_s} << u"web"_s;
+    QTest::newRow("back to the web service, same result")
+        << QStringList{u"openai:llama3.2|Xin chào"_s, u"-|Xin chào"_s} << u"web"_s;
+}
+
+void TestHistory::engineKept()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, engine);
+    openStore();
+    m_store->record(u"Bye"_s, u"Tạm biệt"_s, 0, {}, u"libretranslate"_s); // another entry
+    qint64 id = 0;
+    QString result;
+    for (const QString &step : std::as_const(steps)) {
+        const QStringList parts = step.split(u'|');
+        result = parts.at(1);
+        id = parts.at(0) == u"-"_s ? m_store->record(u"Hello"_s, result, 0)
+                                   : m_store->record(u"Hello"_s, result, 0, {}, parts.at(0));
+    }
+    const auto check = [&] {
+        QCOMPARE(m_store->count(), 2);
+        const std::optional<Entry> found = m_store->find(u"Hello"_s, 0);
+        QVERIFY(found);
+        QCOMPARE(found->id, id);
+        QCOMPARE(found->result, result);
+        QCOMPARE(found->engine, engine);
+        QCOMPARE(m_store->entry(id)->engine, engine);
+        const QList<Entry> listed = m_store->search(u"hello"_s, false, 10);
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed.first().engine, engine);
+        QStringList all;
+        m_store->forEach(false, [&all](const Entry &e) { all << e.engine; });
+        QCOMPARE(all, (QStringList{engine, u"libretranslate"_s}));
+        QCOMPARE(m_store->find(u"Bye"_s, 0)->engine, u"libretranslate"_s);
+    };
+    check();
+    // A use of the entry from the history keeps its engine.
+    m_store->touch(id);
+    check();
+    m_store->close();
+    openStore();
+    check();
+}
+
 // ---- Damage, newer schema, sharing, failures, kills ---------------------------------------
 
 void TestHistory::damagedFile_data()
@@ -684,6 +752,47 @@ void TestHistory::damagedFile()
     // Once moved aside, it stays aside: the next opening is a plain one.
     openStore();
     QCOMPARE(m_store->count(), 1);
+}
+
+// A file of the first schema, which kept no engine, opens brought up to date: its entries
+// came from the web service, and new ones keep their engines.
+void TestHistory::olderSchemaBroughtUpToDate()
+{
+    openStore();
+    const qint64 hello = m_store->record(u"Hello"_s, u"Xin chào"_s, 0);
+    m_store->record(u"Thank you"_s, u"Cảm ơn"_s, 0);
+    m_store->setStarred({hello}, true);
+    m_store->close();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"older"_s);
+        db.setDatabaseName(file());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(u"ALTER TABLE entries DROP COLUMN engine"_s));
+        QVERIFY(query.exec(u"PRAGMA user_version = 1"_s));
+        QVERIFY(query.exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_s));
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"older"_s);
+    QFile::remove(file() + u"-wal"_s);
+    QFile::remove(file() + u"-shm"_s);
+    QCOMPARE(userVersion(file()), 1);
+
+    openStore();
+    QCOMPARE(m_store->count(), 2);
+    QCOMPARE(m_store->count(true), 1);
+    const std::optional<Entry> entry = m_store->find(u"Hello"_s, 0);
+    QVERIFY(entry);
+    QCOMPARE(entry->id, hello);
+    QCOMPARE(entry->result, u"Xin chào"_s);
+    QCOMPARE(entry->engine, u"web"_s);
+    QVERIFY(entry->starred);
+    QCOMPARE(m_store->search(u"cam on"_s, false, 10).value(0).engine, u"web"_s);
+    m_store->record(u"Thank you"_s, u"Cảm ơn bạn"_s, 0, {}, u"openai:llama3.2"_s);
+    QCOMPARE(m_store->find(u"Thank you"_s, 0)->engine, u"openai:llama3.2"_s);
+    m_store->close();
+    QCOMPARE(userVersion(file()), History::SchemaVersion);
 }
 
 void TestHistory::newerSchemaLeftAlone()

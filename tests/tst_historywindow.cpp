@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -46,6 +47,10 @@ private slots:
     void switchesTurnItOff_data();
     void switchesTurnItOff();
     void failureIsNotKept();
+    void engineKeptAndShown_data();
+    void engineKeptAndShown();
+    void engineTexts_data();
+    void engineTexts();
 
     void shortcutOpensOneWindow();
     void searchAsYouType();
@@ -64,7 +69,7 @@ private slots:
     void unusableHistoryToldOnce();
 
 private:
-    void openWindow(const QByteArray &historySettings = {});
+    void openWindow(const QByteArray &historySettings = {}, const QByteArray &language = "English");
     void translate(const QString &source);
     HtmlPane *pane(const char *name) const
     {
@@ -123,12 +128,12 @@ void TestHistoryWindow::cleanup()
     QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered.join(u'\n')));
 }
 
-void TestHistoryWindow::openWindow(const QByteArray &historySettings)
+void TestHistoryWindow::openWindow(const QByteArray &historySettings, const QByteArray &language)
 {
     const QString settings = m_dir->filePath(QLatin1String(SettingsFileName));
-    QVERIFY(
-        writeBytes(settings, "[General]\r\nDisplayLanguage=English\r\n[Connection]\r\nServiceURL=" +
-                                 m_service->baseUrl().toUtf8() + "\r\n" + historySettings));
+    QVERIFY(writeBytes(settings, "[General]\r\nDisplayLanguage=" + language +
+                                     "\r\n[Connection]\r\nServiceURL=" +
+                                     m_service->baseUrl().toUtf8() + "\r\n" + historySettings));
     m_window = std::make_unique<TfrmMain>();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -269,6 +274,102 @@ void TestHistoryWindow::failureIsNotKept()
     QCOMPARE(store()->count(), 0);
 }
 
+// Each engine's translation is kept with the engine's name, answered again from the history
+// as any other, and the History window shows the engine in its column, in the language of the
+// window, with the name as kept in its tip.
+void TestHistoryWindow::engineKeptAndShown_data()
+{
+    QTest::addColumn<QByteArray>("engine"); // the settings' [Engine] section; {address}: the fake's
+    QTest::addColumn<QByteArray>("language");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("caption"); // of the column
+    QTest::addColumn<QString>("shown");
+
+    const QByteArray libre = "[Engine]\r\nKind=libretranslate\r\nAddress={address}\r\n";
+    const QByteArray chat = "[Engine]\r\nKind=openai\r\nAddress={address}\r\nModel=llama3.2\r\n";
+    QTest::newRow("web service") << QByteArray() << "English"_ba << u"web"_s << u"Engine"_s
+                                 << u"Web service"_s;
+    QTest::newRow("LibreTranslate")
+        << libre << "English"_ba << u"libretranslate"_s << u"Engine"_s << u"LibreTranslate"_s;
+    QTest::newRow("chat server") << chat << "English"_ba << u"openai:llama3.2"_s << u"Engine"_s
+                                 << u"llama3.2"_s;
+    QTest::newRow("chat server standing in, web service answering")
+        << chat + "UseWhenBlocked=1\r\n"
+        << "English"_ba << u"web"_s << u"Engine"_s << u"Web service"_s;
+    QTest::newRow("web service, Vietnamese")
+        << QByteArray() << "Vietnamese"_ba << u"web"_s << u"Công cụ dịch"_s << u"Dịch vụ web"_s;
+    QTest::newRow("chat server, Chinese (simplified)")
+        << chat << "Chinese-Simp"_ba << u"openai:llama3.2"_s << u"引擎"_s << u"llama3.2"_s;
+    QTest::newRow("web service, Chinese (traditional)")
+        << QByteArray() << "Chinese-Trad"_ba << u"web"_s << u"引擎"_s << u"網路服務"_s;
+}
+
+void TestHistoryWindow::engineKeptAndShown()
+{
+    QFETCH(QByteArray, engine);
+    QFETCH(QByteArray, language);
+    QFETCH(QString, kept);
+    QFETCH(QString, caption);
+    QFETCH(QString, shown);
+    // One fake serves the three APIs, each by its own path.
+    m_service->setHandler([](const FakeService::Request &request) {
+        if (request.target == "/translate")
+            return Response::json(R"({"translatedText": "xin chào"})");
+        if (request.target.startsWith("/v1/chat/completions"))
+            return Response::json(
+                R"({"choices": [{"message": {"role": "assistant", "content": "xin chào"}}]})");
+        return Response::translation({u"xin chào"_s});
+    });
+    openWindow(engine.replace("{address}", m_service->baseUrl().toUtf8()), language);
+    translate(u"hello"_s);
+    QCOMPARE(m_service->requests().size(), 1);
+    QCOMPARE(pane("e2")->GetText(), u"xin chào"_s);
+    const std::optional<History::Entry> entry = store()->find(u"hello"_s, 0);
+    QVERIFY(entry);
+    QCOMPARE(entry->engine, kept);
+
+    // Answered from the history, whatever engine gave it.
+    pane("e2")->SetText(QString());
+    translate(u"hello"_s);
+    QCOMPARE(m_service->requests().size(), 1);
+    QCOMPARE(pane("e2")->GetText(), u"xin chào"_s);
+
+    TfrmHistory *history = openHistory();
+    QVERIFY(history);
+    auto *view = in<QTreeView>(history, "lvEntries");
+    const QAbstractItemModel *model = view->model();
+    QCOMPARE(model->headerData(HistoryModel::EngineColumn, Qt::Horizontal).toString(), caption);
+    QCOMPARE(model->rowCount(), 1);
+    const QModelIndex cell = model->index(0, HistoryModel::EngineColumn);
+    QCOMPARE(cell.data().toString(), shown);
+    QCOMPARE(cell.data(Qt::ToolTipRole).toString(), kept);
+    QVERIFY(!view->isColumnHidden(HistoryModel::EngineColumn));
+    QVERIFY(view->header()->sectionSize(HistoryModel::EngineColumn) >=
+            view->fontMetrics().horizontalAdvance(shown));
+}
+
+// What the list shows of an engine's name as kept.
+void TestHistoryWindow::engineTexts_data()
+{
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("web service") << u"web"_s << u"Web"_s;
+    QTest::newRow("LibreTranslate") << u"libretranslate"_s << u"LibreTranslate"_s;
+    QTest::newRow("model") << u"openai:qwen2.5:7b"_s << u"qwen2.5:7b"_s;
+    QTest::newRow("model with blanks") << u"openai: mistral \n"_s << u"mistral"_s;
+    QTest::newRow("model without a name") << u"openai:"_s << u"Model"_s;
+    QTest::newRow("unknown") << u"babel\tfish"_s << u"babel fish"_s;
+}
+
+void TestHistoryWindow::engineTexts()
+{
+    QFETCH(QString, kept);
+    QFETCH(QString, shown);
+    HistoryModel model;
+    model.setTexts({}, {}, {}, {}, u"Web"_s, u"Model"_s);
+    QCOMPARE(model.engineText(kept), shown);
+}
+
 // ---- The History window -------------------------------------------------------------------
 
 void TestHistoryWindow::shortcutOpensOneWindow()
@@ -382,8 +483,9 @@ void TestHistoryWindow::deleteStarAndFilter()
     QCOMPARE(listed(history), (QStringList{u"four"_s, u"three"_s, u"two"_s, u"one"_s}));
 
     // The star button on a selection of two, then a click on a star of the list.
-    view->selectionModel()->select(QItemSelection(model->index(0, 0), model->index(1, 4)),
-                                   QItemSelectionModel::ClearAndSelect);
+    view->selectionModel()->select(
+        QItemSelection(model->index(0, 0), model->index(1, HistoryModel::ColumnCount - 1)),
+        QItemSelectionModel::ClearAndSelect);
     in<QPushButton>(history, "btnStar")->click();
     QCOMPARE(store()->count(true), 2);
     QTRY_VERIFY(!view->visualRect(model->index(3, HistoryModel::StarColumn)).isEmpty());
@@ -399,8 +501,9 @@ void TestHistoryWindow::deleteStarAndFilter()
     in<QCheckBox>(history, "chkStarredOnly")->click();
 
     // Delete in the list removes the selected entries; in the search box it is a key.
-    view->selectionModel()->select(QItemSelection(model->index(1, 0), model->index(2, 4)),
-                                   QItemSelectionModel::ClearAndSelect);
+    view->selectionModel()->select(
+        QItemSelection(model->index(1, 0), model->index(2, HistoryModel::ColumnCount - 1)),
+        QItemSelectionModel::ClearAndSelect);
     view->setFocus();
     QTRY_VERIFY(view->hasFocus());
     QTest::keyClick(view, Qt::Key_Delete);

@@ -58,7 +58,7 @@ qint64 milliseconds(const QDateTime &at)
 }
 
 constexpr char EntryColumns[] =
-    "id, direction, source, result, used_at, starred, recency, indexed_as";
+    "id, direction, source, result, used_at, starred, recency, engine, indexed_as";
 
 Entry entryFrom(const QSqlQuery &query)
 {
@@ -70,14 +70,21 @@ Entry entryFrom(const QSqlQuery &query)
     entry.usedAt = QDateTime::fromMSecsSinceEpoch(query.value(4).toLongLong(), Qt::UTC);
     entry.starred = query.value(5).toBool();
     entry.recency = query.value(6).toLongLong();
+    entry.engine = query.value(7).toString();
     return entry;
 }
 
 // The key under which the index holds the words of the entry just read, if it holds them.
 std::optional<qint64> indexedAs(const QSqlQuery &query)
 {
-    const QVariant key = query.value(7);
+    const QVariant key = query.value(8);
     return key.isNull() ? std::nullopt : std::optional<qint64>(key.toLongLong());
+}
+
+// The engine as kept: none given is the web service.
+QString engineKept(const QString &engine)
+{
+    return engine.isEmpty() ? QString::fromLatin1(WebEngine) : wellFormed(engine);
 }
 
 void prepare(QSqlQuery &query, const QString &sql)
@@ -105,14 +112,14 @@ Store::Connection::Connection(const QSqlDatabase &database) : db(database)
     prepare(rollback, QStringLiteral("ROLLBACK"));
     prepare(exists, QStringLiteral("SELECT id") + bySource);
     prepare(insertEntry, QStringLiteral("INSERT INTO entries (source_key, direction, source,"
-                                        " recency, result, created_at, used_at)"
-                                        " VALUES (?, ?, ?, ?, ?, ?, ?)"));
-    prepare(reuseEntry, QStringLiteral("UPDATE entries SET recency = ?, used_at = ?"
+                                        " recency, result, created_at, used_at, engine)"
+                                        " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    prepare(reuseEntry, QStringLiteral("UPDATE entries SET recency = ?, used_at = ?, engine = ?"
                                        " WHERE id = ? AND result = ?"));
     prepare(find, QStringLiteral("SELECT %1").arg(columns) + bySource);
     prepare(byId, QStringLiteral("SELECT %1 FROM entries WHERE id = ?").arg(columns));
     prepare(updateEntry, QStringLiteral("UPDATE entries SET recency = ?, result = ?,"
-                                        " used_at = ?, indexed_as = ? WHERE id = ?"));
+                                        " used_at = ?, engine = ?, indexed_as = ? WHERE id = ?"));
     prepare(deleteEntry, QStringLiteral("DELETE FROM entries WHERE id = ?"));
     prepare(indexAdd, QStringLiteral("INSERT INTO history_index (rowid, source, result)"
                                      " VALUES (?, ?, ?)"));
@@ -127,7 +134,7 @@ Store::Connection::Connection(const QSqlDatabase &database) : db(database)
     prepare(setStar, QStringLiteral("UPDATE entries SET starred = ? WHERE id = ?"));
     const QString preview =
         QStringLiteral("e.id, e.direction, substr(e.source, 1, %1), substr(e.result, 1, %1),"
-                       " e.used_at, e.starred, e.recency")
+                       " e.used_at, e.starred, e.recency, e.engine")
             .arg(PreviewLength);
     for (const bool starred : {false, true}) {
         const QString star = starred ? QStringLiteral(" AND e.starred") : QString();
@@ -147,17 +154,19 @@ Store::Connection::Connection(const QSqlDatabase &database) : db(database)
 
 // A new text: one statement, its own transaction. Returns the new entry's id.
 qint64 Store::Connection::insert(qint64 key, int direction, const QString &source, qint64 recency,
-                                 const QString &result, qint64 time)
+                                 const QString &result, qint64 time, const QString &engine)
 {
-    exec(insertEntry, {key, direction, source, recency, result, time, time});
+    exec(insertEntry, {key, direction, source, recency, result, time, time, engine});
     return insertEntry.lastInsertId().toLongLong();
 }
 
 // An entry kept with this translation is used again: only its use changes, in one statement,
-// and what the index holds of it stays right. False when its translation is another.
-bool Store::Connection::reuse(qint64 id, qint64 recency, qint64 time, const QString &result)
+// and its engine, and what the index holds of it stays right. False when its translation is
+// another.
+bool Store::Connection::reuse(qint64 id, qint64 recency, qint64 time, const QString &result,
+                              const QString &engine)
 {
-    exec(reuseEntry, {recency, time, id, result});
+    exec(reuseEntry, {recency, time, engine, id, result});
     return reuseEntry.numRowsAffected() == 1;
 }
 
@@ -186,7 +195,7 @@ std::optional<Store::Connection::Row> Store::Connection::one(QSqlQuery &query,
 // anew. Words the index holds under another result must go now, while that result is still
 // known.
 void Store::Connection::update(const Row &old, qint64 recency, const QString &newResult,
-                               qint64 time)
+                               qint64 time, const QString &engine)
 {
     QVariant indexed; // NULL: none
     if (old.indexedAs) {
@@ -195,7 +204,7 @@ void Store::Connection::update(const Row &old, qint64 recency, const QString &ne
         else
             indexed = *old.indexedAs;
     }
-    exec(updateEntry, {recency, newResult, time, indexed, old.entry.id});
+    exec(updateEntry, {recency, newResult, time, engine, indexed, old.entry.id});
 }
 
 // ---- The store's reads and writes ---------------------------------------------------------
@@ -302,10 +311,11 @@ void Store::expect(const QString &givenSource, int direction)
 }
 
 qint64 Store::record(const QString &givenSource, const QString &givenResult, int direction,
-                     const QDateTime &at)
+                     const QDateTime &at, const QString &givenEngine)
 {
     const QString source = wellFormed(givenSource);
     const QString result = wellFormed(givenResult);
+    const QString engine = engineKept(givenEngine);
     direction = normalDirection(direction);
     const qint64 id = recovering([&] {
         Connection &c = *m_db;
@@ -317,8 +327,8 @@ qint64 Store::record(const QString &givenSource, const QString &givenResult, int
         const qint64 time = milliseconds(at);
         qint64 id = 0;
         if (!found.kept) {
-            id = c.insert(found.key, direction, source, recency, result, time);
-        } else if (c.reuse(found.id, recency, time, result)) {
+            id = c.insert(found.key, direction, source, recency, result, time, engine);
+        } else if (c.reuse(found.id, recency, time, result, engine)) {
             id = found.id;
         } else {
             // Kept before: the entry is updated, with what the index holds of it.
@@ -326,7 +336,7 @@ qint64 Store::record(const QString &givenSource, const QString &givenResult, int
             const std::optional<Connection::Row> old = c.row(found.id);
             if (!old)
                 throw TzError(QStringLiteral("The history lost an entry while it was kept."));
-            c.update(*old, recency, result, time);
+            c.update(*old, recency, result, time, engine);
             id = old->entry.id;
             transaction.commit();
         }
@@ -372,7 +382,7 @@ void Store::touch(qint64 id, const QDateTime &at)
         if (!old)
             return false;
         const qint64 recency = m_nextRecency;
-        c.update(*old, recency, old->entry.result, milliseconds(at));
+        c.update(*old, recency, old->entry.result, milliseconds(at), old->entry.engine);
         transaction.commit();
         m_nextRecency = recency + 1;
         m_indexPending = true;

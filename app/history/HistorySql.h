@@ -121,13 +121,15 @@ struct Store::Connection
 
     Transaction transaction() { return Transaction(begin, commit, rollback); }
     qint64 insert(qint64 key, int direction, const QString &source, qint64 recency,
-                  const QString &result, qint64 time);
-    bool reuse(qint64 id, qint64 recency, qint64 time, const QString &result);
+                  const QString &result, qint64 time, const QString &engine);
+    bool reuse(qint64 id, qint64 recency, qint64 time, const QString &result,
+               const QString &engine);
     void unindex(qint64 key, const QString &source, const QString &result);
     void index(qint64 key, const QString &source, const QString &result);
     std::optional<Row> one(QSqlQuery &query, std::initializer_list<QVariant> values);
     std::optional<Row> row(qint64 id) { return one(byId, {id}); }
-    void update(const Row &old, qint64 recency, const QString &newResult, qint64 time);
+    void update(const Row &old, qint64 recency, const QString &newResult, qint64 time,
+                const QString &engine);
 };
 
 } // namespace History

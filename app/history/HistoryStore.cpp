@@ -72,6 +72,12 @@ const QList<Migration> &migrations()
                  " source, result, content='', columnsize=0, prefix='1 2 3',"
                  " tokenize=\"unicode61 remove_diacritics 0 categories 'L* N* Co M*'\")"),
          }},
+        {2,
+         {
+             // The engine that gave each translation (see WebEngine): the entries kept before
+             // came from the web service.
+             QStringLiteral("ALTER TABLE entries ADD COLUMN engine TEXT NOT NULL DEFAULT 'web'"),
+         }},
     };
     return steps;
 }

@@ -18,9 +18,17 @@ namespace History {
 // The file name of the history, in the folder of the settings file (see HistoryFile.h).
 inline constexpr char FileName[] = "History.sqlite";
 // The schema this program writes. A file of a higher version is left alone.
-inline constexpr int SchemaVersion = 1;
+inline constexpr int SchemaVersion = 2;
 // Texts in a list of entries (search) are cut to this many characters; entry() gives them whole.
 inline constexpr int PreviewLength = 300;
+
+// The engine that gave a translation, as the history keeps it: "web" for the web service,
+// "libretranslate" for a LibreTranslate server, and "openai:" followed by the model's name
+// for a chat server ("openai:llama3.2"). Entries kept before engines were recorded read as
+// the web service's.
+inline constexpr char WebEngine[] = "web";
+inline constexpr char LibreTranslateEngine[] = "libretranslate";
+inline constexpr char ChatEnginePrefix[] = "openai:";
 
 // 0: English to Vietnamese; 1: Vietnamese to English (any other value given is taken as 1).
 struct Entry
@@ -31,7 +39,8 @@ struct Entry
     QString result;
     QDateTime usedAt; // the last translation of the source in that direction (UTC)
     bool starred = false;
-    qint64 recency = 0; // the order of use: a larger one was used later
+    qint64 recency = 0;                        // the order of use: a larger one was used later
+    QString engine = QLatin1String(WebEngine); // that gave the result (see WebEngine)
 };
 
 // The translations kept in a SQLite database, one entry per source text and direction.
@@ -82,11 +91,12 @@ public:
     QString fileName() const { return m_fileName; }
 
     // Keeps a translation. An entry of the same source text (exactly) and direction is
-    // updated instead: its result replaced, its time set, its star kept. Returns the entry's id.
+    // updated instead: its result and engine replaced, its time set, its star kept. Returns the
+    // entry's id. An empty engine is the web service.
     // Whether there is one was looked up already when find() or expect() was last given the
     // same text and direction, and nothing was written since.
     qint64 record(const QString &source, const QString &result, int direction,
-                  const QDateTime &at = {});
+                  const QDateTime &at = {}, const QString &engine = QLatin1String(WebEngine));
     // The entry of exactly this source text in that direction.
     std::optional<Entry> find(const QString &source, int direction);
     // A record() of this text is likely soon, say once the service has answered: looks up

@@ -176,7 +176,8 @@ void HistoryKeeper::lookAheadSoon(const QString &source, int direction)
     m_lookAheadTimer.start();
 }
 
-void HistoryKeeper::keep(const QString &source, const QString &shown, int direction)
+void HistoryKeeper::keep(const QString &source, const QString &shown, int direction,
+                         const QString &engine)
 {
     m_lookAheadTimer.stop(); // too late: record() looks up itself
     if (!m_options.keep)
@@ -185,7 +186,7 @@ void HistoryKeeper::keep(const QString &source, const QString &shown, int direct
     if (!history)
         return;
     try {
-        history->record(source, shown, direction);
+        history->record(source, shown, direction, {}, engine);
     } catch (const TzError &error) {
         giveUp(error.message());
     }

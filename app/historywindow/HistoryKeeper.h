@@ -47,8 +47,10 @@ public:
     // pressed again to ask the service. An answer counts as a use of the entry.
     std::optional<QString> answer(const QString &source, int direction);
     // Keeps a successful translation, its result as the pane shows it (the escapes fixed
-    // up); nothing while the history is off.
-    void keep(const QString &source, const QString &shown, int direction);
+    // up), and the engine that gave it (see History::WebEngine; none: the web service);
+    // nothing while the history is off.
+    void keep(const QString &source, const QString &shown, int direction,
+              const QString &engine = {});
     // The text was put back into the panes: Translate on it asks the service.
     void restored(const QString &source, int direction);
 

@@ -31,15 +31,31 @@ void HistoryModel::setStore(History::Store *store)
 }
 
 void HistoryModel::setTexts(const QStringList &titles, const QString &englishToVietnamese,
-                            const QString &vietnameseToEnglish, const QString &notStarred)
+                            const QString &vietnameseToEnglish, const QString &notStarred,
+                            const QString &webService, const QString &languageModel)
 {
     m_notStarred = notStarred;
+    m_webService = webService;
+    m_languageModel = languageModel;
     m_titles = titles;
     m_englishToVietnamese = englishToVietnamese;
     m_vietnameseToEnglish = vietnameseToEnglish;
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
     if (!m_rows.isEmpty())
-        emit dataChanged(index(0, DirectionColumn), index(rowCount() - 1, DirectionColumn));
+        emit dataChanged(index(0, DirectionColumn), index(rowCount() - 1, EngineColumn));
+}
+
+QString HistoryModel::engineText(const QString &engine) const
+{
+    if (engine == QLatin1String(History::WebEngine))
+        return m_webService;
+    if (engine == QLatin1String(History::LibreTranslateEngine))
+        return QStringLiteral("LibreTranslate");
+    if (engine.startsWith(QLatin1String(History::ChatEnginePrefix))) {
+        const QString model = engine.mid(qsizetype(sizeof History::ChatEnginePrefix) - 1).trimmed();
+        return model.isEmpty() ? m_languageModel : oneLine(model);
+    }
+    return oneLine(engine);
 }
 
 QList<History::Entry> HistoryModel::query(int limit, qint64 before) const
@@ -112,6 +128,9 @@ QVariant HistoryModel::data(const QModelIndex &index, int role) const
             return role == Qt::DisplayRole ? oneLine(entry.source) : entry.source;
         case ResultColumn:
             return role == Qt::DisplayRole ? oneLine(entry.result) : entry.result;
+        case EngineColumn:
+            // The tip says the kind of the engine too: "openai:llama3.2".
+            return role == Qt::DisplayRole ? engineText(entry.engine) : entry.engine;
         case TimeColumn:
             return QLocale().toString(entry.usedAt.toLocalTime(), QLocale::ShortFormat);
         default:

@@ -20,6 +20,7 @@ public:
         DirectionColumn,
         SourceColumn,
         ResultColumn,
+        EngineColumn,
         TimeColumn,
         ColumnCount
     };
@@ -30,10 +31,15 @@ public:
 
     // No store: no entries.
     void setStore(History::Store *store);
-    // The column titles in Column order, the two directions as the list shows them, and
-    // what a screen reader says of an entry without a star.
+    // The column titles in Column order, the two directions as the list shows them, what a
+    // screen reader says of an entry without a star, and what the list calls the web service
+    // and a chat server whose model has no name.
     void setTexts(const QStringList &titles, const QString &englishToVietnamese,
-                  const QString &vietnameseToEnglish, const QString &notStarred);
+                  const QString &vietnameseToEnglish, const QString &notStarred,
+                  const QString &webService, const QString &languageModel);
+    // The engine of an entry as the list shows it: the web service, LibreTranslate, or the
+    // model of a chat server; a name it does not know as it was kept.
+    QString engineText(const QString &engine) const;
     // Searches anew (see History::Store::search). Throws TzError when the store fails.
     void setFilter(const QString &typed, bool starredOnly);
     // The same search again, as far down as the list was read; after the store changed.
@@ -63,4 +69,6 @@ private:
     QString m_englishToVietnamese;
     QString m_vietnameseToEnglish;
     QString m_notStarred;
+    QString m_webService;
+    QString m_languageModel;
 };

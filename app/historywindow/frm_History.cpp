@@ -96,6 +96,9 @@ void TfrmHistory::createLocalizers()
                   QStringLiteral("strSourceText=Source text"),
                   QStringLiteral("strTranslation=Translation"),
                   QStringLiteral("strTime=Time"),
+                  QStringLiteral("strEngine=Engine"),
+                  QStringLiteral("strWebService=Web service"),
+                  QStringLiteral("strLanguageModel=Language model"),
                   QStringLiteral("strEnglishToVietnamese=EN → VI"),
                   QStringLiteral("strVietnameseToEnglish=VI → EN"),
                   QStringLiteral("strSearchHint=Words of either text"),
@@ -221,9 +224,9 @@ void TfrmHistory::ApplyLanguageFile(const QString &languageFile)
     smlMenuLangRes1->setLangFileName(languageFile);
     setWindowTitle(msg("strTitle"));
     m_model->setTexts({msg("strStarred"), msg("strDirection"), msg("strSourceText"),
-                       msg("strTranslation"), msg("strTime")},
+                       msg("strTranslation"), msg("strEngine"), msg("strTime")},
                       msg("strEnglishToVietnamese"), msg("strVietnameseToEnglish"),
-                      msg("strNotStarred"));
+                      msg("strNotStarred"), msg("strWebService"), msg("strLanguageModel"));
     ui->edtSearch->setPlaceholderText(msg("strSearchHint"));
     ui->lvEntries->setAccessibleName(msg("strTitle"));
     ui->memSource->setAccessibleName(msg("strSourceText"));
@@ -237,6 +240,12 @@ void TfrmHistory::ApplyLanguageFile(const QString &languageFile)
                           std::max({metrics.horizontalAdvance(msg("strEnglishToVietnamese")),
                                     metrics.horizontalAdvance(msg("strVietnameseToEnglish")),
                                     header->fontMetrics().horizontalAdvance(msg("strDirection"))}) +
+                              margin);
+    // Room for the engines' names; a longer model's name shows whole in its tip.
+    header->resizeSection(HistoryModel::EngineColumn,
+                          std::max({metrics.horizontalAdvance(msg("strWebService")),
+                                    metrics.horizontalAdvance(QStringLiteral("LibreTranslate")),
+                                    header->fontMetrics().horizontalAdvance(msg("strEngine"))}) +
                               margin);
     const QString sampleTime =
         QLocale().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58)), QLocale::ShortFormat);
