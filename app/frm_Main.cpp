@@ -776,7 +776,7 @@ void TfrmMain::Translate()
         const auto idle = qScopeGuard([this] { endBusy(); });
         Translation::ClientChoice clients(
             AppPaths::dataFile(SettingsFile, QLatin1String(Translation::ClientChoice::FileName)));
-        engine = Translation::engineChoiceOf(SettingsFile);
+        engine = Translation::withApiKey(Translation::engineChoiceOf(SettingsFile), SettingsFile);
         outcome = Translation::TranslateWithChoice(
             *HTTP, engine, Params.ServiceURL, FSourceText,
             english ? QStringLiteral("en") : QStringLiteral("vi"),

@@ -315,6 +315,13 @@ void TestEngines::settingsWithoutAnEngine()
     QCOMPARE(set.engine.address, u"http://h:1"_s);
     QCOMPARE(set.engine.model, u"m"_s);
     QVERIFY(set.onlyWhenBlocked);
+    // The key comes with the choice only for a server that will be asked.
+    QVERIFY(writeBytes(settings, "[Engine]\r\nKind=openai\r\nApiKey=sk-1\r\n"));
+    QCOMPARE(Translation::withApiKey(Translation::engineChoiceOf(settings), settings).engine.apiKey,
+             u"sk-1"_s);
+    QVERIFY(writeBytes(settings, "[Engine]\r\nKind=web\r\nApiKey=sk-1\r\n"));
+    QCOMPARE(Translation::withApiKey(Translation::engineChoiceOf(settings), settings).engine.apiKey,
+             QString());
     QVERIFY(writeBytes(settings, "[Engine]\r\nKind=babelfish\r\n"));
     QCOMPARE(int(Translation::engineChoiceOf(settings).engine.kind), int(EngineKind::Web));
 }

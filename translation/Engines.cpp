@@ -125,6 +125,13 @@ EngineChoice engineChoiceOf(const QString &settingsFile)
     return choice;
 }
 
+EngineChoice withApiKey(EngineChoice choice, const QString &settingsFile)
+{
+    if (choice.engine.kind != EngineKind::Web)
+        choice.engine.apiKey = Settings::readEngineApiKey(settingsFile);
+    return choice;
+}
+
 QString engineName(EngineKind kind)
 {
     return QString::fromLatin1(entryOf(kind).name);

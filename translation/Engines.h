@@ -43,8 +43,14 @@ struct EngineChoice
 };
 
 // The engine of the settings file's [Engine] section: Kind (web, libretranslate or openai;
-// missing or unknown is web), Address, Model and UseWhenBlocked. Read only.
+// missing or unknown is web), Address, Model and UseWhenBlocked. Read only. The API key is not
+// read here: it may wait on the keyring, so withApiKey() reads it only for a server that will
+// be asked.
 EngineChoice engineChoiceOf(const QString &settingsFile);
+
+// The choice with its server's API key (Settings::readEngineApiKey) when a server of the
+// user's own is chosen.
+EngineChoice withApiKey(EngineChoice choice, const QString &settingsFile);
 
 // "web", "libretranslate" and "openai"; nothing for any other name.
 QString engineName(EngineKind kind);

@@ -107,7 +107,8 @@ int runServiceCheck(std::FILE *out, std::FILE *err)
         return ExitService;
     }
     // The server of the user's own that the settings choose, after the web service.
-    if (const Translation::EngineChoice choice = Translation::engineChoiceOf(settingsFile);
+    if (const Translation::EngineChoice choice =
+            Translation::withApiKey(Translation::engineChoiceOf(settingsFile), settingsFile);
         choice.engine.kind != Translation::EngineKind::Web)
         checks.append(Translation::checkEngine(http, choice.engine));
 
@@ -235,6 +236,7 @@ int runCommandLineTranslation(const Options &options, std::FILE *in, std::FILE *
             engine.engine.kind = *Translation::engineKindNamed(options.engine);
             engine.onlyWhenBlocked = false;
         }
+        engine = Translation::withApiKey(engine, settingsFile);
         const TranslationOutcome outcome = Translation::TranslateWithChoice(
             http, engine, params.ServiceURL, text, sl, tl, clients);
         if (const int status = exitStatusOf(outcome); status != ExitOk) {
