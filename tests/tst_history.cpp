@@ -142,6 +142,7 @@ private slots:
     void historyFileFollowsSettings();
 
 private:
+    void rewriteClosedFile(const QStringList &statements);
     QString file() const { return m_dir->filePath(QLatin1String(History::FileName)); }
     void openStore();
 
@@ -763,20 +764,7 @@ void TestHistory::olderSchemaBroughtUpToDate()
     m_store->record(u"Thank you"_s, u"Cảm ơn"_s, 0);
     m_store->setStarred({hello}, true);
     m_store->close();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"older"_s);
-        db.setDatabaseName(file());
-        QVERIFY(db.open());
-        QSqlQuery query(db);
-        QVERIFY(query.exec(u"ALTER TABLE entries DROP COLUMN engine"_s));
-        QVERIFY(query.exec(u"PRAGMA user_version = 1"_s));
-        QVERIFY(query.exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_s));
-        query.finish();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(u"older"_s);
-    QFile::remove(file() + u"-wal"_s);
-    QFile::remove(file() + u"-shm"_s);
+    rewriteClosedFile({u"ALTER TABLE entries DROP COLUMN engine"_s, u"PRAGMA user_version = 1"_s});
     QCOMPARE(userVersion(file()), 1);
 
     openStore();
@@ -795,24 +783,32 @@ void TestHistory::olderSchemaBroughtUpToDate()
     QCOMPARE(userVersion(file()), History::SchemaVersion);
 }
 
+// Runs the statements on the closed history file behind the store's back, the write-ahead log
+// folded in and removed, as another program would leave the file.
+void TestHistory::rewriteClosedFile(const QStringList &statements)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"behind"_s);
+        db.setDatabaseName(file());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        for (const QString &statement :
+             statements + QStringList{u"PRAGMA wal_checkpoint(TRUNCATE)"_s})
+            QVERIFY2(query.exec(statement), qPrintable(statement));
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"behind"_s);
+    QFile::remove(file() + u"-wal"_s);
+    QFile::remove(file() + u"-shm"_s);
+}
+
 void TestHistory::newerSchemaLeftAlone()
 {
     openStore();
     m_store->record(u"from the future"_s, u"từ tương lai"_s, 0);
     m_store->close();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"newer"_s);
-        db.setDatabaseName(file());
-        QVERIFY(db.open());
-        QSqlQuery query(db);
-        QVERIFY(query.exec(u"PRAGMA user_version = %1"_s.arg(History::SchemaVersion + 1)));
-        QVERIFY(query.exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_s));
-        query.finish();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(u"newer"_s);
-    QFile::remove(file() + u"-wal"_s);
-    QFile::remove(file() + u"-shm"_s);
+    rewriteClosedFile({u"PRAGMA user_version = %1"_s.arg(History::SchemaVersion + 1)});
     const QByteArray hash = hashOf(file());
     const QDateTime modified = QFileInfo(file()).lastModified();
     const QStringList before = entriesOf(m_dir->path());
