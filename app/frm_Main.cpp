@@ -251,6 +251,9 @@ void TfrmMain::createLocalizers()
             QStringLiteral("strNulsRemoved=NUL characters in the file were left out."),
             QStringLiteral("strPasswordInSettingsFile=The desktop's keyring did not take the "
                            "proxy password, so it is kept in %1, which only you can read."),
+            QStringLiteral("strApiKeyInSettingsFile=The desktop's keyring did not take the "
+                           "translation server's API key, so it is kept in %1, which only you can "
+                           "read."),
         } +
         FailureMessages::defaults() + HistoryKeeper::messages();
     smlMsgLangRes1 = WindowLocalizers::createMessages(this, messages);
@@ -303,16 +306,21 @@ void TfrmMain::connectHandlers()
     connect(m_history, &HistoryKeeper::restoreRequested, this, [this](const History::Entry &entry) {
         guarded(this, [this, &entry] { restoreFromHistory(entry); });
     });
-    // A proxy password that the keyring did not take went into the settings file; the status
-    // bar says where, and a file that would not take it either is an error to show.
+    // A proxy password or an API key that the keyring did not take went into the settings
+    // file; the status bar says where, and a file that would not take it either is an error to
+    // show.
+    const auto keptInFile = [this](const char *message) {
+        return [this, message](const QString &file, const QString &problem) {
+            if (problem.isEmpty())
+                ui->Bar->showMessage(msg(message).arg(QDir::toNativeSeparators(file)));
+            else
+                MessageBox::critical(this, windowTitle(), problem);
+        };
+    };
     connect(&Settings::PasswordSaves::instance(), &Settings::PasswordSaves::keptInFile, this,
-            [this](const QString &file, const QString &problem) {
-                if (problem.isEmpty())
-                    ui->Bar->showMessage(
-                        msg("strPasswordInSettingsFile").arg(QDir::toNativeSeparators(file)));
-                else
-                    MessageBox::critical(this, windowTitle(), problem);
-            });
+            keptInFile("strPasswordInSettingsFile"));
+    connect(&Settings::PasswordSaves::instance(), &Settings::PasswordSaves::apiKeyKeptInFile, this,
+            keptInFile("strApiKeyInSettingsFile"));
     // What the status bar says of a text from the history goes when the text changes.
     connect(ui->E1, &QTextEdit::textChanged, this, [this] {
         if (const QString shown = ui->Bar->currentMessage();

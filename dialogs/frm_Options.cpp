@@ -441,7 +441,7 @@ void TfrmOptions::saveHistoryOptions()
 
 // ---- Closing ------------------------------------------------------------------------------
 
-void TfrmOptions::FormClose(QObject *, TCloseAction &action)
+void TfrmOptions::FormClose(QObject *, CloseAction &action)
 {
     QLineEdit *missing = nullptr;
     if (ui->rbManuallyProxy->isChecked()) {
@@ -453,11 +453,11 @@ void TfrmOptions::FormClose(QObject *, TCloseAction &action)
     if (missing) {
         ui->PageControl1->setCurrentIndex(ConnectionPage);
         missing->setFocus();
-        action = TCloseAction::caNone;
+        action = CloseAction::caNone;
         return;
     }
     if (!textsCanBeKept()) {
-        action = TCloseAction::caNone;
+        action = CloseAction::caNone;
         return;
     }
     SaveSettings();
@@ -496,9 +496,9 @@ void TfrmOptions::done(int result)
     const QScopedValueRollback closing(m_closing, true);
     // A refused check keeps the dialog open; so does a failed save, which the error report
     // has shown by then.
-    TCloseAction action = TCloseAction::caHide;
+    CloseAction action = CloseAction::caHide;
     if (!guarded(this, [this, &action] { FormClose(this, action); }) ||
-        action == TCloseAction::caNone)
+        action == CloseAction::caNone)
         return;
     TfrmRoot::done(result);
 }

@@ -21,7 +21,7 @@ class frmOptions;
 }
 
 // What a close handler decides: caNone keeps the window open.
-enum class TCloseAction
+enum class CloseAction
 {
     caNone,
     caHide
@@ -43,7 +43,7 @@ public:
 
     void FormCreate(QObject *sender);
     void FormShow(QObject *sender);
-    void FormClose(QObject *sender, TCloseAction &action);
+    void FormClose(QObject *sender, CloseAction &action);
     void ShowSettings();
     // Writes every key of the dialog from the controls, never from Params; throws on the first
     // write that fails, leaving the keys before it written.

@@ -66,6 +66,7 @@ private slots:
     void requestOnTheWire();
     void answers_data();
     void answers();
+    void deadlineOfTheSettings();
     void unreachableServer();
     void longTextInPieces();
     void fallBackWhenTheWebServiceRefuses_data();
@@ -218,6 +219,27 @@ void TestEngines::answers()
         QCOMPARE(outcome.error, QString::fromLatin1(Translation::ParseFailedText));
         QCOMPARE(outcome.detail, text);
     }
+}
+
+// A model allowed a second by the settings gives up on an answer that takes longer; the
+// web service's deadline is back afterwards.
+void TestEngines::deadlineOfTheSettings()
+{
+    QTemporaryDir folder;
+    const QString settings = folder.filePath(u"Tranzora.ini"_s);
+    QVERIFY(writeBytes(settings, "[Engine]\r\nKind=openai\r\nAddress=" +
+                                     m_service->baseUrl().toUtf8() + "\r\nDeadline=1\r\n"));
+    const Translation::EngineChoice choice = Translation::engineChoiceOf(settings);
+    QCOMPARE(choice.engine.deadline, std::chrono::seconds(1));
+    Response slow = chatAnswer(u"Chậm"_s);
+    slow.dripMs = 20; // alive all along, whole only after about 2 s
+    m_service->setResponse(slow);
+    const TranslationOutcome outcome =
+        Translation::TranslateWithEngine(m_http, choice.engine, u"Hello"_s, u"en"_s, u"vi"_s);
+    QCOMPARE(int(outcome.failure), int(Failure::TimedOut));
+    QCOMPARE(m_http.deadline(), HttpClient::DefaultDeadline);
+    QVERIFY(writeBytes(settings, "[Engine]\r\nKind=openai\r\n"));
+    QCOMPARE(Translation::engineChoiceOf(settings).engine.deadline, std::chrono::seconds(0));
 }
 
 // A server that is not running, or an address that is none: a clear line, at once.

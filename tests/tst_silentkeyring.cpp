@@ -40,6 +40,7 @@ private slots:
 
     void passwordGoesToTheFile_data();
     void passwordGoesToTheFile();
+    void apiKeyGoesToTheFile();
 
 private:
     std::unique_ptr<ProgramFolder> m_dir;
@@ -153,6 +154,35 @@ void TestSilentKeyring::passwordGoesToTheFile()
     const TParams next = Settings::loadParams(SettingsFile, Settings::Keyring::Later, &pending);
     QVERIFY(!pending);
     QCOMPARE(next.Password, u"s3cret"_s);
+}
+
+// The engine's API key, handed to a keyring that never answers, goes to the owner-only file
+// after the deadline, and the status bar says so.
+void TestSilentKeyring::apiKeyGoesToTheFile()
+{
+    QElapsedTimer clock;
+    const QString failure =
+        whenModal([this] { m_main->findChild<QAction *>(u"miOptions"_s)->trigger(); },
+                  [&](QDialog *dialog) {
+                      auto *engine = dialog->findChild<QComboBox *>(u"cmbEngine"_s);
+                      engine->setCurrentIndex(engine->findData(u"libretranslate"_s));
+                      dialog->findChild<QLineEdit *>(u"edtApiKey"_s)->setText(u"k-1"_s);
+                      clock.start();
+                      dialog->findChild<QPushButton *>(u"btnOk"_s)->click();
+                  });
+    const qint64 closeTook = clock.elapsed();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY2(closeTook < AtOnce.count(), qPrintable(u"closing took %1 ms"_s.arg(closeTook)));
+    QCOMPARE(ReadIniString(SettingsFile, u"Engine"_s, u"ApiKey"_s), QString());
+
+    QTRY_COMPARE_WITH_TIMEOUT(ReadIniString(SettingsFile, u"Engine"_s, u"ApiKey"_s), u"k-1"_s,
+                              int(AfterTheDeadline.count()));
+    QCOMPARE(modeOf(SettingsFile), 0600);
+    const QString expected = ReadIniString(m_dir->filePath(u"Languages/English.lng"_s),
+                                           u"TfrmMain"_s, u"strApiKeyInSettingsFile"_s)
+                                 .arg(QDir::toNativeSeparators(SettingsFile));
+    QVERIFY(expected.contains(SettingsFile));
+    QCOMPARE(m_main->findChild<QStatusBar *>(u"Bar"_s)->currentMessage(), expected);
 }
 
 QTEST_MAIN(TestSilentKeyring)

@@ -8,6 +8,7 @@
 #include "translation/Request.h"
 #include "translation/ServiceClients.h"
 
+#include <algorithm>
 #include <array>
 #include <nlohmann/json.hpp>
 #include <QElapsedTimer>
@@ -122,6 +123,8 @@ EngineChoice engineChoiceOf(const QString &settingsFile)
     choice.engine.address = Settings::readText(settingsFile, Settings::Keys::EngineAddress);
     choice.engine.model = Settings::readText(settingsFile, Settings::Keys::EngineModel);
     choice.onlyWhenBlocked = Settings::readSwitch(settingsFile, Settings::Keys::EngineWhenBlocked);
+    choice.engine.deadline = std::chrono::seconds(
+        std::max(0, Settings::readInteger(settingsFile, Settings::Keys::EngineDeadline)));
     return choice;
 }
 
@@ -287,7 +290,8 @@ TranslationOutcome TranslateWithEngine(HttpClient &http, const Engine &engine, c
     if (chat && !engine.apiKey.isEmpty())
         headers.append({"Authorization", "Bearer " + engine.apiKey.toUtf8()});
     http.setRequestHeaders(headers);
-    http.setDeadline(deadlineOf(engine.kind));
+    http.setDeadline(engine.deadline.count() > 0 ? std::chrono::milliseconds(engine.deadline)
+                                                 : deadlineOf(engine.kind));
 
     QString whole = text;
     whole.remove(QChar(0));

@@ -32,6 +32,8 @@ struct Engine
     QString address; // the server's base address; empty for the kind's usual one
     QString model;   // for a chat server
     QString apiKey;  // sent when not empty
+    // How long a whole answer may take; zero for the kind's own (deadlineOf).
+    std::chrono::seconds deadline{0};
 };
 
 // The engine the settings choose, and whether it stands in only while the web service refuses
@@ -43,7 +45,8 @@ struct EngineChoice
 };
 
 // The engine of the settings file's [Engine] section: Kind (web, libretranslate or openai;
-// missing or unknown is web), Address, Model and UseWhenBlocked. Read only. The API key is not
+// missing or unknown is web), Address, Model, UseWhenBlocked and Deadline (seconds; 0 or
+// missing for the kind's own). Read only. The API key is not
 // read here: it may wait on the keyring, so withApiKey() reads it only for a server that will
 // be asked.
 EngineChoice engineChoiceOf(const QString &settingsFile);

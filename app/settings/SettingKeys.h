@@ -48,6 +48,7 @@ inline constexpr Key EngineKind        {"Engine",     "Kind",              "web"
 inline constexpr Key EngineAddress     {"Engine",     "Address",           ""};
 inline constexpr Key EngineModel       {"Engine",     "Model",             ""};
 inline constexpr Key EngineWhenBlocked {"Engine",     "UseWhenBlocked",    "0"};
+inline constexpr Key EngineDeadline    {"Engine",     "Deadline",          "0"}; // seconds; 0: the kind's
 inline constexpr Key EngineApiKey      {"Engine",     "ApiKey",            ""};
 // clang-format on
 
