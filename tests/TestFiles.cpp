@@ -128,3 +128,14 @@ QString longText(qsizetype length)
     text.truncate(length);
     return text;
 }
+
+qint64 peakMemoryKiB(const QString &statusFile)
+{
+    QFile file(statusFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}

@@ -36,3 +36,7 @@ bool waitUntilOlderThan(const QString &path, std::chrono::milliseconds age);
 // Sentences of unequal length, English and Vietnamese, with a paragraph break now and then,
 // cut to length: a text long enough to go to the service in pieces.
 QString longText(qsizetype length);
+
+// The peak resident memory (VmHWM) in a /proc/<pid>/status file, in KiB; 0 when the file is
+// gone or says nothing of it.
+qint64 peakMemoryKiB(const QString &statusFile = QStringLiteral("/proc/self/status"));

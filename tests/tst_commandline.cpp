@@ -33,18 +33,6 @@ enum class Service
     Refused,   // nothing listens on the port
 };
 
-// The peak resident memory (VmHWM) in a /proc/<pid>/status file, in KiB; 0 once it is gone.
-qint64 peakMemoryKiB(const QString &statusFile)
-{
-    QFile file(statusFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : file.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Service)

@@ -20,18 +20,6 @@ using Translation::Failure;
 
 namespace {
 
-// The process's peak resident memory since the last reset, in KiB; -1 where /proc has none.
-qint64 peakKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
 // Starts the peak anew at what the process holds now.
 bool resetPeak()
 {
@@ -121,7 +109,7 @@ void TestHostile::answers()
     http.setTimeout(std::chrono::milliseconds(500));
     http.setDeadline(std::chrono::seconds(1));
     const bool measured = resetPeak();
-    const qint64 before = peakKiB();
+    const qint64 before = peakMemoryKiB();
     QElapsedTimer clock;
     clock.start();
     const TranslationOutcome outcome = TranslateText(http, m_service->baseUrl(), longText(length),
@@ -133,7 +121,7 @@ void TestHostile::answers()
         QCOMPARE(RequestTranslation(http, m_service->baseUrl(), longText(length),
                                     QStringLiteral("en"), QStringLiteral("vi")),
                  message);
-    const qint64 grown = measured ? peakKiB() - before : -1;
+    const qint64 grown = measured ? peakMemoryKiB() - before : -1;
     qInfo("%lld ms, peak memory %lld KiB more, %lld bytes sent by the service", elapsed, grown,
           m_service->bytesSent());
     // Generous bounds, far from what a fault costs (minutes, hundreds of MiB).

@@ -81,8 +81,9 @@ TranslationOutcome success(const QString &result)
     return {result, QString(), Failure::None, QString()};
 }
 
-// What a failed exchange with a server of the user's own means.
-TranslationOutcome failureOf(const HttpError &error)
+// What a failed exchange with a server of the user's own means: as for the web service, but
+// for a server that cannot be reached and an error status, which the server explains itself.
+TranslationOutcome engineFailureOf(const HttpError &error)
 {
     switch (error.kind()) {
     case HttpError::Kind::Network:
@@ -95,19 +96,9 @@ TranslationOutcome failureOf(const HttpError &error)
             outcome.detail = error.message();
         return outcome;
     }
-    case HttpError::Kind::Proxy:
-        return FailedTranslation(Failure::Proxy);
-    case HttpError::Kind::TimedOut:
-        return FailedTranslation(Failure::TimedOut);
-    case HttpError::Kind::Cancelled:
-        return FailedTranslation(Failure::Cancelled);
-    case HttpError::Kind::Closed:
-        return FailedTranslation(Failure::ConnectionClosed);
-    case HttpError::Kind::Protocol:
-    case HttpError::Kind::TooLarge:
-        break;
+    default:
+        return FailedTranslation(Translation::failureOf(error, false));
     }
-    return FailedTranslation(Failure::NotATranslation);
 }
 
 } // namespace
@@ -305,7 +296,7 @@ TranslationOutcome TranslateWithEngine(HttpClient &http, const Engine &engine, c
             const QByteArray answer = http.post(url, body);
             part = chat ? decodeChat(answer) : decodeLibreTranslate(answer);
         } catch (const HttpError &error) {
-            part = failureOf(error);
+            part = engineFailureOf(error);
         }
         if (!part.error.isEmpty())
             return part;
@@ -345,20 +336,19 @@ TranslationOutcome TranslateWithChoice(HttpClient &http, const EngineChoice &cho
                                        const QString &sl, const QString &tl, ClientChoice &clients,
                                        EngineKind *answeredBy)
 {
-    const EngineKind other = choice.engine.kind;
-    if (answeredBy)
-        *answeredBy = EngineKind::Web;
-    if (other != EngineKind::Web && !choice.onlyWhenBlocked) {
-        if (answeredBy)
-            *answeredBy = other;
-        return TranslateWithEngine(http, choice.engine, text, sl, tl);
+    const EngineKind own = choice.engine.kind;
+    EngineKind by = EngineKind::Web;
+    TranslationOutcome outcome;
+    if (own == EngineKind::Web || choice.onlyWhenBlocked)
+        outcome = TranslateText(http, serviceUrl, text, sl, tl, clients);
+    if (own != EngineKind::Web &&
+        (!choice.onlyWhenBlocked || outcome.failure == Failure::Blocked)) {
+        by = own;
+        outcome = TranslateWithEngine(http, choice.engine, text, sl, tl);
     }
-    TranslationOutcome outcome = TranslateText(http, serviceUrl, text, sl, tl, clients);
-    if (outcome.failure != Failure::Blocked || other == EngineKind::Web)
-        return outcome;
     if (answeredBy)
-        *answeredBy = other;
-    return TranslateWithEngine(http, choice.engine, text, sl, tl);
+        *answeredBy = by;
+    return outcome;
 }
 
 } // namespace Translation

@@ -115,42 +115,6 @@ qsizetype pieceEnd(const QString &text, qsizetype begin, qsizetype end,
     return text[end - 1].isHighSurrogate() && text[end].isLowSurrogate() ? end - 1 : end;
 }
 
-// What a failed request means for a translation. The service itself never asks for a
-// password, so a 401 through a proxy is the proxy's (tinyproxy answers a wrong password so).
-Translation::Failure failureOf(const HttpError &error, bool viaProxy)
-{
-    using Translation::Failure;
-    switch (error.kind()) {
-    case HttpError::Kind::Network:
-        return Failure::NoConnection;
-    case HttpError::Kind::Proxy:
-        return Failure::Proxy;
-    case HttpError::Kind::TimedOut:
-        return Failure::TimedOut;
-    case HttpError::Kind::Cancelled:
-        return Failure::Cancelled;
-    case HttpError::Kind::Closed:
-        return Failure::ConnectionClosed;
-    case HttpError::Kind::InvalidAddress:
-        return Failure::BadAddress;
-    case HttpError::Kind::Protocol:
-    case HttpError::Kind::TooLarge: // no translation comes so large
-        return Failure::NotATranslation;
-    case HttpError::Kind::Status:
-        break;
-    }
-    const int status = error.status();
-    // A service too busy answers 503; it redirects to its "Sorry" page (a refusal of the
-    // client), and anywhere else only by a fault of its own.
-    if (status == 503)
-        return Failure::Limited;
-    if (status >= 300 && status <= 399)
-        return Failure::Redirected;
-    if (status == 407 || (status == 401 && viaProxy))
-        return Failure::Proxy;
-    return Failure::ServiceError;
-}
-
 // The answer of one exchange with the service: the body decoded from UTF-8 (empty when it
 // is not valid UTF-8), or the error's message text and what the failure means.
 struct Answer
@@ -174,7 +138,7 @@ template <typename Exchange> Answer answerOf(HttpClient &http, Exchange &&exchan
         return {answer};
     } catch (const HttpError &error) {
         Answer answer{error.message(),
-                      failureOf(error, http.proxy().type() != QNetworkProxy::NoProxy)};
+                      Translation::failureOf(error, http.proxy().type() != QNetworkProxy::NoProxy)};
         const int status = error.status();
         if (error.kind() == HttpError::Kind::Status) {
             answer.refused = Translation::isBlockedAnswer(status, error.body(), error.location());
@@ -291,6 +255,41 @@ template <typename Byte> void forEachUtf8Byte(const QString &text, Byte &&byte)
 } // namespace
 
 namespace Translation {
+
+// What a failed request means for a translation. The service itself never asks for a
+// password, so a 401 through a proxy is the proxy's (tinyproxy answers a wrong password so).
+Failure failureOf(const HttpError &error, bool viaProxy)
+{
+    switch (error.kind()) {
+    case HttpError::Kind::Network:
+        return Failure::NoConnection;
+    case HttpError::Kind::Proxy:
+        return Failure::Proxy;
+    case HttpError::Kind::TimedOut:
+        return Failure::TimedOut;
+    case HttpError::Kind::Cancelled:
+        return Failure::Cancelled;
+    case HttpError::Kind::Closed:
+        return Failure::ConnectionClosed;
+    case HttpError::Kind::InvalidAddress:
+        return Failure::BadAddress;
+    case HttpError::Kind::Protocol:
+    case HttpError::Kind::TooLarge: // no translation comes so large
+        return Failure::NotATranslation;
+    case HttpError::Kind::Status:
+        break;
+    }
+    const int status = error.status();
+    // A service too busy answers 503; it redirects to its "Sorry" page (a refusal of the
+    // client), and anywhere else only by a fault of its own.
+    if (status == 503)
+        return Failure::Limited;
+    if (status >= 300 && status <= 399)
+        return Failure::Redirected;
+    if (status == 407 || (status == 401 && viaProxy))
+        return Failure::Proxy;
+    return Failure::ServiceError;
+}
 
 QByteArray encodeQueryValue(const QString &text)
 {

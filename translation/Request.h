@@ -11,6 +11,7 @@
 #include <QUrl>
 
 class HttpClient;
+class HttpError;
 struct TParams;
 
 namespace Translation {
@@ -23,6 +24,10 @@ inline constexpr char DefaultServiceURL[] = "https://translate.googleapis.com";
 inline constexpr char UserAgent[] = "Mozilla/5.0 (Windows; U; Windows NT 6.1; en-US) "
                                     "AppleWebKit/534.13 (KHTML, like Gecko) "
                                     "Chrome/9.0.597.67 Safari/534";
+
+// What a failed request to the service means for a translation; a 401 through a proxy is the
+// proxy's.
+Failure failureOf(const HttpError &error, bool viaProxy);
 
 // The query value encoding of the service: UTF-8, then every byte kept if it is one of
 // A-Z a-z 0-9 * @ . _ - $ ! ' ( ), "+" for a space, "%XX" (upper-case hex) otherwise.
