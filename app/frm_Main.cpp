@@ -847,8 +847,7 @@ void TfrmMain::copyResult(bool translated)
 // text's characters never markup.
 void TfrmMain::writeResult(const QString &text)
 {
-    ui->e2->SetSource(ui->e2->headerSource() + QStringLiteral("<div>") + textAsHtml(text) +
-                      QStringLiteral("</div>"));
+    ui->e2->SetSource(resultDocument(text));
 }
 
 // A translation from the history, shown as one from the service is; it was kept as shown,
@@ -892,15 +891,25 @@ void TfrmMain::beginBusy()
 {
     m_focusBeforeBusy = QApplication::focusWidget();
     m_busy = std::make_unique<BusyInput>([this] { HTTP->cancel(); });
-    ui->btnTranslate->setEnabled(false);
     ui->E1->setReadOnly(true);
     ui->e2->setReadOnly(true);
+    // Translate goes grey only when the answer is slow enough to be waited for: for a quick
+    // one it would only flicker. It takes no input meanwhile anyway.
+    if (!m_busyLook) {
+        m_busyLook = new QTimer(this);
+        m_busyLook->setSingleShot(true);
+        m_busyLook->setInterval(BusyLookDelayMs);
+        connect(m_busyLook, &QTimer::timeout, this,
+                [this] { ui->btnTranslate->setEnabled(!isTranslating()); });
+    }
+    m_busyLook->start();
 }
 
 void TfrmMain::endBusy()
 {
     ui->E1->setReadOnly(false);
     ui->e2->setReadOnly(false);
+    m_busyLook->stop();
     ui->btnTranslate->setEnabled(true);
     m_busy.reset();
     // Turning Translate off moved the focus on when it had it.

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 
+class QTimer;
 class BusyInput;
 class HistoryKeeper;
 namespace History {
@@ -81,6 +82,8 @@ public:
     // Whether a translation is under way: the window then takes no input but Escape, which
     // cancels it, and its close.
     bool isTranslating() const { return m_busy != nullptr; }
+    // How long a translation runs before Translate shows it is off.
+    static constexpr int BusyLookDelayMs = 200;
 
     // Asked from outside the window, by a start of the program with --selection:
     // the direction set as a click on its radio button sets it (0: English to Vietnamese,
@@ -142,6 +145,8 @@ private:
     bool m_passwordPending = false; // a manual proxy's password is still in the keyring
     std::unique_ptr<BusyInput> m_busy;
     QPointer<QWidget> m_focusBeforeBusy;
+    // Turns Translate off once a translation has taken BusyLookDelayMs.
+    QTimer *m_busyLook = nullptr;
     HistoryKeeper *m_history = nullptr;
     QString m_engineNote;    // what the status bar says of the engine that answered
     QString m_lengthMessage; // what the status bar says of the source text's length

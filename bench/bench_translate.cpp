@@ -3,8 +3,10 @@
 //
 // The Translate command on the real window against a loopback fake service, beside a bare
 // QNetworkAccessManager GET of the same URL from the same fake (the floor); long texts that
-// go in pieces, beside as many bare POSTs of the same pieces; and the escape fix-ups over
-// growing results, which must grow linearly.
+// go in pieces, beside as many bare POSTs of the same pieces; a result shown in the result
+// pane, beside a bare QTextEdit of the same size showing the same document; and the escape
+// fix-ups over growing results, which must grow linearly. The fake answers each request with
+// its own text, as the real service answers with a text of about the question's length.
 #include "app/frm_Main.h"
 #include "app/panes/HtmlPane.h"
 #include "app/settings/Settings.h"
@@ -16,17 +18,28 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QThread>
+#include <QWindow>
 
 namespace {
 
 FakeService *g_service = nullptr;
 TfrmMain *g_window = nullptr;
 std::atomic<int> g_requests = 0; // counted on the service's thread
+
+// The replies and other objects a run leaves to deleteLater: without an event loop around
+// the runs nothing would delete them, and memory would grow with the runs.
+void deleteLeftovers()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 QString sampleText(int length)
 {
@@ -46,6 +59,7 @@ void translateWindow(benchmark::State &state)
     for (auto _ : state) {
         g_window->Translate();
         benchmark::DoNotOptimize(result->document());
+        deleteLeftovers();
     }
     if (result->GetText().isEmpty())
         state.SkipWithError("no translation arrived");
@@ -126,10 +140,80 @@ void translateLong(benchmark::State &state, const QString &text)
     for (auto _ : state) {
         g_window->Translate();
         benchmark::DoNotOptimize(result->document());
+        deleteLeftovers();
     }
     state.counters["requests"] = benchmark::Counter(g_requests, benchmark::Counter::kAvgIterations);
     if (result->GetText().isEmpty())
         state.SkipWithError("no translation arrived");
+}
+
+QString textOf(const QString &language, int length)
+{
+    return language == u"vi" ? vietnameseText(length) : sampleText(length);
+}
+
+// A result shown in the result pane as Translate shows it, and painted.
+void showInPane(HtmlPane &pane, const QString &text)
+{
+    pane.BeginUpdate();
+    pane.execFontName(QStringLiteral("Tahoma"));
+    pane.SetSource(resultDocument(text));
+    pane.EndUpdate();
+    pane.viewport()->repaint();
+}
+
+// The floor: a bare QTextEdit in a window of its own, as large as the result pane and with
+// its font, showing the same document and painted.
+struct BareEdit
+{
+    BareEdit()
+    {
+        const HtmlPane *pane = g_window->findChild<HtmlPane *>(QStringLiteral("e2"));
+        edit.setFont(pane->font());
+        edit.resize(pane->size());
+        edit.show();
+        // Painted only once the window system has shown it, as the result pane has been.
+        while (!edit.windowHandle() || !edit.windowHandle()->isExposed())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();
+    }
+    void show(const QString &html)
+    {
+        edit.setHtml(html);
+        edit.viewport()->repaint();
+    }
+    QTextEdit edit;
+};
+
+// The very document the result pane gets.
+QString documentOf(const QString &text)
+{
+    return resultDocument(text);
+}
+
+// Each run starts from an empty pane, as Translate empties it before it asks.
+void showResult(benchmark::State &state, const QString &language)
+{
+    const QString text = textOf(language, static_cast<int>(state.range(0)));
+    auto *pane = g_window->findChild<HtmlPane *>(QStringLiteral("e2"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        pane->SetSource(QString());
+        state.ResumeTiming();
+        showInPane(*pane, text);
+    }
+}
+
+void bareShow(benchmark::State &state, const QString &language)
+{
+    const QString html = documentOf(textOf(language, static_cast<int>(state.range(0))));
+    BareEdit bare;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bare.edit.setHtml(QString());
+        state.ResumeTiming();
+        bare.show(html);
+    }
 }
 
 // A result of the given size with one escape of the service every hundred characters.
@@ -156,8 +240,10 @@ void fixEscapes(benchmark::State &state)
 // leaving out the start-up and the fake service's thread. See bench/translate_instructions.py.
 [[gnu::noinline]] void countedRuns(const std::function<void()> &once, int runs)
 {
-    for (int i = 0; i < runs; ++i)
+    for (int i = 0; i < runs; ++i) {
         once();
+        deleteLeftovers();
+    }
 }
 
 int countOnly(const QString &which, int runs)
@@ -167,9 +253,27 @@ int countOnly(const QString &which, int runs)
     if (parts.size() != 2 || length <= 0)
         return 2;
     const QString text = sampleText(length);
+    // show/<length> and bareshow/<length> show English; showvi/ and bareshowvi/ Vietnamese.
+    const QString language = parts[0].endsWith(u"vi") ? QStringLiteral("vi") : QString();
+    const QString shown = textOf(language, length);
     std::function<void()> once;
     QNetworkAccessManager manager;
-    if (parts[0] == u"translate") {
+    auto *pane = g_window->findChild<HtmlPane *>(QStringLiteral("e2"));
+    std::unique_ptr<BareEdit> bare;
+    if (parts[0].startsWith(u"show")) {
+        once = [pane, shown] {
+            pane->SetSource(QString());
+            showInPane(*pane, shown);
+        };
+        once();
+    } else if (parts[0].startsWith(u"bareshow")) {
+        bare = std::make_unique<BareEdit>();
+        once = [&bare, html = documentOf(shown)] {
+            bare->edit.setHtml(QString());
+            bare->show(html);
+        };
+        once();
+    } else if (parts[0] == u"translate") {
         g_window->findChild<HtmlPane *>(QStringLiteral("E1"))->SetText(text);
         g_window->Translate(); // the first run loads what later runs reuse
         once = [] { g_window->Translate(); };
@@ -194,6 +298,26 @@ BENCHMARK_CAPTURE(bareRequests, english50000, sampleText(50'000))->Unit(benchmar
 BENCHMARK_CAPTURE(translateLong, vietnamese20000, vietnameseText(20'000))
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(bareRequests, vietnamese20000, vietnameseText(20'000))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(showResult, english, QString())
+    ->Arg(1)
+    ->Arg(4000)
+    ->Arg(25'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(bareShow, english, QString())
+    ->Arg(1)
+    ->Arg(4000)
+    ->Arg(25'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(showResult, vietnamese, QStringLiteral("vi"))
+    ->Arg(1)
+    ->Arg(4000)
+    ->Arg(25'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(bareShow, vietnamese, QStringLiteral("vi"))
+    ->Arg(1)
+    ->Arg(4000)
+    ->Arg(25'000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(fixEscapes)
     ->Arg(10'000)
@@ -232,10 +356,9 @@ int main(int argc, char **argv)
         [] {
             g_service = new FakeService;
             g_service->listen();
-            const auto answer = FakeService::Response::translation({QStringLiteral("Xin chào.")});
-            g_service->setHandler([answer](const FakeService::Request &) {
+            g_service->setHandler([](const FakeService::Request &request) {
                 ++g_requests;
-                return answer;
+                return FakeService::Response::translation({request.sentText()});
             });
         },
         Qt::BlockingQueuedConnection);
@@ -279,6 +402,13 @@ int main(int argc, char **argv)
                 static_cast<long long>(Translation::splitForPost(vietnameseText(20'000)).size()));
     printRatio(reporter, "Translate, 20,000 Vietnamese:", "translateLong/vietnamese20000",
                "bareRequests/vietnamese20000");
+    for (const char *language : {"english", "vietnamese"})
+        for (const char *length : {"1", "4000", "25000"}) {
+            const QByteArray what = QByteArray("Show, ") + language + ", " + length + ":";
+            const QByteArray shown = QByteArray("showResult/") + language + "/" + length;
+            const QByteArray bare = QByteArray("bareShow/") + language + "/" + length;
+            printRatio(reporter, what.constData(), shown.constData(), bare.constData());
+        }
     benchmark::Shutdown();
     QMetaObject::invokeMethod(
         &serviceContext, [] { delete g_service; }, Qt::BlockingQueuedConnection);

@@ -1,17 +1,21 @@
 #!/usr/bin/python3
 # SPDX-FileCopyrightText: 2026 Tranzora developers
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Instructions per Translate, beside a bare request of the same text, counted by callgrind.
+"""Instructions per Translate beside a bare request of the same text, and per result shown
+beside a bare QTextEdit showing the same document, counted by callgrind.
 
 Times of bench_translate move with the load on the machine; instruction counts hardly do.
 This runs bench_translate --count=<case>:<runs> under valgrind's callgrind, collecting only
 the function that repeats the case on the window's thread (the fake service answers from a
 thread of its own and is left out, as a real service's work would be), and prints the
-instructions per run and the ratio Translate / bare request:
+instructions per run and the ratio Translate / bare request; then the same for a result of
+each length in English and Vietnamese shown in the result pane (the fake echoes the text, so
+a result is as long as its question) against a bare QTextEdit of the pane's size:
 
     cmake -S . -B build -DTRANZORA_BENCHMARKS=ON
     cmake --build build --target bench_translate
     /usr/bin/python3 bench/translate_instructions.py [--runs 10] [--lengths 5 4000]
+        [--shown 1 4000 25000]
 """
 
 import argparse
@@ -45,6 +49,8 @@ def main():
     parser.add_argument("--runs", type=int, default=10, help="runs of each case counted")
     parser.add_argument("--lengths", type=int, nargs="+", default=[5, 4000],
                         help="text lengths (a long one goes in POSTs, as the program sends it)")
+    parser.add_argument("--shown", type=int, nargs="+", default=[1, 4000, 25000],
+                        help="lengths of the results shown")
     args = parser.parse_args()
     binary = args.bin_dir / "bench_translate"
     print(f"Instructions per run on the window's thread, {args.runs} runs counted each")
@@ -55,6 +61,13 @@ def main():
             bare = count(binary, f"bare/{length}", args.runs, work)
             print(f"{length:>8}{translate / 1e6:>14.2f} M{bare / 1e6:>14.2f} M"
                   f"{translate / bare:>8.2f}", flush=True)
+        print(f"\n{'shown':>12}{'result pane':>16}{'bare QTextEdit':>16}{'ratio':>8}")
+        for language, suffix in (("English", ""), ("Vietnamese", "vi")):
+            for length in args.shown:
+                pane = count(binary, f"show{suffix}/{length}", args.runs, work)
+                bare = count(binary, f"bareshow{suffix}/{length}", args.runs, work)
+                print(f"{language[:2]} {length:>9}{pane / 1e6:>14.2f} M{bare / 1e6:>14.2f} M"
+                      f"{pane / bare:>8.2f}", flush=True)
 
 
 if __name__ == "__main__":

@@ -122,8 +122,8 @@ private slots:
     void fixEscapes_data();
     void fixEscapes();
     void fixEscapesAsTranslateDoes();
-    void headerSource_data();
-    void headerSource();
+    void resultDocument_data();
+    void resultDocument();
     void print();
     void pasteTakesPlainText_data();
     void pasteTakesPlainText();
@@ -717,33 +717,35 @@ void TestHtmlPane::fixEscapesAsTranslateDoes()
     QCOMPARE(m_pane->textCursor().position(), 3);
 }
 
-void TestHtmlPane::headerSource_data()
+void TestHtmlPane::resultDocument_data()
 {
     QTest::addColumn<QString>("family"); // empty: the pane's own font
     QTest::addColumn<int>("pointSize");
-    QTest::addColumn<QString>("before"); // the document the pane held
+    QTest::addColumn<QString>("text");
 
-    QTest::newRow("own font, empty pane") << QString() << 0 << QString();
-    QTest::newRow("own font, after a translation")
-        << QString() << 0 << header + u"<div><b>old</b> text</div>"_s;
-    QTest::newRow("another font") << u"DejaVu Serif"_s << 15 << QString();
+    QTest::newRow("own font, a word") << QString() << 0 << u"Xin chào"_s;
+    QTest::newRow("own font, empty") << QString() << 0 << QString();
+    QTest::newRow("lines and blanks") << QString() << 0 << u"  a  b\r\n\r\nc\td"_s;
+    QTest::newRow("markup characters") << QString() << 0 << u"<b>x</b> & <p>"_s;
+    QTest::newRow("another font") << u"DejaVu Serif"_s << 15 << u"Tiếng Việt"_s;
 }
 
-// The source composed without writing to the pane is the one that writing the header and
-// reading the source back gives.
-void TestHtmlPane::headerSource()
+// The document shown is the one that writing the header, reading the source back and writing
+// it again with the text's div appended gives.
+void TestHtmlPane::resultDocument()
 {
     QFETCH(QString, family);
     QFETCH(int, pointSize);
-    QFETCH(QString, before);
+    QFETCH(QString, text);
 
     if (!family.isEmpty())
         m_pane->setFont(QFont(family, pointSize));
-    m_pane->SetSource(before);
-    const QString composed = m_pane->headerSource();
     m_pane->SetSource(header);
-    QCOMPARE(composed, m_pane->GetSourceHTML());
-    QCOMPARE(m_pane->headerSource(), composed); // the kept copy
+    m_pane->SetSource(m_pane->GetSourceHTML() + u"<div>"_s + textAsHtml(text) + u"</div>"_s);
+    const QString composed = m_pane->GetSourceHTML();
+    m_pane->SetSource(u"<div><b>old</b> text</div>"_s);
+    m_pane->SetSource(::resultDocument(text));
+    QCOMPARE(m_pane->GetSourceHTML(), composed);
 }
 
 void TestHtmlPane::print()

@@ -260,6 +260,12 @@ void TestTranslate::outcomeInResultPane()
     QVERIFY(m_messages.isEmpty());
     // Nothing in the answer became an element that could fetch anything.
     QVERIFY(!e2()->GetSourceHTML().contains(QLatin1String("<img")));
+    // The same document as the header's own source with the text's div after it gives.
+    HtmlPane composed;
+    composed.setFont(e2()->font());
+    composed.SetSource(QLatin1String(PaneMetaHeader));
+    composed.SetSource(composed.GetSourceHTML() + u"<div>"_s + textAsHtml(text) + u"</div>"_s);
+    QCOMPARE(e2()->GetSourceHTML(), composed.GetSourceHTML());
     e2()->grab(); // paints and lays out the pane
     for (const auto &request : m_service->requests())
         QVERIFY2(request.target.startsWith("/translate_a/"), request.target.constData());
@@ -674,22 +680,30 @@ void TestTranslate::busyWindowDropsInput()
     QTRY_VERIFY(button->hasFocus());
 
     bool busyShown = false;
+    bool translateOffLater = false;
+    // Answered well after Translate has gone grey.
+    m_service->setResponse(Response::late(TfrmMain::BusyLookDelayMs * 8,
+                                          Response::translation({QStringLiteral("ok")})));
     connect(m_service.get(), &FakeService::requestReceived, m_window.get(), [&] {
         const QCursor *cursor = QGuiApplication::overrideCursor();
         busyShown = m_window->isTranslating() && cursor && cursor->shape() == Qt::WaitCursor &&
-                    !button->isEnabled() && E1()->isReadOnly() && e2()->isReadOnly();
+                    E1()->isReadOnly() && e2()->isReadOnly();
         // Typing, a click on a command, Translate's shortcut and the Enter of the default
         // button, all while the answer is awaited.
         QTest::keyClicks(E1(), QStringLiteral("typed"));
         QTest::mouseClick(clear, Qt::LeftButton);
         QTest::keyClick(m_window.get(), Qt::Key_T, Qt::AltModifier);
         QTest::keyClick(E1(), Qt::Key_Return);
+        // A wait that lasts shows on Translate too.
+        QTRY_VERIFY(!button->isEnabled() || !m_window->isTranslating());
+        translateOffLater = m_window->isTranslating();
     });
     translate(QStringLiteral("Hello"));
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
 
     QVERIFY(busyShown);
+    QVERIFY(translateOffLater);
     QCOMPARE(E1()->GetText(), QStringLiteral("Hello"));
     QCOMPARE(e2()->GetText(), QStringLiteral("ok"));
     QCOMPARE(m_service->requests().size(), 1);

@@ -95,7 +95,13 @@ private:
 
 } // namespace
 
-HtmlPane::HtmlPane(QWidget *parent) : QTextEdit(parent) {}
+HtmlPane::HtmlPane(QWidget *parent) : QTextEdit(parent)
+{
+    // A scroll bar that comes and goes narrows the page: the whole document is laid out
+    // again the moment a long text makes it appear, which doubles the cost of showing a long
+    // result. Always there, the width never changes with the text.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
 
 bool HtmlPane::canInsertFromMimeData(const QMimeData *source) const
 {
@@ -398,24 +404,12 @@ QString fixedEscapes(QString text, qsizetype *lastEnd)
     return text;
 }
 
-QString HtmlPane::headerSource() const
+QString resultDocument(const QString &text)
 {
-    // What GetSourceHTML gives after SetSource(PaneMetaHeader): an empty document whose
-    // source only depends on the document's default font. A scratch document with that font
-    // writes it without touching the pane, and the answer is kept for the next time.
-    const QFont font = document()->defaultFont();
-    if (m_headerSource.isEmpty() || m_headerFont != font) {
-        QTextDocument scratch;
-        scratch.setDefaultFont(font);
-        scratch.setHtml(QLatin1String(PaneMetaHeader));
-        QString html = scratch.toHtml();
-        const qsizetype body = html.indexOf(u"<body");
-        const qsizetype contentStart = body < 0 ? -1 : html.indexOf(u'>', body) + 1;
-        const qsizetype contentEnd = html.lastIndexOf(u"</body>");
-        if (contentStart > 0 && contentEnd >= contentStart)
-            html.remove(contentStart, contentEnd - contentStart);
-        m_headerSource = html;
-        m_headerFont = font;
-    }
-    return m_headerSource;
+    // The source that the header alone leaves in a pane only restates the document's
+    // defaults (a style sheet and the body's font): appending the div to the bare header
+    // makes the same document, without parsing that source again, which took a third of the
+    // cost of showing a short translation.
+    return QLatin1String(PaneMetaHeader) + QStringLiteral("<div>") + textAsHtml(text) +
+           QStringLiteral("</div>");
 }

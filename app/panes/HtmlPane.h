@@ -36,9 +36,6 @@ public:
     QString GetSourceHTML() const;
     // Replaces the whole document by the given HTML text.
     void SetSource(const QString &html);
-    // The source that GetSourceHTML gives after SetSource(PaneMetaHeader), without writing
-    // to the pane.
-    QString headerSource() const;
     // False at once when the file does not exist or is larger than MaxFileSize; else the file
     // becomes the document (a plain text file shows as plain text, its encoding found by
     // TextFile::decode) and the result is true. notes, when given, says what reading changed.
@@ -93,8 +90,6 @@ private:
     bool m_findWholeWord = false;
     bool m_findMatchCase = false;
     bool m_hasSearch = false;
-    mutable QString m_headerSource;
-    mutable QFont m_headerFont;
 };
 
 // Turns the escapes that the translation service leaves in its answer ("\u0026lt;" and five
@@ -115,3 +110,8 @@ inline constexpr char PaneMetaHeader[] =
 // link, image or style of the text reaches the pane; each line break (CR LF, LF or CR)
 // shows as one, and runs of blanks and tabs stay as they are.
 QString textAsHtml(const QString &text);
+
+// The document a pane shows a translation or a failure as: the charset header, then the text
+// in a div. It is the same document as the pane's source after the header alone, with the
+// div appended, gives.
+QString resultDocument(const QString &text);
