@@ -22,7 +22,7 @@ ROOT = Path(__file__).resolve().parent.parent
 QT_INCLUDE = Path("/usr/include/x86_64-linux-gnu/qt6")
 
 # Library folders, deepest first so that app/settings wins over app.
-FOLDERS = ["app/core", "app/settings", "app/secrets", "app/history",
+FOLDERS = ["app/core", "app/settings", "app/secrets", "app/historyinbox", "app/history",
            "app/historywindow", "app/base", "app/panes", "app/launch", "translation",
            "localization", "dialogs", "resources", "app"]
 
