@@ -1,19 +1,23 @@
 #!/usr/bin/python3
 # SPDX-FileCopyrightText: 2026 Tranzora developers
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Command-line benchmark: `tranzora --translate` against curl fetching the same URL.
+"""Command-line benchmark: the starts that need no window of their own, against curl fetching
+the same URL: `tranzora --translate` one word, and the hand-over of `--selection` and
+`--history` to a window that runs.
 
-Both fetch one translation from the loopback fake service (build/bin/fakeservice), in the
-same run and alternating, with no display: the program from a portable copy in a temporary
-folder whose Tranzora.ini points ServiceURL at the fake, curl the very GET URL the program
-sends. Prints, for each, the median (min/max) wall time from process start to its end and
-the peak resident memory (ru_maxrss of the ended child), and the ratios program/curl; the
-goal is a time within 3 x curl's. Then, where perf counts instructions, or else under
-valgrind's callgrind, one run's instruction count of each, which the noise of a shared
-machine does not move. Run it by hand:
+All fetch or hand over from a portable copy of the program in a temporary folder, with no
+display for the starts measured: its Tranzora.ini points ServiceURL at the loopback fake
+service (build/bin/fakeservice), and curl fetches the very GET URL the program sends. The
+hand-overs go to the copy's own window program, started first on the offscreen platform. The
+starts run in the same run and alternating with curl. Prints a table: for each start and for
+curl, one run's instruction count (perf where it counts them, else valgrind's callgrind, which
+the noise of a shared machine does not move), the median wall time from process start to its
+end and the median peak resident memory (GNU time's), and each start's
+ratios to curl; the goal is 1.2 x curl in all three. --program runs another build of the
+program (a copy of an older build, say) for a figure to compare with. Run it by hand:
 
     cmake --build build --target tranzora fakeservice
-    /usr/bin/python3 bench/cli.py [--runs 30] [--warmup 3] [--text "Hello world"]
+    /usr/bin/python3 bench/cli.py [--runs 30] [--warmup 3] [--text Hello]
 """
 
 import argparse
@@ -28,7 +32,10 @@ import time
 import urllib.parse
 from pathlib import Path
 
-GOAL = 3.0
+GOAL = 1.2
+TIME = "/usr/bin/time"  # GNU time (Debian package time)
+# What a window program needs beside it to start.
+WINDOW_FILES = ("tranzora-window", "QuillorySys.DLL", "aero.she")
 
 
 def parse_args():
@@ -36,9 +43,12 @@ def parse_args():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--bin-dir", type=Path, default=here.parent / "build" / "bin",
                         help="folder with tranzora and fakeservice (default: build/bin)")
+    parser.add_argument("--program", default="tranzora",
+                        help="the executable in --bin-dir to start (default: tranzora; "
+                             "tranzora-window does it all in the window program)")
     parser.add_argument("--runs", type=int, default=30, help="measured runs of each")
     parser.add_argument("--warmup", type=int, default=3, help="unmeasured runs of each first")
-    parser.add_argument("--text", default="Hello world", help="the text to translate")
+    parser.add_argument("--text", default="Hello", help="the text to translate")
     parser.add_argument("--no-instructions", action="store_true",
                         help="skip the instruction counts")
     return parser.parse_args()
@@ -58,19 +68,24 @@ def query_value(text):
     return "".join(out)
 
 
-def measure(command, env):
-    """Wall seconds and peak resident KiB of one run; the run must end with status 0."""
+def measure(command, env, peak_file):
+    """Wall seconds and peak resident KiB of one run; the run must end with status 0.
+
+    The peak comes from GNU time, which starts the command itself: a child of this script
+    would count the memory of the Python process it was forked from (ru_maxrss keeps the peak
+    from before exec), and every start would weigh the same."""
     started = time.perf_counter()
-    process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(process.pid, 0)
+    process = subprocess.Popen([TIME, "-f", "%M", "-o", str(peak_file), *command], env=env,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE)
+    _, status, _ = os.wait4(process.pid, 0)
     seconds = time.perf_counter() - started
     process.returncode = os.waitstatus_to_exitcode(status)
     error = process.stderr.read().decode(errors="replace").strip()
     process.stderr.close()
     if process.returncode != 0:
         raise RuntimeError(f"{command[0]} ended with {process.returncode}: {error}")
-    return seconds, usage.ru_maxrss
+    return seconds, int(peak_file.read_text().split()[-1])
 
 
 def instructions(command, env):
@@ -91,22 +106,39 @@ def instructions(command, env):
     return None
 
 
-def summary(values, scale, unit):
-    return (f"{statistics.median(values) * scale:8.1f} {unit} "
-            f"({min(values) * scale:.1f}/{max(values) * scale:.1f})")
+def start_window(portable, env, runtime):
+    """The copy's window program on the offscreen platform, once it listens for starts."""
+    window_env = dict(env, QT_QPA_PLATFORM="offscreen", QT_LOGGING_RULES="qt.qpa.*=false")
+    window = subprocess.Popen([str(portable / "tranzora-window")], env=window_env,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    end = time.monotonic() + 60
+    while not list(runtime.glob("tranzora-*")):
+        if window.poll() is not None or time.monotonic() > end:
+            window.kill()
+            sys.exit("the window program did not come up to take the hand-overs")
+        time.sleep(0.1)
+    return window
+
+
+def ratio_text(value, floor):
+    ratio = value / floor
+    return f"{ratio:5.2f}{'' if ratio <= GOAL else '!'}"
 
 
 def main():
     args = parse_args()
     bin_dir = args.bin_dir.resolve()
-    for name in ("tranzora", "fakeservice"):
+    for name in (args.program, "fakeservice", *WINDOW_FILES):
         if not (bin_dir / name).is_file():
             sys.exit(f"{bin_dir / name} is missing; build it first")
-    if not shutil.which("curl"):
-        sys.exit("curl is missing (scripts/install-deps.sh)")
+    for tool in ("curl", TIME):
+        if not shutil.which(tool):
+            sys.exit(f"{tool} is missing (scripts/install-deps.sh)")
 
     work = Path(tempfile.mkdtemp(prefix="tranzora-bench-cli-"))
     service = None
+    window = None
     try:
         service = subprocess.Popen([str(bin_dir / "fakeservice")], stdout=subprocess.PIPE,
                                    stdin=subprocess.DEVNULL)
@@ -115,66 +147,86 @@ def main():
 
         portable = work / "portable"
         portable.mkdir()
-        shutil.copy2(bin_dir / "tranzora", portable / "tranzora")
+        for name in {args.program, "tranzora", *WINDOW_FILES}:
+            if (bin_dir / name).is_file():
+                shutil.copy2(bin_dir / name, portable / name)
+        if (bin_dir / "Languages").is_dir():
+            shutil.copytree(bin_dir / "Languages", portable / "Languages")
         (portable / "Tranzora.ini").write_text(
             f"[General]\r\nDirection=0\r\n[Connection]\r\nNoProxy=1\r\n"
             f"ServiceURL=http://127.0.0.1:{port}\r\n")
         home = work / "home"
-        home.mkdir()
+        home.mkdir(mode=0o700)
+        runtime = home / "runtime"
+        runtime.mkdir(mode=0o700)
         env = {key: value for key, value in os.environ.items()
                if key not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY")
                and not key.lower().endswith("_proxy")}
         env.update(HOME=str(home), XDG_CONFIG_HOME=str(home / ".config"),
-                   XDG_RUNTIME_DIR=str(home), LANG="C.UTF-8",
+                   XDG_DATA_HOME=str(home / ".local/share"), XDG_RUNTIME_DIR=str(runtime),
+                   LANG="C.UTF-8",
                    DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/tranzora-bench-bus")
 
         url = (f"http://127.0.0.1:{port}/translate_a/single?client=gtx&sl=en&tl=vi&dt=t&dj=1"
                f"&ie=UTF-8&oe=UTF-8&q={query_value(args.text)}")
-        commands = {
-            "tranzora": [str(portable / "tranzora"), "--translate", args.text],
-            "curl": ["curl", "--silent", "--show-error", "--fail", "--noproxy", "*", url],
-        }
-        check = subprocess.run(commands["tranzora"], env=env, capture_output=True, text=True)
+        program = str(portable / args.program)
+        curl = ["curl", "--silent", "--show-error", "--fail", "--noproxy", "*", url]
+        check = subprocess.run([program, "--translate", args.text], env=env,
+                               capture_output=True, text=True)
         if check.returncode != 0:
-            sys.exit(f"tranzora --translate failed ({check.returncode}): {check.stderr}")
-        print(f"tranzora --translate {args.text!r} -> {check.stdout.strip()!r}")
+            sys.exit(f"{args.program} --translate failed ({check.returncode}): {check.stderr}")
+        print(f"{args.program} --translate {args.text!r} -> {check.stdout.strip()!r}")
         print(f"curl {urllib.parse.urlsplit(url).path}?...&q={query_value(args.text)}")
+
+        starts = {
+            f"--translate {args.text}": [program, "--translate", args.text],
+            "--selection hand-over": [program, "--selection"],
+            "--history hand-over": [program, "--history"],
+        }
+        window = start_window(portable, env, runtime)
+        commands = dict(starts, curl=curl)
 
         for _ in range(args.warmup):
             for command in commands.values():
-                measure(command, env)
+                measure(command, env, work / "peak")
         times = {name: [] for name in commands}
         memory = {name: [] for name in commands}
         for _ in range(args.runs):
             for name, command in commands.items():
-                seconds, kib = measure(command, env)
+                seconds, kib = measure(command, env, work / "peak")
                 times[name].append(seconds)
                 memory[name].append(kib)
-
-        print(f"\n{args.runs} runs each, alternating; median (min/max)")
-        for name in commands:
-            print(f"  {name:9} time {summary(times[name], 1000, 'ms')}   "
-                  f"max RSS {summary(memory[name], 1 / 1024, 'MiB')}")
-        time_ratio = statistics.median(times["tranzora"]) / statistics.median(times["curl"])
-        rss_ratio = statistics.median(memory["tranzora"]) / statistics.median(memory["curl"])
-        verdict = "within" if time_ratio <= GOAL else "OVER"
-        print(f"  ratio     time {time_ratio:.2f} x curl ({verdict} the goal of {GOAL:.0f} x)   "
-              f"max RSS {rss_ratio:.2f} x curl")
-
+        counted = {}
         if not args.no_instructions:
             counted = {name: instructions(command, env) for name, command in commands.items()}
-            if all(counted.values()):
-                tool = counted["tranzora"][1]
-                print(f"\ninstructions of one run ({tool}):")
-                for name, (count, _) in counted.items():
-                    print(f"  {name:9} {count / 1e6:8.1f} M")
-                print(f"  ratio     {counted['tranzora'][0] / counted['curl'][0]:.2f} x curl")
-            else:
-                print("\n(no instruction counts: neither perf nor valgrind counts here)")
+            if not all(counted.values()):
+                print("(no instruction counts: neither perf nor valgrind counts here)")
+                counted = {}
+
+        tool = f" ({next(iter(counted.values()))[1]})" if counted else ""
+        print(f"\n{args.program}, {args.runs} runs each, alternating with curl; medians; "
+              f"ratio to curl, '!' above the goal of {GOAL} x")
+        print(f"{'start':24} {'instructions' + tool:>24} {'ratio':>6} {'time':>9} {'ratio':>6} "
+              f"{'peak RSS':>10} {'ratio':>6}")
+        floor_time = statistics.median(times["curl"])
+        floor_rss = statistics.median(memory["curl"])
+        for name in commands:
+            count = f"{counted[name][0] / 1e6:.1f} M" if counted else "-"
+            median_time = statistics.median(times[name])
+            median_rss = statistics.median(memory[name])
+            ratios = ("", "", "") if name == "curl" else (
+                ratio_text(counted[name][0], counted["curl"][0]) if counted else "-",
+                ratio_text(median_time, floor_time), ratio_text(median_rss, floor_rss))
+            print(f"{name:24} {count:>24} {ratios[0]:>6} {median_time * 1000:6.1f} ms "
+                  f"{ratios[1]:>6} {median_rss / 1024:6.1f} MiB {ratios[2]:>6}")
     finally:
-        if service:
-            service.terminate()
-            service.wait(5)
+        for process in (window, service):
+            if process:
+                process.terminate()
+                try:
+                    process.wait(10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
         shutil.rmtree(work, ignore_errors=True)
 
 

@@ -65,7 +65,7 @@ DisplayLanguage=English
 NoProxy=1
 """
 
-PROGRAM_FILES = ("tranzora", "QuillorySys.DLL", "aero.she")
+PROGRAM_FILES = ("tranzora", "tranzora-window", "QuillorySys.DLL", "aero.she")
 
 
 class RunError(RuntimeError):

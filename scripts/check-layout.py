@@ -22,30 +22,36 @@ ROOT = Path(__file__).resolve().parent.parent
 QT_INCLUDE = Path("/usr/include/x86_64-linux-gnu/qt6")
 
 # Library folders, deepest first so that app/settings wins over app.
-FOLDERS = ["app/core", "app/settings", "app/history", "app/historywindow", "app/base",
-           "app/panes", "app/launch", "translation", "localization", "dialogs", "resources",
-           "app"]
+FOLDERS = ["app/core", "app/settings", "app/secrets", "app/historyinbox", "app/history",
+           "app/historywindow", "app/base", "app/panes", "app/launch", "translation",
+           "localization", "dialogs", "resources", "app"]
 
 LINK_RE = re.compile(r"target_link_libraries\(\s*(\S+)([^)]*)\)", re.S)
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 
 
 def libraries():
-    """folder -> (target, direct tz_ deps, direct Qt modules)"""
-    libs = {}
+    """folder -> (target, direct tz_ deps, direct Qt modules), and each further library of a
+    folder (one that wraps the first, say) -> the folder's first"""
+    libs, aliases = {}, {}
     for folder in FOLDERS:
         text = (ROOT / folder / "CMakeLists.txt").read_text()
-        target = re.search(r"add_library\(\s*(\S+)", text).group(1)
+        targets = re.findall(r"add_library\(\s*(\S+)", text)
+        target = targets[0]
         deps, qt = set(), set()
         for m in LINK_RE.finditer(text):
-            if m.group(1) != target:
+            if m.group(1) not in targets:
                 continue
             for token in m.group(2).split():
-                if token.startswith("tz_"):
-                    deps.add(token)
-                elif token.startswith("Qt6::"):
+                # A library may be named inside a generator expression ($<LINK_LIBRARY:...>).
+                deps |= {name for name in re.findall(r"\btz_\w+", token)
+                         if name not in targets}
+                if token.startswith("Qt6::"):
                     qt.add("Qt" + token[5:])
         libs[folder] = (target, deps, qt)
+        aliases.update({other: target for other in targets[1:]})
+    for folder, (target, deps, qt) in libs.items():
+        libs[folder] = (target, {aliases.get(d, d) for d in deps}, qt)
     return libs
 
 

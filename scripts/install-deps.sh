@@ -27,8 +27,9 @@ packages=(
     xclip openbox wmctrl
     # installing: the manual page's roff check
     groff-base
-    # the command line's start-up benchmark: curl beside it, instruction counts
-    curl valgrind
+    # the command line's start-up benchmark: curl beside it, instruction counts, and GNU time
+    # for each start's own peak memory
+    curl valgrind time
     # the README's pictures with a dark palette (tests/wholeprogram/take_screenshots.py)
     qt6ct
     # installing: desktop entry and metainfo checks, the Debian package's dependencies

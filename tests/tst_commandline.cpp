@@ -3,6 +3,7 @@
 //
 // The built program's command line, run as a process from a portable folder of its own
 // against the fake service, with no display at all.
+#include "app/history/HistoryStore.h"
 #include "FakeService.h"
 #include "TestFiles.h"
 #include "translation/ServiceClients.h"
@@ -54,6 +55,8 @@ private slots:
     void hostileServiceCostsLittle();
     void checkService_data();
     void checkService();
+    void keptInHistory_data();
+    void keptInHistory();
 
 private:
     struct Run
@@ -75,9 +78,11 @@ private:
 void TestCommandLine::initTestCase()
 {
     QVERIFY(m_folder.isValid() && m_home.isValid());
-    const QString program = qEnvironmentVariable("TRANZORA_BIN_DIR") + QStringLiteral("/tranzora");
-    QVERIFY2(QFile::copy(program, m_folder.filePath(QStringLiteral("tranzora"))),
-             qPrintable(program));
+    // The front, and the window program it becomes when the keyring is to be asked.
+    for (const QString &name : {u"tranzora"_s, u"tranzora-window"_s}) {
+        const QString program = qEnvironmentVariable("TRANZORA_BIN_DIR") + u'/' + name;
+        QVERIFY2(QFile::copy(program, m_folder.filePath(name)), qPrintable(program));
+    }
     // The failures are explained from the language files, as in the window.
     const QDir languages(qEnvironmentVariable("TRANZORA_BIN_DIR") + QStringLiteral("/Languages"));
     QVERIFY(QDir(m_folder.path()).mkdir(QStringLiteral("Languages")));
@@ -92,6 +97,8 @@ void TestCommandLine::init()
     m_service = new FakeService(this);
     QVERIFY(m_service->listen());
     QFile::remove(m_folder.filePath(QLatin1String(Translation::ClientChoice::FileName)));
+    for (const QString &kept : QDir(m_folder.path()).entryList({u"History.sqlite*"_s}))
+        QVERIFY(QFile::remove(m_folder.filePath(kept)));
 }
 
 void TestCommandLine::writeSettings(const QByteArray &general, const QByteArray &connection)
@@ -370,9 +377,13 @@ void TestCommandLine::translates()
         }
     }
 
-    // Read, never written: the same bytes, and nothing new beside the program.
+    // Read, never written: the same bytes, and nothing new beside the program but the
+    // history's inbox, which holds a translation that was made.
     QCOMPARE(fileBytes(settingsFile), before);
-    QCOMPARE(entriesOf(m_folder.path()), entries);
+    const QString inbox = u"History.sqlite.inbox"_s;
+    QStringList after = entriesOf(m_folder.path());
+    QCOMPARE(after.removeAll(inbox), status == 0 && !sent.isEmpty() ? 1 : 0);
+    QCOMPARE(after, entries);
 }
 
 // A service that refuses the first name the program gives as its client, and at times all.
@@ -587,6 +598,71 @@ void TestCommandLine::checkService()
     QCOMPARE(m_service->requests().size(), 3);
     // A check changes nothing the next translation goes by.
     QVERIFY(!QFile::exists(m_folder.filePath(QLatin1String(Translation::ClientChoice::FileName))));
+}
+
+void TestCommandLine::keptInHistory_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("more"); // lines after [Connection]'s
+    QTest::addColumn<int>("direction");   // of the entry kept; -1: nothing is kept
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("engine");
+
+    const QString translated = u"Bản dịch: Good morning"_s;
+    QTest::newRow("history on") << QStringList{u"--translate"_s, u"Good morning"_s} << QByteArray()
+                                << 0 << translated << u"web"_s;
+    QTest::newRow("into English") << QStringList{u"--translate"_s, u"--to"_s, u"en"_s,
+                                                 u"Good morning"_s}
+                                  << QByteArray() << 1 << translated << u"web"_s;
+    QTest::newRow("as JSON") << QStringList{u"--translate"_s, u"--json"_s, u"Good morning"_s}
+                             << QByteArray() << 0 << translated << u"web"_s;
+    QTest::newRow("by LibreTranslate, its key in the file")
+        << QStringList{u"--translate"_s, u"Good morning"_s}
+        << QByteArray("[Engine]\r\nKind=libretranslate\r\nApiKey=k\r\nAddress=@\r\n") << 0
+        << u"libre: Good morning"_s << u"libretranslate"_s;
+    QTest::newRow("history off") << QStringList{u"--translate"_s, u"Good morning"_s}
+                                 << QByteArray("[History]\r\nKeep=0\r\n") << -1 << QString()
+                                 << QString();
+    QTest::newRow("failed") << QStringList{u"--translate"_s, u"Fail"_s} << QByteArray() << -1
+                            << QString() << QString();
+}
+
+// A translation on the command line is kept in the history as the window's are: the store
+// that opens the history next (the window's) finds it there.
+void TestCommandLine::keptInHistory()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, more);
+    QFETCH(int, direction);
+    QFETCH(QString, result);
+    QFETCH(QString, engine);
+
+    const QByteArray address = m_service->baseUrl().toUtf8();
+    writeSettings({}, "ServiceURL=" + address + "\r\n" + more.replace("@", address));
+    m_service->setHandler([](const FakeService::Request &request) {
+        if (request.target == "/translate")
+            return Response::json(R"({"translatedText": "libre: Good morning"})");
+        if (request.sentText() == u"Fail"_s)
+            return Response::text(503, "Service Unavailable", "<html>busy</html>");
+        return Response::translation({u"Bản dịch: "_s + request.sentText()});
+    });
+    const Run run = this->run(args, {});
+    QCOMPARE(run.status, direction < 0 && args.contains(u"Fail"_s) ? 3 : 0);
+
+    const QString historyFile = m_folder.filePath(QLatin1String(History::FileName));
+    if (direction < 0) {
+        QVERIFY(!QFileInfo::exists(History::inboxFile(historyFile)));
+        return;
+    }
+    History::Store store;
+    QCOMPARE(store.open(historyFile).state, History::Store::State::Open);
+    QCOMPARE(store.count(), 1);
+    const std::optional<History::Entry> entry = store.find(u"Good morning"_s, direction);
+    QVERIFY(entry);
+    QCOMPARE(entry->result, result);
+    QCOMPARE(entry->engine, engine);
+    QVERIFY(qAbs(entry->usedAt.secsTo(QDateTime::currentDateTimeUtc())) < 600);
+    QCOMPARE(QFileInfo(History::inboxFile(historyFile)).size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

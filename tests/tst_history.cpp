@@ -141,6 +141,13 @@ private slots:
     void options();
     void historyFileFollowsSettings();
 
+    void arrivalLines_data();
+    void arrivalLines();
+    void inboxTakenInAtOpening_data();
+    void inboxTakenInAtOpening();
+    void inboxTakenInWhileOpen();
+    void inboxKeptWhenTheStoreFails();
+
 private:
     void rewriteClosedFile(const QStringList &statements);
     QString file() const { return m_dir->filePath(QLatin1String(History::FileName)); }
@@ -957,6 +964,139 @@ void TestHistory::historyFileFollowsSettings()
     QCOMPARE(History::historyFile(u"/home/someone/.config/Tranzora/Tranzora.ini"_s),
              QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
                  .filePath(u"History.sqlite"_s));
+}
+
+// ---- The inbox of translations made without the history at hand --------------------------
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+} // namespace
+
+void TestHistory::arrivalLines_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("arrival"); // else the line is no arrival
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<QString>("engine");
+
+    const History::Arrival hello{u"Hello\r\n\"world\""_s, u"Xin chào"_s, 0, u"web"_s,
+                                 QDateTime::fromMSecsSinceEpoch(1765600000123, Qt::UTC)};
+    QTest::newRow("as written") << History::encodeArrival(hello) << true << hello.source << 0
+                                << u"web"_s;
+    QTest::newRow("chat server, into English")
+        << History::encodeArrival({u"Chào"_s, u"Hi"_s, 1, u"openai:llama3.2"_s, hello.at}) << true
+        << u"Chào"_s << 1 << u"openai:llama3.2"_s;
+    QTest::newRow("no engine: the web service")
+        << QByteArray(R"({"source":"a","result":"b","direction":0,"at":1})") << true << u"a"_s << 0
+        << u"web"_s;
+    QTest::newRow("direction other than 0") << QByteArray(R"({"source":"a","result":"b",
+        "direction":7,"at":1})") << true << u"a"_s
+                                            << 1 << u"web"_s;
+    QTest::newRow("cut short") << History::encodeArrival(hello).left(30) << false << QString() << 0
+                               << QString();
+    QTest::newRow("no source") << QByteArray(R"({"result":"b","direction":0,"at":1})") << false
+                               << QString() << 0 << QString();
+    QTest::newRow("empty source") << QByteArray(R"({"source":"","result":"b","direction":0,
+        "at":1})") << false << QString()
+                                  << 0 << QString();
+    QTest::newRow("time as text") << QByteArray(R"({"source":"a","result":"b","direction":0,
+        "at":"1"})") << false << QString()
+                                  << 0 << QString();
+    QTest::newRow("not an object") << QByteArray("[1,2]") << false << QString() << 0 << QString();
+}
+
+void TestHistory::arrivalLines()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, arrival);
+    const std::optional<History::Arrival> decoded = History::decodeArrival(line);
+    QCOMPARE(decoded.has_value(), arrival);
+    if (!arrival)
+        return;
+    QTEST(decoded->source, "source");
+    QTEST(decoded->direction, "direction");
+    QTEST(decoded->engine, "engine");
+    QCOMPARE(History::decodeArrival(History::encodeArrival(*decoded)), decoded);
+}
+
+void TestHistory::inboxTakenInAtOpening_data()
+{
+    QTest::addColumn<QByteArrayList>("lines"); // "-": a line that is no arrival
+    QTest::addColumn<QStringList>("kept");     // "source|result|engine", newest first
+
+    const auto line = [](const char *source, const char *result, const char *engine) {
+        return History::encodeArrival({QString::fromUtf8(source), QString::fromUtf8(result), 0,
+                                       QString::fromUtf8(engine), QDateTime::currentDateTimeUtc()});
+    };
+    QTest::newRow("none") << QByteArrayList{} << QStringList{u"kept before|trước|web"_s};
+    QTest::newRow("two, in order")
+        << QByteArrayList{line("one", "một", "web"), line("two", "hai", "libretranslate")}
+        << QStringList{u"two|hai|libretranslate"_s, u"one|một|web"_s, u"kept before|trước|web"_s};
+    QTest::newRow("the same text again updates its entry")
+        << QByteArrayList{line("kept before", "lúc trước", "openai:m")}
+        << QStringList{u"kept before|lúc trước|openai:m"_s};
+    QTest::newRow("a damaged line is passed over")
+        << QByteArrayList{line("one", "một", "web"), "{\"source\":", line("two", "hai", "web")}
+        << QStringList{u"two|hai|web"_s, u"one|một|web"_s, u"kept before|trước|web"_s};
+}
+
+// What --translate delivered while no store had the file is in the history once one opens
+// it, and the inbox is empty after.
+void TestHistory::inboxTakenInAtOpening()
+{
+    QFETCH(QByteArrayList, lines);
+    QFETCH(QStringList, kept);
+    openStore();
+    m_store->record(u"kept before"_s, u"trước"_s, 0);
+    m_store->close();
+    QVERIFY(writeBytes(History::inboxFile(file()), lines.join('\n') + "\n"));
+    openStore();
+    QStringList all;
+    m_store->forEach(
+        false, [&all](const Entry &e) { all << e.source + u'|' + e.result + u'|' + e.engine; });
+    QCOMPARE(all, kept);
+    QCOMPARE(QFileInfo(History::inboxFile(file())).size(), 0);
+}
+
+// A translation delivered while the store is open (a window runs) comes in without a reopening,
+// and the store says it changed.
+void TestHistory::inboxTakenInWhileOpen()
+{
+    openStore();
+    QSignalSpy changed(m_store.get(), &Store::changed);
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(1765600000000, Qt::UTC);
+    QVERIFY(History::deliver(file(), {u"Good morning"_s, u"Chào buổi sáng"_s, 0, u"web"_s, at}));
+    QTRY_VERIFY_WITH_TIMEOUT(m_store->find(u"Good morning"_s, 0).has_value(), 30000);
+    QCOMPARE(m_store->find(u"Good morning"_s, 0)->usedAt, at);
+    QVERIFY(!changed.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(History::inboxFile(file())).size(), 0, 30000);
+    // And again, into an inbox that was emptied.
+    QVERIFY(History::deliver(file(), {u"Good night"_s, u"Chúc ngủ ngon"_s, 0, u"web"_s, at}));
+    QTRY_VERIFY_WITH_TIMEOUT(m_store->find(u"Good night"_s, 0).has_value(), 30000);
+    QCOMPARE(m_store->count(), 2);
+}
+
+// Arrivals that could not be kept stay in the inbox for the next time.
+void TestHistory::inboxKeptWhenTheStoreFails()
+{
+    const QString inbox = History::inboxFile(file());
+    QVERIFY(History::deliver(file(),
+                             {u"one"_s, u"một"_s, 0, u"web"_s, QDateTime::currentDateTimeUtc()}));
+    const QByteArray delivered = readBytes(inbox);
+    QVERIFY_THROWS_EXCEPTION(TzError, History::collect(file(), [](const History::Arrival &) {
+                                 throw TzError(u"full disk"_s);
+                             }));
+    QCOMPARE(readBytes(inbox), delivered);
+    openStore();
+    QVERIFY(m_store->find(u"one"_s, 0));
+    QCOMPARE(readBytes(inbox), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestHistory)

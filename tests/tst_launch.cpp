@@ -1,7 +1,9 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/launch/CommandLine.h"
+#include "app/launch/CommandLineTranslation.h"
 #include "app/launch/SingleInstance.h"
+#include "app/launch/WindowProgram.h"
 
 #include <algorithm>
 #include <atomic>
@@ -32,6 +34,7 @@
 
 using Launch::Mode;
 using Launch::WindowRequest;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -92,6 +95,10 @@ private slots:
     void handOverTalksOnlyToThisUser();
     void keepsListeningWhenDescriptorsRunOut_data();
     void keepsListeningWhenDescriptorsRunOut();
+
+    void asksKeyring_data();
+    void asksKeyring();
+    void windowProgramBesideThisOne();
 
 private:
     QTemporaryDir m_runtime;
@@ -788,6 +795,85 @@ void TestLaunch::keepsListeningWhenDescriptorsRunOut()
             qPrintable(
                 QStringLiteral("%1 descriptors held, %2 at the start").arg(held).arg(atStart)));
     QCOMPARE(server.state(), QProcess::Running);
+}
+
+// ---- What the front leaves to the window program -----------------------------------------
+
+void TestLaunch::asksKeyring_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("settings"); // "-": a folder where the file should be
+    QTest::addColumn<bool>("bus");            // a session bus is to be had
+    QTest::addColumn<bool>("asks");
+
+    const QStringList translate{u"--translate"_s, u"Hi"_s};
+    const QByteArray direct = "[Connection]\r\nNoProxy=1\r\n";
+    const QByteArray proxy = "[Connection]\r\nNoProxy=0\r\nAddress=p\r\nPort=8080\r\n";
+    QTest::newRow("no settings file") << translate << QByteArray() << true << false;
+    QTest::newRow("direct") << translate << direct << true << false;
+    QTest::newRow("manual proxy, password in the keyring") << translate << proxy << true << true;
+    QTest::newRow("manual proxy, password in the file")
+        << translate << proxy + "Password=s3cret\r\n"
+        << true << false;
+    QTest::newRow("no session bus") << translate << proxy << false << false;
+    QTest::newRow("--check-service, proxy")
+        << QStringList{u"--check-service"_s} << proxy << true << true;
+    QTest::newRow("--selection, proxy") << QStringList{u"--selection"_s} << proxy << true << false;
+    QTest::newRow("unreadable settings") << translate << QByteArray("-") << true << false;
+    const QByteArray libre = direct + "[Engine]\r\nKind=libretranslate\r\n";
+    QTest::newRow("engine, key in the keyring") << translate << libre << true << true;
+    QTest::newRow("engine, key in the file") << translate << libre + "ApiKey=k\r\n"
+                                             << true << false;
+    QTest::newRow("--engine web over the settings' engine")
+        << QStringList{u"--translate"_s, u"--engine"_s, u"web"_s, u"Hi"_s} << libre << true
+        << false;
+    QTest::newRow("--engine openai over the web service")
+        << QStringList{u"--translate"_s, u"--engine"_s, u"openai"_s, u"Hi"_s} << direct << true
+        << true;
+    QTest::newRow("--check-service, engine")
+        << QStringList{u"--check-service"_s} << libre << true << true;
+}
+
+// The front does everything that needs no keyring; what would ask it goes to the window
+// program, which links the keyring's libraries.
+void TestLaunch::asksKeyring()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, bus);
+    QFETCH(bool, asks);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString file = folder.filePath(u"Tranzora.ini"_s);
+    if (settings == "-") {
+        QVERIFY(QDir().mkdir(file));
+    } else if (!settings.isEmpty()) {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(settings);
+    }
+    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const auto restore = qScopeGuard([&] {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    });
+    if (bus) {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tranzora-test-bus");
+    } else {
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path())); // holds no "bus"
+    }
+    const Launch::Options options = Launch::parseCommandLine(argumentsOf(args));
+    QVERIFY2(options.mode != Launch::Mode::Invalid, qPrintable(options.error));
+    QCOMPARE(Launch::asksKeyring(options, file), asks);
+}
+
+void TestLaunch::windowProgramBesideThisOne()
+{
+    QCOMPARE(Launch::windowProgram(),
+             QCoreApplication::applicationDirPath() + u"/tranzora-window"_s);
 }
 
 QTEST_GUILESS_MAIN(TestLaunch)

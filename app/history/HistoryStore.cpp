@@ -6,6 +6,7 @@
 // HistoryQueries.cpp.
 #include "app/history/HistoryStore.h"
 
+#include "app/core/Error.h"
 #include "app/history/HistorySql.h"
 
 #include <algorithm>
@@ -13,9 +14,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLockFile>
 #include <QtEndian>
 #include <QTimer>
+#include <utility>
 
 namespace History {
 
@@ -169,6 +172,9 @@ void Store::close()
             // Indexed at the next opening.
         }
     }
+    // Not deleted at once: a change of the inbox may be what closes the store.
+    if (m_inboxWatch)
+        std::exchange(m_inboxWatch, nullptr)->deleteLater();
     closeDatabase();
     m_lock.reset();
 }
@@ -191,9 +197,51 @@ Store::Opening Store::open(const QString &fileName)
         return {State::Failed, {}, QStringLiteral("%1 cannot be locked.").arg(m_fileName)};
     }
     Opening opening = openChecked(m_fileName);
-    if (opening.state != State::Open)
+    if (opening.state != State::Open) {
         close();
+        return opening;
+    }
+    watchInbox();
+    try {
+        collectInbox();
+    } catch (const TzError &) {
+        // The inbox stays as it was; a failing database tells at its next use.
+    }
     return opening;
+}
+
+int Store::collectInbox()
+{
+    return History::collect(m_fileName, [this](const Arrival &arrival) {
+        record(arrival.source, arrival.result, arrival.direction, arrival.at, arrival.engine);
+    });
+}
+
+// The inbox is made when the store opens, so that its changes can be watched; one removed
+// meanwhile is made again.
+void Store::watchInbox()
+{
+    const QString inbox = inboxFile(m_fileName);
+    QFile file(inbox);
+    if (!file.exists())
+        file.open(QIODevice::WriteOnly | QIODevice::Append, QFile::ReadOwner | QFile::WriteOwner);
+    file.close();
+    if (!m_inboxWatch) {
+        m_inboxWatch = new QFileSystemWatcher(this);
+        connect(m_inboxWatch, &QFileSystemWatcher::fileChanged, this, [this] {
+            if (!isOpen() || !m_inboxWatch)
+                return;
+            if (m_inboxWatch->files().isEmpty())
+                watchInbox();
+            try {
+                collectInbox();
+            } catch (const TzError &) {
+                // Taken in at the next change or opening.
+            }
+        });
+    }
+    if (m_inboxWatch->files().isEmpty())
+        m_inboxWatch->addPath(inbox);
 }
 
 Store::Opening Store::openChecked(const QString &fileName)

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/historyinbox/HistoryInbox.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,24 +13,17 @@
 #include <QString>
 #include <QTimer>
 
+class QFileSystemWatcher;
 class QLockFile;
 
 namespace History {
 
-// The file name of the history, in the folder of the settings file (see HistoryFile.h).
-inline constexpr char FileName[] = "History.sqlite";
 // The schema this program writes. A file of a higher version is left alone.
 inline constexpr int SchemaVersion = 2;
 // Texts in a list of entries (search) are cut to this many characters; entry() gives them whole.
 inline constexpr int PreviewLength = 300;
 
-// The engine that gave a translation, as the history keeps it: "web" for the web service,
-// "libretranslate" for a LibreTranslate server, and "openai:" followed by the model's name
-// for a chat server ("openai:llama3.2"). Entries kept before engines were recorded read as
-// the web service's.
-inline constexpr char WebEngine[] = "web";
-inline constexpr char LibreTranslateEngine[] = "libretranslate";
-inline constexpr char ChatEnginePrefix[] = "openai:";
+// The engine that gave a translation: see WebEngine in HistoryInbox.h.
 
 // 0: English to Vietnamese; 1: Vietnamese to English (any other value given is taken as 1).
 struct Entry
@@ -84,7 +79,8 @@ public:
     Store(const Store &) = delete;
     Store &operator=(const Store &) = delete;
 
-    // Opens the file, creating it, or bringing an older schema up to date. Never throws.
+    // Opens the file, creating it, or bringing an older schema up to date, and takes in what
+    // its inbox holds (collectInbox). Never throws.
     Opening open(const QString &fileName);
     void close();
     bool isOpen() const;
@@ -117,6 +113,12 @@ public:
     // Every entry, newest first, texts whole.
     void forEach(bool starredOnly, const std::function<void(const Entry &)> &visit);
 
+    // Keeps the translations delivered to the file's inbox (HistoryInbox.h) by programs that
+    // do not open the history, as record() would at the times they were made, and empties
+    // the inbox. Called by open(), and while the store is open whenever the inbox changes.
+    // Returns how many were kept.
+    int collectInbox();
+
     void setStarred(const QList<qint64> &ids, bool starred);
     void remove(const QList<qint64> &ids);
     void clear();
@@ -145,6 +147,7 @@ private:
     };
     Expected lookUp(const QString &source, int direction);
     void indexPending();
+    void watchInbox();
 
     QString m_fileName;
     QString m_connectionName;
@@ -153,6 +156,7 @@ private:
     qint64 m_nextRecency = 1;
     bool m_indexPending = false;
     QTimer m_idleTimer;
+    QFileSystemWatcher *m_inboxWatch = nullptr; // while open
     // What the last lookup found, until the next write.
     std::optional<Expected> m_expected;
 };

@@ -4,9 +4,12 @@
 
 #include "app/core/Error.h"
 #include "app/core/Maker.h"
+#include "app/historyinbox/HistoryInbox.h"
 #include "app/launch/CommandLine.h"
 #include "app/settings/AppPaths.h"
+#include "app/settings/HistoryOptions.h"
 #include "app/settings/IniFile.h"
+#include "app/settings/Secrets.h"
 #include "app/settings/Settings.h"
 #include "translation/Decode.h"
 #include "translation/Engines.h"
@@ -15,6 +18,7 @@
 #include "translation/ServiceClients.h"
 
 #include <nlohmann/json.hpp>
+#include <QDateTime>
 #include <QFile>
 #include <QLocale>
 
@@ -69,6 +73,14 @@ QString unreadableSettings(const QString &settingsFile)
         file.open(QIODevice::ReadOnly) ? QStringLiteral("not a readable file") : file.errorString();
     return QStringLiteral("cannot read the settings file %1 (%2); nothing was sent.")
         .arg(settingsFile, reason);
+}
+
+// The history's name of the engine that answered (see History::WebEngine).
+QString keptEngineName(Translation::EngineKind answeredBy, const Translation::Engine &engine)
+{
+    return answeredBy == Translation::EngineKind::OpenAI
+               ? QLatin1String(History::ChatEnginePrefix) + engine.model
+               : Translation::engineName(answeredBy);
 }
 
 QString verdictOf(const Translation::ClientCheck &check)
@@ -132,6 +144,22 @@ int runServiceCheck(std::FILE *out, std::FILE *err)
         return 1;
     }
     return status;
+}
+
+bool asksKeyring(const Options &options, const QString &settingsFile)
+{
+    if ((options.mode != Mode::Translate && options.mode != Mode::CheckService) ||
+        !Secrets::sessionBusKnown() || IniFile::isUnreadable(settingsFile))
+        return false;
+    bool passwordPending = false;
+    Settings::loadParams(settingsFile, Settings::Keyring::Later, &passwordPending);
+    if (passwordPending)
+        return true;
+    Translation::EngineKind engine = Translation::engineChoiceOf(settingsFile).engine.kind;
+    if (!options.engine.isEmpty())
+        engine = Translation::engineKindNamed(options.engine).value_or(engine);
+    return engine != Translation::EngineKind::Web &&
+           Settings::readText(settingsFile, Settings::Keys::EngineApiKey).isEmpty();
 }
 
 int exitStatusOf(const TranslationOutcome &outcome)
@@ -237,8 +265,9 @@ int runCommandLineTranslation(const Options &options, std::FILE *in, std::FILE *
             engine.onlyWhenBlocked = false;
         }
         engine = Translation::withApiKey(engine, settingsFile);
+        Translation::EngineKind answeredBy = Translation::EngineKind::Web;
         const TranslationOutcome outcome = Translation::TranslateWithChoice(
-            http, engine, params.ServiceURL, text, sl, tl, clients);
+            http, engine, params.ServiceURL, text, sl, tl, clients, &answeredBy);
         if (const int status = exitStatusOf(outcome); status != ExitOk) {
             QString line = failureLine(outcome, explain ? explain(outcome) : Explanation{},
                                        params.DisplayLanguage);
@@ -248,6 +277,14 @@ int runCommandLineTranslation(const Options &options, std::FILE *in, std::FILE *
             return status;
         }
         translation = Translation::cleanResult(outcome.result);
+        // Kept as the window keeps its translations, while the history is on. The history
+        // takes it from its inbox, at once when a window has it open; a translation that
+        // cannot be kept still goes to standard output.
+        if (History::loadOptions(settingsFile).keep)
+            History::deliver(AppPaths::dataFile(settingsFile, QLatin1String(History::FileName)),
+                             {text, translation, intoVietnamese ? 0 : 1,
+                              keptEngineName(answeredBy, engine.engine),
+                              QDateTime::currentDateTimeUtc()});
     }
 
     QByteArray output;

@@ -26,8 +26,9 @@ using Explainer = std::function<Explanation(const TranslationOutcome &)>;
 // and a line feed to out, or one line to err on a failure, and returns the exit status:
 // 0, 2 (arguments, a text longer than options.maxLength, a settings file that cannot be
 // read: nothing is sent then), 3 (the service) or 4 (the network). Writes nothing to the
-// settings file. Needs a QCoreApplication, never a display. A text that is blank (nothing but
-// blanks and line breaks) is not sent: the output is empty and the status 0.
+// settings file. A translation is kept in the history, by way of its inbox (HistoryInbox.h),
+// unless the settings turn the history off. Needs a QCoreApplication, never a display. A text that
+// is blank (nothing but blanks and line breaks) is not sent: the output is empty and the status 0.
 //
 // A failure is explained as the window explains it: explain names the message, which is
 // read from the display language's file beside the program (the settings' DisplayLanguage,
@@ -42,6 +43,12 @@ int runCommandLineTranslation(const Options &options, std::FILE *in, std::FILE *
 // user's own, a line for it. Returns 0 when one answers, else 3 when the service refused or
 // failed, 4 when the network did. Writes no file.
 int runServiceCheck(std::FILE *out, std::FILE *err);
+
+// Whether --translate or --check-service would ask the desktop's keyring with the settings
+// of settingsFile: for the password of a manual proxy that the file does not hold, or for the
+// API key of a server of the user's own (chosen there or by --engine) that it does not hold.
+// Never when no session bus is to be had, and never for another mode.
+bool asksKeyring(const Options &options, const QString &settingsFile);
 
 // The exit status of a translation's outcome: 0 for a translation, 4 when the network failed
 // (no connection, the proxy, a time-out, a hang-up), 3 when the service did (an error status,

@@ -48,4 +48,22 @@ inline void writeProxyPassword(const QString &settingsFile, const QString &passw
     writeSecret(QLatin1String(ProxyPassword), settingsFile, password, context, std::move(done));
 }
 
+// Whether a session bus is to be had at all: an address in the environment, or the user's bus
+// socket in the runtime folder. Without one, no keyring can answer.
+bool sessionBusKnown();
+
+// The keyring that answers the calls above. Linking the desktop keyring's library (app/secrets,
+// tz_secrets) into a program puts its own in place before main(); a program without it reaches
+// no keyring, as a desktop without one.
+struct Keyring
+{
+    bool (*reachable)();
+    std::optional<QString> (*read)(const QString &entry, const QString &settingsFile);
+    void (*write)(const QString &entry, const QString &settingsFile, const QString &secret,
+                  QObject *context, std::function<void(bool stored)> done);
+};
+void setKeyring(const Keyring *keyring);
+// Whether a keyring's library was linked in.
+bool hasKeyring();
+
 } // namespace Secrets

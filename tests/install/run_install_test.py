@@ -40,7 +40,7 @@ TOTAL_SECONDS = 90
 APP_ID = "org.tranzora.Tranzora"
 PROGRAM_DIR = os.path.join("lib", "tranzora")
 INSTALLED_MARKER = "tranzora.installed"
-PROGRAM_FILES = ["tranzora", INSTALLED_MARKER, "QuillorySys.DLL", "aero.she",
+PROGRAM_FILES = ["tranzora", "tranzora-window", INSTALLED_MARKER, "QuillorySys.DLL", "aero.she",
                  "Languages/English.lng", "Languages/Vietnamese.lng", "translations/qtbase_vi.qm"]
 FIRST_WRITE_SECONDS = 15
 ICON_SIZES = [16, 32, 48, 64, 128, 256]
@@ -83,6 +83,10 @@ def check_installed_files(prefix):
                if not os.path.isfile(os.path.join(prefix, PROGRAM_DIR, name))]
     if missing:
         raise TestFailure(f"missing in {PROGRAM_DIR}: {missing}")
+    # The front becomes the window program beside it whenever a window is wanted.
+    for name in ("tranzora", "tranzora-window"):
+        if not os.access(os.path.join(prefix, PROGRAM_DIR, name), os.X_OK):
+            raise TestFailure(f"{PROGRAM_DIR}/{name} is not executable")
 
     launcher = os.path.join(prefix, "bin", "tranzora")
     if not os.path.islink(launcher) or os.path.isabs(os.readlink(launcher)):

@@ -36,7 +36,7 @@ ANSWER_PREFIX = "Bản dịch: "
 WINDOW_TITLE = "FREE Tranzora Translator"
 OPTIONS_TITLE = "Options"
 ABOUT_TITLE = "About"
-PROGRAM_FILES = ["tranzora", "QuillorySys.DLL", "aero.she"]
+PROGRAM_FILES = ["tranzora", "tranzora-window", "QuillorySys.DLL", "aero.she"]
 OPTIONAL_FOLDERS = ["Languages"]
 
 ENGLISH_NAMES = {"E1": "Source text", "e2": "Translation",

@@ -121,7 +121,23 @@ def check_todays_service(args, processes, work):
     clients = requested_clients(session.service_log)
     if clients != ["dict-chrome-ex"]:
         raise TestFailure(f"--translate asked {clients}, not dict-chrome-ex alone")
-    return f"translated {shown!r} through dict-chrome-ex, and --translate asked it first"
+
+    # Kept in the history that the running window holds: the window takes the translation from
+    # the history's inbox and writes it into its database (whose log grows) at once.
+    inbox = os.path.join(session.program_dir, "History.sqlite.inbox")
+    log_file = os.path.join(session.program_dir, "History.sqlite-wal")
+    if not os.path.exists(inbox) or not os.path.exists(log_file):
+        raise TestFailure("the window that translated holds no history with an inbox")
+    logged = os.path.getsize(log_file)
+    answer = subprocess.run([os.path.join(session.program_dir, "tranzora"), "--translate",
+                             "Good evening"], env=command_env, capture_output=True, timeout=30)
+    if answer.returncode != 0:
+        raise TestFailure(f"--translate ended with {answer.returncode}: {answer.stderr!r}")
+    harness.wait_until("the running window to keep --translate's translation",
+                       lambda: os.path.getsize(inbox) == 0 and os.path.getsize(log_file) > logged,
+                       15)
+    return (f"translated {shown!r} through dict-chrome-ex, and --translate asked it first; the "
+            f"running window kept --translate's translation")
 
 
 def take_screenshot(session, path):
