@@ -77,9 +77,9 @@ bool looksLikeCode(QStringView text)
     qsizetype tokens = 0;
     qsizetype identifiers = 0;
     for (const QStringView token : text.split(u' ', Qt::SkipEmptyParts)) {
-        for (const QStringView part : token.split(u'\n', Qt::SkipEmptyParts)) {
+        for (const QStringView word : token.split(u'\n', Qt::SkipEmptyParts)) {
             ++tokens;
-            if (looksLikeIdentifier(part))
+            if (looksLikeIdentifier(word))
                 ++identifiers;
         }
     }

@@ -150,7 +150,7 @@ private:
 
 HtmlPane::HtmlPane(QWidget *parent) : QTextEdit(parent) {}
 
-// The document outlives this part of the pane: it must not keep the zoomed screen.
+// The document outlives the members of the pane: it must not keep the zoomed screen.
 HtmlPane::~HtmlPane()
 {
     if (m_zoomedDevice)
