@@ -5,6 +5,7 @@
 #include "app/frm_Main.h"
 #include "app/X11Activation.h"
 #include "translation/HttpClient.h"
+#include "translation/SourceLanguage.h"
 
 #include <algorithm>
 #include <optional>
@@ -107,9 +108,15 @@ void WindowRequests::runPending()
     m_pending.clear();
     m_retry.stop();
     if (selection) {
+        // --to, else the language the text is plainly in, else the direction the user chose;
+        // for this text alone (TfrmMain::chooseDirection).
+        const QString text = selectedText();
         if (!selection->to.isEmpty())
             m_window.chooseDirection(selection->to == QLatin1String("vi") ? 0 : 1);
-        m_window.translateGivenText(selectedText());
+        else
+            m_window.chooseDirection(
+                Translation::directionOf(text).value_or(m_window.savedDirection()));
+        m_window.translateGivenText(text);
     }
     if (history) {
         offerActivationToken(*history);

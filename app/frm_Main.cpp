@@ -32,9 +32,11 @@
 #include "translation/HttpClient.h"
 #include "translation/Request.h"
 #include "translation/ServiceClients.h"
+#include "translation/SourceLanguage.h"
 #include "ui_frm_Main.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <QApplication>
@@ -46,11 +48,13 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QScopeGuard>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <utility>
 
 namespace {
 
@@ -240,6 +244,12 @@ void TfrmMain::createLocalizers()
                            "runs with the default settings, and changes cannot be saved until the "
                            "file can be read."),
             QStringLiteral("strNothingSelected=No text is selected."),
+            QStringLiteral("strStillTranslating=Translating… (Esc cancels)"),
+            QStringLiteral(
+                "strLooksVietnamese=The text looks Vietnamese. Press Ctrl+Enter again to "
+                "translate it from Vietnamese into English."),
+            QStringLiteral("strLooksEnglish=The text looks English. Press Ctrl+Enter again to "
+                           "translate it from English into Vietnamese."),
             QStringLiteral("strSourceTooLong=The source text has %1 characters; at most %2 can be "
                            "translated at once."),
             QStringLiteral("strNulsLeftOut=NUL characters in the source text were left out."),
@@ -321,12 +331,20 @@ void TfrmMain::connectHandlers()
             keptInFile("strPasswordInSettingsFile"));
     connect(&Settings::PasswordSaves::instance(), &Settings::PasswordSaves::apiKeyKeptInFile, this,
             keptInFile("strApiKeyInSettingsFile"));
-    // What the status bar says of a text from the history goes when the text changes.
+    // What the status bar says of a text from the history, or of its language, goes when the
+    // text changes.
     connect(ui->E1, &QTextEdit::textChanged, this, [this] {
         if (const QString shown = ui->Bar->currentMessage();
-            !shown.isEmpty() && isHistoryNote(shown))
+            !shown.isEmpty() && (isHistoryNote(shown) || shown == m_otherLanguageNote))
             ui->Bar->clearMessage();
     });
+    // Both panes show at one zoom.
+    for (HtmlPane *pane : {ui->E1, ui->e2})
+        connect(pane, &HtmlPane::zoomChanged, this,
+                [this](int percent) { guarded(this, [this, percent] { zoomPanes(percent); }); });
+    m_waitNotice.setSingleShot(true);
+    m_waitNotice.setInterval(WaitNoticeDelay);
+    connect(&m_waitNotice, &QTimer::timeout, this, &TfrmMain::showWaitNotice);
 }
 
 // The keys of the commands. Each presses its button, so it runs exactly as a click does
@@ -347,6 +365,36 @@ void TfrmMain::createShortcuts()
     key(QKeySequence(Qt::Key_F1), ui->btnHelp);
     auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     connect(quit, &QShortcut::activated, this, &QWidget::close);
+    // The zoom of the panes: Ctrl+= is Ctrl++ without Shift on keyboards that have + above =.
+    const auto zoomKey = [this](const QKeySequence &sequence, const std::function<int()> &to) {
+        auto *shortcut = new QShortcut(sequence, this);
+        connect(shortcut, &QShortcut::activated, this,
+                [this, to] { guarded(this, [this, to] { zoomPanes(to()); }); });
+    };
+    const auto in = [this] { return HtmlPane::zoomedIn(ui->E1->zoom()); };
+    zoomKey(QKeySequence(Qt::CTRL | Qt::Key_Plus), in);
+    zoomKey(QKeySequence(Qt::CTRL | Qt::Key_Equal), in);
+    zoomKey(QKeySequence(Qt::CTRL | Qt::Key_Minus),
+            [this] { return HtmlPane::zoomedOut(ui->E1->zoom()); });
+    zoomKey(QKeySequence(Qt::CTRL | Qt::Key_0), [] { return 100; });
+}
+
+// Both panes at the zoom, which the settings keep for the next start.
+void TfrmMain::zoomPanes(int percent)
+{
+    ui->E1->setZoom(percent);
+    ui->e2->setZoom(percent);
+    if (ui->E1->zoom() == m_savedZoom)
+        return;
+    m_savedZoom = ui->E1->zoom();
+    Settings::writeInteger(SettingsFile, Settings::Keys::PaneZoom, m_savedZoom);
+}
+
+void TfrmMain::loadZoom()
+{
+    m_savedZoom = std::clamp(Settings::readInteger(SettingsFile, Settings::Keys::PaneZoom),
+                             HtmlPane::MinZoom, HtmlPane::MaxZoom);
+    zoomPanes(m_savedZoom);
 }
 
 // Screen readers tell the buttons of the two columns apart by the pane they act on; the
@@ -449,10 +497,19 @@ void TfrmMain::keyPressEvent(QKeyEvent *event)
 
 void TfrmMain::LoadSettings()
 {
+    const int shownDirection = Params.Direction;
     // The keyring is asked for a manual proxy's password when the first request needs it.
     Params = Settings::loadParams(SettingsFile, Settings::Keyring::Later, &m_passwordPending);
+    m_savedDirection = Params.Direction == 0 ? 0 : 1;
     m_history->loadOptions(SettingsFile);
-    ShowDirection();
+    {
+        // A direction chosen for a given text stays until the user chooses one.
+        const QScopedValueRollback quiet(m_choosingForText, m_directionUnsaved);
+        if (m_directionUnsaved)
+            Params.Direction = shownDirection;
+        ShowDirection();
+    }
+    loadZoom();
 }
 
 void TfrmMain::ApplyProxySettings()
@@ -499,7 +556,16 @@ void TfrmMain::ShowDirection()
 void TfrmMain::rbEngToChnClick(QObject *)
 {
     Params.Direction = ui->rbEngToChn->isChecked() ? 0 : 1;
-    Settings::writeInteger(SettingsFile, Settings::Keys::Direction, Params.Direction);
+    if (const QString shown = ui->Bar->currentMessage();
+        !shown.isEmpty() && shown == m_otherLanguageNote)
+        ui->Bar->clearMessage();
+    if (m_choosingForText) {
+        m_directionUnsaved = Params.Direction != m_savedDirection;
+    } else {
+        Settings::writeInteger(SettingsFile, Settings::Keys::Direction, Params.Direction);
+        m_savedDirection = Params.Direction;
+        m_directionUnsaved = false;
+    }
     ShowDirection();
     ArrangeLanguageLabels();
 }
@@ -749,15 +815,24 @@ void TfrmMain::Translate()
         MessageBox::warning(this, msg("strInfomation"), sourceTooLong(FSourceText.size()));
         return;
     }
+    // Translate again on a text that the status bar said is in the other language: the other
+    // way, as a click on the other direction chooses it.
+    if (!m_otherLanguageNote.isEmpty() && ui->Bar->currentMessage() == m_otherLanguageNote &&
+        FSourceText == m_otherLanguageSource &&
+        (Params.Direction == 0 ? 0 : 1) == m_otherLanguageDirection)
+        exchangeDirection();
     if (nulsLeftOut)
         ui->Bar->showMessage(msg("strNulsLeftOut"));
     else if (const QString shown = ui->Bar->currentMessage();
              !shown.isEmpty() && (shown == msg("strNulsLeftOut") || isHistoryNote(shown)))
         ui->Bar->clearMessage();
     const int direction = Params.Direction == 0 ? 0 : 1;
+    // Translated as the user chose, but the status bar says when the text tells otherwise.
+    const QString otherLanguage = otherLanguageNote(direction);
     if (const std::optional<QString> kept = m_history->answer(FSourceText, direction)) {
         showKeptTranslation(*kept);
         ui->Bar->showMessage(msg("strFromHistory"));
+        showOtherLanguageNote(otherLanguage, direction);
         return;
     }
     ui->e2->SetSource(QString());
@@ -830,6 +905,28 @@ void TfrmMain::Translate()
         }
     }
     copyResult(outcome.error.isEmpty());
+    showOtherLanguageNote(otherLanguage, direction);
+}
+
+// What the status bar says of a source text plainly in the other language than the direction
+// takes; empty when it is not.
+QString TfrmMain::otherLanguageNote(int direction) const
+{
+    const std::optional<int> told = Translation::directionOf(FSourceText);
+    if (!told || *told == direction)
+        return {};
+    return msg(*told == 1 ? "strLooksVietnamese" : "strLooksEnglish");
+}
+
+void TfrmMain::showOtherLanguageNote(const QString &note, int direction)
+{
+    if (!note.isEmpty())
+        ui->Bar->showMessage(note);
+    else if (!m_otherLanguageNote.isEmpty() && ui->Bar->currentMessage() == m_otherLanguageNote)
+        ui->Bar->clearMessage();
+    m_otherLanguageNote = note;
+    m_otherLanguageSource = note.isEmpty() ? QString() : FSourceText;
+    m_otherLanguageDirection = direction;
 }
 
 void TfrmMain::copyResult(bool translated)
@@ -903,10 +1000,12 @@ void TfrmMain::beginBusy()
                 [this] { ui->btnTranslate->setEnabled(!isTranslating()); });
     }
     m_busyLook->start();
+    m_waitNotice.start();
 }
 
 void TfrmMain::endBusy()
 {
+    takeBackWaitNotice();
     ui->E1->setReadOnly(false);
     ui->e2->setReadOnly(false);
     m_busyLook->stop();
@@ -916,6 +1015,33 @@ void TfrmMain::endBusy()
     if (m_focusBeforeBusy && isVisible())
         m_focusBeforeBusy->setFocus();
     m_focusBeforeBusy = nullptr;
+}
+
+// A wait longer than a moment looks like something: the status bar says that the translation
+// runs and how to cancel it, until it ends.
+void TfrmMain::showWaitNotice()
+{
+    if (!isTranslating())
+        return;
+    m_messageBeforeWait = ui->Bar->currentMessage();
+    m_waitNoticeShown = true;
+    ui->Bar->showMessage(msg("strStillTranslating"));
+}
+
+// The status bar says again what it said before the notice, unless something else was said
+// meanwhile.
+void TfrmMain::takeBackWaitNotice()
+{
+    m_waitNotice.stop();
+    if (!std::exchange(m_waitNoticeShown, false))
+        return;
+    if (ui->Bar->currentMessage() == msg("strStillTranslating")) {
+        if (m_messageBeforeWait.isEmpty())
+            ui->Bar->clearMessage();
+        else
+            ui->Bar->showMessage(m_messageBeforeWait);
+    }
+    m_messageBeforeWait.clear();
 }
 
 QString TfrmMain::failureText(const TranslationOutcome &outcome) const
@@ -931,7 +1057,9 @@ void TfrmMain::FixEscapedEntities()
 
 void TfrmMain::chooseDirection(int direction)
 {
-    // Checking a button runs rbEngToChnClick, as a click does; the checked one stays as it is.
+    // Checking a button runs rbEngToChnClick, as a click does, but without writing; the
+    // checked one stays as it is.
+    const QScopedValueRollback quiet(m_choosingForText, true);
     (direction == 0 ? ui->rbEngToChn : ui->rbChnToEng)->setChecked(true);
 }
 

@@ -4,9 +4,11 @@
 
 #include "app/base/frm_Root.h"
 
+#include <chrono>
 #include <memory>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 class QTimer;
 class BusyInput;
@@ -86,12 +88,20 @@ public:
     static constexpr int BusyLookDelayMs = 200;
 
     // Asked from outside the window, by a start of the program with --selection:
-    // the direction set as a click on its radio button sets it (0: English to Vietnamese,
-    // 1: Vietnamese to English), and written to the settings;
+    // the direction for the text it gives (0: English to Vietnamese, 1: Vietnamese to
+    // English), shown and used until the user chooses one, but not written to the settings:
+    // the direction the user chose stays the one of later starts;
     void chooseDirection(int direction);
     // the text put into the source pane and translated at once; a blank text translates
     // nothing and is reported in the status bar.
     void translateGivenText(const QString &text);
+    // The direction the user last chose, as the settings keep it (0 or 1).
+    int savedDirection() const { return m_savedDirection; }
+
+    // How long a translation is awaited before the status bar says that it still runs and
+    // how to cancel it.
+    void setWaitNoticeDelay(std::chrono::milliseconds delay) { m_waitNotice.setInterval(delay); }
+    static constexpr std::chrono::milliseconds WaitNoticeDelay{1000};
 
     HttpClient *HTTP = nullptr;
     QMenu *pmHelp = nullptr;
@@ -139,6 +149,12 @@ private:
     bool mayOpen(const QString &fileName);
     void showSourceLength();
     QString sourceTooLong(qsizetype length) const;
+    void showWaitNotice();
+    void takeBackWaitNotice();
+    QString otherLanguageNote(int direction) const;
+    void showOtherLanguageNote(const QString &note, int direction);
+    void zoomPanes(int percent);
+    void loadZoom();
 
     std::unique_ptr<Ui::frmMain> ui;
     bool m_shown = false;
@@ -150,4 +166,19 @@ private:
     HistoryKeeper *m_history = nullptr;
     QString m_engineNote;    // what the status bar says of the engine that answered
     QString m_lengthMessage; // what the status bar says of the source text's length
+    // The direction the user last chose, as written to the settings; whether the one shown
+    // was chosen for a given text instead; and whether it is being set that way now.
+    int m_savedDirection = 0;
+    bool m_directionUnsaved = false;
+    bool m_choosingForText = false;
+    // What the status bar says of a source text in the other language, the text and the
+    // direction it said it of.
+    QString m_otherLanguageNote;
+    QString m_otherLanguageSource;
+    int m_otherLanguageDirection = 0;
+    // The status bar's notice of a long wait, and what it said before it.
+    QTimer m_waitNotice;
+    bool m_waitNoticeShown = false;
+    QString m_messageBeforeWait;
+    int m_savedZoom = 100; // the panes' zoom as the settings keep it
 };

@@ -4,9 +4,10 @@
 // The Translate command on the real window against a loopback fake service, beside a bare
 // QNetworkAccessManager GET of the same URL from the same fake (the floor); long texts that
 // go in pieces, beside as many bare POSTs of the same pieces; a result shown in the result
-// pane, beside a bare QTextEdit of the same size showing the same document; and the escape
-// fix-ups over growing results, which must grow linearly. The fake answers each request with
-// its own text, as the real service answers with a text of about the question's length.
+// pane, beside a bare QTextEdit of the same size showing the same document; the escape
+// fix-ups over growing results, which must grow linearly; and the guess of a text's language,
+// which reads a sample of bounded length. The fake answers each request with its own text, as
+// the real service answers with a text of about the question's length.
 #include "app/frm_Main.h"
 #include "app/panes/HtmlPane.h"
 #include "app/settings/Settings.h"
@@ -14,6 +15,7 @@
 #include "FakeService.h"
 #include "ProgramFolder.h"
 #include "translation/Request.h"
+#include "translation/SourceLanguage.h"
 
 #include <algorithm>
 #include <atomic>
@@ -235,6 +237,17 @@ void fixEscapes(benchmark::State &state)
     state.SetComplexityN(size);
 }
 
+// What Translate adds to every run for the status bar's word on the text's language: it
+// reads no more than the sample however long the text is.
+void sourceLanguage(benchmark::State &state, const QString &sentence)
+{
+    QString text;
+    while (text.size() < state.range(0))
+        text += sentence;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Translation::sourceLanguageOf(text));
+}
+
 // For counting instructions: runs the case `runs` times inside a function of its own, so that
 // callgrind can collect just that function on this thread (--toggle-collect=*countedRuns*),
 // leaving out the start-up and the fake service's thread. See bench/translate_instructions.py.
@@ -319,6 +332,16 @@ BENCHMARK_CAPTURE(bareShow, vietnamese, QStringLiteral("vi"))
     ->Arg(4000)
     ->Arg(25'000)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(sourceLanguage, english, QStringLiteral("The river rose overnight. "))
+    ->Arg(1'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(sourceLanguage, vietnamese, QStringLiteral("Người lái đò đợi đến sáng. "))
+    ->Arg(1'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(fixEscapes)
     ->Arg(10'000)
     ->Arg(100'000)

@@ -190,6 +190,34 @@ void TestCommandLine::translates_data()
         << QStringList{"--translate", "--to=vi", "Goodbye"} << none << toEnglish
         << Service::Prefixed << 0 << QByteArray("Bản dịch: Goodbye\n") << QStringLiteral("Goodbye")
         << enVi << QString();
+    // Without --to, a text plainly in one language goes from it; else the settings decide.
+    QTest::newRow("Vietnamese text over the settings")
+        << QStringList{"--translate", "Tôi đang học tiếng Anh mỗi ngày"} << none << toVietnamese
+        << Service::Prefixed << 0 << QByteArray("Bản dịch: Tôi đang học tiếng Anh mỗi ngày\n")
+        << QStringLiteral("Tôi đang học tiếng Anh mỗi ngày") << viEn << QString();
+    QTest::newRow("Vietnamese without marks over the settings")
+        << QStringList{"--translate"} << QByteArray("Toi dang hoc tieng Anh moi ngay\n")
+        << toVietnamese << Service::Identity << 0 << QByteArray("Toi dang hoc tieng Anh moi ngay\n")
+        << QStringLiteral("Toi dang hoc tieng Anh moi ngay") << viEn << QString();
+    QTest::newRow("English text over the settings")
+        << QStringList{"--translate", "I", "am", "learning", "English", "every", "day"} << none
+        << toEnglish << Service::Identity << 0 << QByteArray("I am learning English every day\n")
+        << QStringLiteral("I am learning English every day") << enVi << QString();
+    QTest::newRow("numbers: the settings")
+        << QStringList{"--translate", "12 345"} << none << toEnglish << Service::Identity << 0
+        << QByteArray("12 345\n") << QStringLiteral("12 345") << viEn << QString();
+    QTest::newRow("code: the settings")
+        << QStringList{"--translate", "int main() { return 0; }"} << none << toEnglish
+        << Service::Identity << 0 << QByteArray("int main() { return 0; }\n")
+        << QStringLiteral("int main() { return 0; }") << viEn << QString();
+    QTest::newRow("mixed: the settings")
+        << QStringList{"--translate", "Hello bạn, how are you hôm nay?"} << none << toEnglish
+        << Service::Identity << 0 << QByteArray("Hello bạn, how are you hôm nay?\n")
+        << QStringLiteral("Hello bạn, how are you hôm nay?") << viEn << QString();
+    QTest::newRow("--to over the text")
+        << QStringList{"--translate", "--to", "vi", "Tôi đang học"} << none << toVietnamese
+        << Service::Identity << 0 << QByteArray("Tôi đang học\n") << QStringLiteral("Tôi đang học")
+        << enVi << QString();
     QTest::newRow("--json")
         << QStringList{"--translate", "--json", "Say \"hi\"\\"} << none << none << Service::Prefixed
         << 0

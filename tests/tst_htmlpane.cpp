@@ -10,18 +10,21 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPrinter>
+#include <QSignalSpy>
 #include <QStringConverter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -127,6 +130,10 @@ private slots:
     void print();
     void pasteTakesPlainText_data();
     void pasteTakesPlainText();
+    void zoomChangesOnlyTheShowing_data();
+    void zoomChangesOnlyTheShowing();
+    void ctrlWheelZooms_data();
+    void ctrlWheelZooms();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -816,6 +823,117 @@ void TestHtmlPane::pasteTakesPlainText()
             QCOMPARE(format.fontWeight(), before.fontWeight());
             QCOMPARE(format.foreground(), before.foreground());
         }
+}
+
+namespace {
+
+double documentHeight(const HtmlPane &pane)
+{
+    return pane.document()->documentLayout()->documentSize().height();
+}
+
+} // namespace
+
+// The zoom shows the text larger or smaller; the document keeps its font, so its source and
+// what a save writes are as without the zoom, byte for byte.
+void TestHtmlPane::zoomChangesOnlyTheShowing_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<int>("shown"); // the zoom the pane takes
+
+    QTest::newRow("larger") << 150 << 150;
+    QTest::newRow("smaller") << 67 << 67;
+    QTest::newRow("beyond the largest") << 1000 << HtmlPane::MaxZoom;
+    QTest::newRow("below the smallest") << 10 << HtmlPane::MinZoom;
+}
+
+void TestHtmlPane::zoomChangesOnlyTheShowing()
+{
+    QFETCH(int, zoom);
+    QFETCH(int, shown);
+
+    // The language file's small face, as the window gives it to its panes.
+    m_pane->setFont(QFont(u"DejaVu Sans"_s, 9));
+    m_pane->resize(400, 300);
+    m_pane->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pane.get()));
+    m_pane->SetSource(resultDocument(u"Tiếng Việt: ế ở ờ\r\nline two"_s));
+    const QString source = m_pane->GetSourceHTML();
+    QVERIFY2(source.contains(u"font-size:9pt"_s), qPrintable(source));
+    const QFont font = m_pane->document()->defaultFont();
+    const double height = documentHeight(*m_pane);
+    const auto saved = [this](const QString &name) {
+        FileDialog::setNextFileName(path(name));
+        m_pane->SaveAs(QString(), "windows-1252");
+        return fileBytes(path(name));
+    };
+    const QByteArray bytes = saved(u"before.html"_s);
+
+    QSignalSpy changed(m_pane.get(), &HtmlPane::zoomChanged);
+    m_pane->setZoom(zoom);
+    QCOMPARE(m_pane->zoom(), shown);
+    QCOMPARE(changed.size(), 1);
+    if (shown > 100)
+        QVERIFY2(documentHeight(*m_pane) > height, qPrintable(QString::number(height)));
+    else
+        QVERIFY2(documentHeight(*m_pane) < height, qPrintable(QString::number(height)));
+    QCOMPARE(m_pane->GetSourceHTML(), source);
+    QCOMPARE(m_pane->document()->defaultFont(), font);
+    QCOMPARE(m_pane->font().pointSizeF(), 9.0);
+    QCOMPARE(saved(u"zoomed.html"_s), bytes);
+    // Text written while zoomed is written as without the zoom.
+    m_pane->SetText(u"typed at the zoom"_s);
+    const QString typed = m_pane->GetSourceHTML();
+    m_pane->setZoom(100);
+    QCOMPARE(m_pane->GetSourceHTML(), typed);
+    m_pane->SetSource(resultDocument(u"Tiếng Việt: ế ở ờ\r\nline two"_s));
+    QCOMPARE(documentHeight(*m_pane), height);
+    QCOMPARE(m_pane->GetSourceHTML(), source);
+}
+
+// Ctrl with the wheel zooms by steps, also in a read-only pane (where a QTextEdit would grow
+// its font, and with it the document's); without Ctrl the wheel scrolls.
+void TestHtmlPane::ctrlWheelZooms_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("ctrl");
+    QTest::addColumn<QList<int>>("turns"); // angle deltas, 120 a step
+    QTest::addColumn<int>("zoom");
+
+    QTest::newRow("a step up") << false << true << QList<int>{120} << 110;
+    QTest::newRow("a step down") << false << true << QList<int>{-120} << 90;
+    QTest::newRow("two steps up, read-only") << true << true << QList<int>{120, 120} << 125;
+    QTest::newRow("a step down, read-only") << true << true << QList<int>{-120} << 90;
+    QTest::newRow("halves add up") << false << true << QList<int>{60, 60} << 110;
+    QTest::newRow("half a step is none yet") << false << true << QList<int>{60} << 100;
+    QTest::newRow("a fast turn is many steps") << false << true << QList<int>{480} << 175;
+    QTest::newRow("no further than the largest")
+        << false << true << QList<int>(20, 120) << HtmlPane::MaxZoom;
+    QTest::newRow("without Ctrl") << false << false << QList<int>{120} << 100;
+    QTest::newRow("without Ctrl, read-only") << true << false << QList<int>{120} << 100;
+}
+
+void TestHtmlPane::ctrlWheelZooms()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(bool, ctrl);
+    QFETCH(QList<int>, turns);
+    QFETCH(int, zoom);
+
+    m_pane->setFont(QFont(u"DejaVu Sans"_s, 9));
+    m_pane->SetText(u"ế ở ờ"_s);
+    m_pane->setReadOnly(readOnly);
+    const QString source = m_pane->GetSourceHTML();
+    const QPointF at(10, 10);
+    for (int turn : turns) {
+        QWheelEvent wheel(at, m_pane->viewport()->mapToGlobal(at), QPoint(), QPoint(0, turn),
+                          Qt::NoButton, ctrl ? Qt::ControlModifier : Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(m_pane->viewport(), &wheel);
+    }
+    QCOMPARE(m_pane->zoom(), zoom);
+    QCOMPARE(m_pane->font().pointSizeF(), 9.0);
+    QCOMPARE(m_pane->GetSourceHTML(), source);
 }
 
 QTEST_MAIN(TestHtmlPane)

@@ -39,7 +39,10 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <utility>
+
+using namespace Qt::StringLiterals;
 
 // The main window driven by its controls and the dialog seams: start-up, the direction, the
 // Help menu and the pane commands. The Translate command has a test of its own.
@@ -108,6 +111,11 @@ private slots:
     void saveDialogOffersPlainText();
     void printPrintsTheResultPane_data();
     void printPrintsTheResultPane();
+    void zoomKeys_data();
+    void zoomKeys();
+    void zoomFromTheSettings_data();
+    void zoomFromTheSettings();
+    void zoomKeepsTheDocumentsFont();
 
 private:
     bool openWindow();
@@ -1496,6 +1504,129 @@ void TestMainWindow::printPrintsTheResultPane()
     const qsizetype pages = QString::fromLatin1(bytes).count(page);
     QVERIFY2(pages >= 1, qPrintable(QString::number(pages)));
     QCOMPARE(pages > 1, severalPages);
+}
+
+namespace {
+
+struct KeyPress
+{
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+} // namespace
+
+// The keys zoom both panes at once, wherever the focus is, and the settings keep the zoom.
+void TestMainWindow::zoomKeys_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QList<int>>("keys"); // +1 Ctrl++, 2 Ctrl+=, -1 Ctrl+-, 0 Ctrl+0
+    QTest::addColumn<int>("zoom");
+
+    QTest::newRow("Ctrl++") << u"E1"_s << QList<int>{1} << 110;
+    QTest::newRow("Ctrl+=, in the result pane") << u"e2"_s << QList<int>{2} << 110;
+    QTest::newRow("Ctrl+- twice, on a button") << u"btnTranslate"_s << QList<int>{-1, -1} << 80;
+    QTest::newRow("Ctrl+0 goes back") << u"E1"_s << QList<int>{1, 1, 1, 0} << 100;
+    QTest::newRow("no further than the largest") << u"E1"_s << QList<int>(20, 1) << 300;
+    QTest::newRow("no further than the smallest") << u"e2"_s << QList<int>(20, -1) << 50;
+}
+
+void TestMainWindow::zoomKeys()
+{
+    QFETCH(QString, focus);
+    QFETCH(QList<int>, keys);
+    QFETCH(int, zoom);
+
+    QVERIFY(openWindow());
+    auto *widget = m_window->findChild<QWidget *>(focus);
+    widget->setFocus();
+    QTRY_VERIFY(widget->hasFocus());
+    for (int key : keys) {
+        const KeyPress press = key == 1    ? KeyPress{Qt::Key_Plus, Qt::ControlModifier}
+                               : key == 2  ? KeyPress{Qt::Key_Equal, Qt::ControlModifier}
+                               : key == -1 ? KeyPress{Qt::Key_Minus, Qt::ControlModifier}
+                                           : KeyPress{Qt::Key_0, Qt::ControlModifier};
+        QTest::keyClick(widget, press.key, press.modifiers);
+    }
+    QCOMPARE(E1()->zoom(), zoom);
+    QCOMPARE(e2()->zoom(), zoom);
+    QCOMPARE(ReadIniInteger(settingsPath(), u"Window"_s, u"Zoom"_s), zoom);
+
+    // The next start shows them so.
+    m_window.reset();
+    QVERIFY(openWindow());
+    QCOMPARE(E1()->zoom(), zoom);
+    QCOMPARE(e2()->zoom(), zoom);
+
+    // Ctrl with the wheel in one pane zooms both.
+    const QPointF at(10, 10);
+    QWheelEvent wheel(at, e2()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(e2()->viewport(), &wheel);
+    const int smaller = HtmlPane::zoomedOut(zoom);
+    QCOMPARE(E1()->zoom(), smaller);
+    QCOMPARE(e2()->zoom(), smaller);
+    QCOMPARE(ReadIniInteger(settingsPath(), u"Window"_s, u"Zoom"_s), smaller);
+}
+
+void TestMainWindow::zoomFromTheSettings_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("zoom");
+
+    QTest::newRow("a step") << QByteArray("150") << 150;
+    QTest::newRow("between steps") << QByteArray("133") << 133;
+    QTest::newRow("too large") << QByteArray("1000") << 300;
+    QTest::newRow("too small") << QByteArray("-5") << 50;
+    QTest::newRow("no number") << QByteArray("large") << 100;
+    QTest::newRow("empty") << QByteArray() << 100;
+}
+
+void TestMainWindow::zoomFromTheSettings()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, zoom);
+
+    QVERIFY(writeBytes(settingsPath(), "[Window]\r\nZoom=" + value + "\r\n"));
+    QVERIFY(openWindow());
+    QCOMPARE(E1()->zoom(), zoom);
+    QCOMPARE(e2()->zoom(), zoom);
+    // Read, not written back.
+    QCOMPARE(ReadIniString(settingsPath(), u"Window"_s, u"Zoom"_s), QString::fromLatin1(value));
+}
+
+// The zoom changes how the panes show their text, not the documents: their source and what
+// Save writes still carry the language file's font, as without the zoom.
+void TestMainWindow::zoomKeepsTheDocumentsFont()
+{
+    QVERIFY(openWindowIn(u"Vietnamese"_s));
+    E1()->SetText(u"Tiếng Việt: ế ở ờ"_s);
+    e2()->SetSource(resultDocument(u"Bản dịch"_s));
+    const QString source = E1()->GetSourceHTML();
+    const QString result = e2()->GetSourceHTML();
+    // The language file's 9 pt face.
+    QVERIFY2(source.contains(u"font-size:9pt"_s), qPrintable(source));
+    const auto saved = [this](const char *key, const QString &name) {
+        FileDialog::setNextFileName(path(name));
+        QTest::keyClick(E1(), Qt::Key_S,
+                        QByteArray(key) == "source" ? Qt::ControlModifier
+                                                    : Qt::ControlModifier | Qt::ShiftModifier);
+        return fileBytes(path(name));
+    };
+    E1()->setFocus();
+    QTRY_VERIFY(E1()->hasFocus());
+    const QByteArray sourceBytes = saved("source", u"source.html"_s);
+    const QByteArray resultBytes = saved("result", u"result.html"_s);
+    QVERIFY(!sourceBytes.isEmpty() && !resultBytes.isEmpty());
+
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(E1(), Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(E1()->zoom(), 150);
+    QCOMPARE(E1()->GetSourceHTML(), source);
+    QCOMPARE(e2()->GetSourceHTML(), result);
+    QCOMPARE(saved("source", u"source zoomed.html"_s), sourceBytes);
+    QCOMPARE(saved("result", u"result zoomed.html"_s), resultBytes);
+    QCOMPARE(E1()->font().pointSize(), 9);
 }
 
 QTEST_MAIN(TestMainWindow)

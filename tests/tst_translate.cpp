@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMovie>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,6 +64,10 @@ private slots:
     void escapeCancels();
     void busyWindowDropsInput();
     void noAutomaticPasteWhileTranslating();
+    void otherLanguageIsSaid_data();
+    void otherLanguageIsSaid();
+    void longWaitIsSaid_data();
+    void longWaitIsSaid();
 
 private:
     void translate(const QString &source);
@@ -728,6 +733,142 @@ void TestTranslate::noAutomaticPasteWhileTranslating()
     translate(QStringLiteral("Hello"));
     QCOMPARE(E1()->GetText(), QStringLiteral("Hello"));
     QCOMPARE(m_service->requests().size(), 1);
+}
+
+// A text plainly in the other language than the direction says is translated as the user
+// chose, and the status bar says so; Ctrl+Enter again translates it the other way, and that
+// way is the user's choice from then on. The window never turns by itself.
+void TestTranslate::otherLanguageIsSaid_data()
+{
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("editBetween"); // the text is edited before Ctrl+Enter again
+    QTest::addColumn<QString>("note");     // the message said, none for none
+    QTest::addColumn<bool>("turns");       // Ctrl+Enter again translates the other way
+
+    const QString vietnamese = u"Tôi đang học tiếng Anh mỗi ngày"_s;
+    const QString english = u"I am learning English every day"_s;
+    QTest::newRow("Vietnamese under English")
+        << 0 << vietnamese << false << u"strLooksVietnamese"_s << true;
+    QTest::newRow("English under Vietnamese")
+        << 1 << english << false << u"strLooksEnglish"_s << true;
+    QTest::newRow("Vietnamese without marks")
+        << 0 << u"Toi dang hoc tieng Anh moi ngay"_s << false << u"strLooksVietnamese"_s << true;
+    QTest::newRow("edited between: said again, no turn")
+        << 0 << vietnamese << true << u"strLooksVietnamese"_s << false;
+    QTest::newRow("as chosen") << 0 << english << false << QString() << false;
+    QTest::newRow("mixed") << 1 << u"Hello bạn, how are you hôm nay?"_s << false << QString()
+                           << false;
+    QTest::newRow("numbers") << 1 << u"12 345"_s << false << QString() << false;
+}
+
+void TestTranslate::otherLanguageIsSaid()
+{
+    QFETCH(int, direction);
+    QFETCH(QString, text);
+    QFETCH(bool, editBetween);
+    QFETCH(QString, note);
+    QFETCH(bool, turns);
+
+    // Answered anew each time, never from the history.
+    WriteIniString(SettingsFile, u"History"_s, u"Keep"_s, u"0"_s);
+    WriteIniString(SettingsFile, u"History"_s, u"AnswerFromHistory"_s, u"0"_s);
+    m_window->LoadSettings();
+    auto *toVietnamese = m_window->findChild<QRadioButton *>(u"rbEngToChn"_s);
+    auto *toEnglish = m_window->findChild<QRadioButton *>(u"rbChnToEng"_s);
+    (direction == 0 ? toVietnamese : toEnglish)->click();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+
+    const auto languages = [](int to) {
+        return to == 0 ? QByteArray("&sl=en&tl=vi&") : QByteArray("&sl=vi&tl=en&");
+    };
+    translate(text);
+    QCOMPARE(m_service->requests().size(), 1);
+    const QByteArray first = m_service->requests().constFirst().target;
+    QVERIFY2(first.contains(languages(direction)), first.constData());
+    const QString said = note.isEmpty() ? QString() : msg(note.toLatin1().constData());
+    QVERIFY(note.isEmpty() || !said.isEmpty());
+    QCOMPARE(statusMessage(), said);
+    QCOMPARE((direction == 0 ? toVietnamese : toEnglish)->isChecked(), true);
+
+    if (editBetween) {
+        E1()->SetText(text + u" "_s);
+        QCOMPARE(statusMessage(), QString());
+    }
+    E1()->setFocus();
+    QTest::keyClick(E1(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(m_service->requests().size(), 2);
+    const int now = turns ? 1 - direction : direction;
+    const QByteArray second = m_service->requests().constLast().target;
+    QVERIFY2(second.contains(languages(now)), second.constData());
+    QCOMPARE(toEnglish->isChecked(), now == 1);
+    if (turns) {
+        // Turned as a click turns it: kept in the settings, and nothing more to say.
+        QCOMPARE(ReadIniInteger(SettingsFile, u"General"_s, u"Direction"_s), 1 - direction);
+        QCOMPARE(statusMessage(), QString());
+    } else {
+        QCOMPARE(ReadIniInteger(SettingsFile, u"General"_s, u"Direction"_s), direction);
+        QCOMPARE(statusMessage(), said);
+    }
+}
+
+// After a moment of waiting the status bar says that the translation runs and how to cancel
+// it; the notice goes when the translation ends or is cancelled, and what the status bar said
+// before comes back. The moment is made short here: the answer comes slowly, a byte at a time,
+// or not at all, so the notice has long come before it.
+void TestTranslate::longWaitIsSaid_data()
+{
+    QTest::addColumn<QString>("language"); // the display language, none for English
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<bool>("escape"); // Escape once the notice shows; else the service answers
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("notice"); // what is said of the wait, none for nothing
+    QTest::addColumn<QString>("after");  // the status bar's message name after the translation
+
+    const QString english = u"Translating… (Esc cancels)"_s;
+    QTest::newRow("answered") << QString() << 0 << false << u"Hello"_s << english << QString();
+    QTest::newRow("cancelled") << QString() << 0 << true << u"Hello"_s << english << QString();
+    QTest::newRow("what was said before comes back")
+        << QString() << 0 << false << u"Hello"_s + QChar(0) + u" world"_s << english
+        << u"strNulsLeftOut"_s;
+    QTest::newRow("in the display language")
+        << u"Vietnamese"_s << 0 << false << u"Hello"_s << u"Đang dịch… (Esc để hủy)"_s << QString();
+    QTest::newRow("no notice before the moment is over")
+        << QString() << 3'600'000 << false << u"Hello"_s << QString() << QString();
+}
+
+void TestTranslate::longWaitIsSaid()
+{
+    QFETCH(QString, language);
+    QFETCH(int, delayMs);
+    QFETCH(bool, escape);
+    QFETCH(QString, source);
+    QFETCH(QString, notice);
+    QFETCH(QString, after);
+
+    if (!language.isEmpty())
+        openWindow({u"QuillorySys.DLL"_s, u"Languages"_s}, language);
+    m_window->setWaitNoticeDelay(std::chrono::milliseconds(delayMs));
+    Response slow = Response::translation({u"Xin chào"_s});
+    slow.dripMs = 2;
+    m_service->setResponse(escape ? Response::never() : slow);
+    auto *bar = m_window->findChild<QStatusBar *>(u"Bar"_s);
+    QStringList said;
+    connect(bar, &QStatusBar::messageChanged, m_window.get(), [&](const QString &message) {
+        said << message;
+        if (escape && !notice.isEmpty() && message == notice)
+            QTest::keyClick(E1(), Qt::Key_Escape);
+    });
+    translate(source);
+
+    if (notice.isEmpty())
+        QVERIFY2(!said.contains(msg("strStillTranslating")), qPrintable(said.join(u'|')));
+    else
+        QVERIFY2(said.contains(notice), qPrintable(said.join(u'|')));
+    QCOMPARE(statusMessage(), after.isEmpty() ? QString() : msg(after.toLatin1().constData()));
+    QCOMPARE(e2()->GetText(), escape ? msg("strCancelled") : u"Xin chào"_s);
+    QVERIFY2(!m_service->heldTooLong(), "Escape did not cancel the request");
 }
 
 QTEST_MAIN(TestTranslate)

@@ -20,6 +20,7 @@
 #include <QTimer>
 
 using Response = FakeService::Response;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -57,6 +58,8 @@ private slots:
     void cleanup();
 
     void selectionTranslatedAtOnce();
+    void selectionDirection_data();
+    void selectionDirection();
     void emptySelectionIsSaid();
     void historyOpensInFront();
     void requestWaitsForAnOpenDialog_data();
@@ -112,10 +115,71 @@ void TestWindowRequests::selectionTranslatedAtOnce()
     QCOMPARE(pane("E1")->GetText().trimmed(), QStringLiteral("Good night"));
     QCOMPARE(m_service->requests().size(), 1);
     QVERIFY(m_service->requests().constFirst().target.contains("&sl=vi&tl=en&"));
-    // Set as its radio button sets it: shown, and kept for the next start.
+    // Shown for the text, but not kept: the settings hold the direction the user chose.
     QVERIFY(m_window->findChild<QRadioButton *>(QStringLiteral("rbChnToEng"))->isChecked());
     QCOMPARE(ReadIniInteger(SettingsFile, QStringLiteral("General"), QStringLiteral("Direction")),
-             1);
+             0);
+}
+
+// The direction of a selection: --to, else the language the text is plainly in, else the one
+// the user chose; shown in the window for that text, never written to the settings, so that
+// it does not become the direction of later starts (--translate reads the settings).
+void TestWindowRequests::selectionDirection_data()
+{
+    QTest::addColumn<int>("chosen");          // the direction the user chose before
+    QTest::addColumn<QStringList>("texts");   // selected, one request each
+    QTest::addColumn<QStringList>("tos");     // --to of each request
+    QTest::addColumn<QByteArrayList>("sent"); // the languages of each request
+
+    const QByteArray enVi = "&sl=en&tl=vi&";
+    const QByteArray viEn = "&sl=vi&tl=en&";
+    QTest::newRow("--to over the text") << 0 << QStringList{u"Good night everyone"_s}
+                                        << QStringList{u"en"_s} << QByteArrayList{viEn};
+    QTest::newRow("English text over the direction chosen")
+        << 1 << QStringList{u"Good night everyone"_s} << QStringList{QString()}
+        << QByteArrayList{enVi};
+    QTest::newRow("Vietnamese text over the direction chosen")
+        << 0 << QStringList{u"Chúc ngủ ngon"_s} << QStringList{QString()} << QByteArrayList{viEn};
+    QTest::newRow("numbers: the direction chosen, not the one before")
+        << 0 << QStringList{u"Good night everyone"_s, u"12:30"_s} << QStringList{u"en"_s, QString()}
+        << QByteArrayList{viEn, enVi};
+    QTest::newRow("--to twice") << 1 << QStringList{u"12:30"_s, u"12:30"_s}
+                                << QStringList{u"vi"_s, u"en"_s} << QByteArrayList{enVi, viEn};
+}
+
+void TestWindowRequests::selectionDirection()
+{
+    QFETCH(int, chosen);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, tos);
+    QFETCH(QByteArrayList, sent);
+
+    auto *toEnglish = m_window->findChild<QRadioButton *>(u"rbChnToEng"_s);
+    auto *toVietnamese = m_window->findChild<QRadioButton *>(u"rbEngToChn"_s);
+    (chosen == 0 ? toVietnamese : toEnglish)->click();
+    // Answered anew each time, never from the history.
+    WriteIniString(SettingsFile, u"History"_s, u"AnswerFromHistory"_s, u"0"_s);
+    m_window->LoadSettings();
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        QGuiApplication::clipboard()->setText(texts[i]);
+        m_requests->handle({true, tos[i], QString(), QString()});
+        QTRY_COMPARE(m_service->requests().size(), i + 1);
+        QTRY_VERIFY(!m_window->isTranslating());
+        const QByteArray target = m_service->requests().constLast().target;
+        QVERIFY2(target.contains(sent[i]), target.constData());
+        // The window shows the direction it translated in.
+        QCOMPARE(toEnglish->isChecked(), sent[i] == "&sl=vi&tl=en&");
+        QCOMPARE(ReadIniInteger(SettingsFile, u"General"_s, u"Direction"_s), chosen);
+        QCOMPARE(m_window->savedDirection(), chosen);
+    }
+    // Options closed: the window still shows the direction of the last text.
+    const bool shown = toEnglish->isChecked();
+    m_window->LoadSettings();
+    QCOMPARE(toEnglish->isChecked(), shown);
+    // A click of the user's own is kept.
+    (shown ? toVietnamese : toEnglish)->click();
+    QCOMPARE(ReadIniInteger(SettingsFile, u"General"_s, u"Direction"_s), shown ? 0 : 1);
+    QCOMPARE(m_window->savedDirection(), shown ? 0 : 1);
 }
 
 void TestWindowRequests::emptySelectionIsSaid()

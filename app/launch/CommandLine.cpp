@@ -32,8 +32,10 @@ struct Parser
                        "program may use, and print for each the answer's status, the time "
                        "and whether it answers, is blocked or failed.")};
     QCommandLineOption to{QStringLiteral("to"),
-                          QStringLiteral("Translate into <language>: en or vi. Without it, the "
-                                         "window's direction holds."),
+                          QStringLiteral("Translate into <language>: en or vi, for this run "
+                                         "only. Without it, the language the text is plainly "
+                                         "written in decides, else the direction last chosen "
+                                         "in the window."),
                           QStringLiteral("language")};
     QCommandLineOption maxLength{
         QStringLiteral("max-length"),

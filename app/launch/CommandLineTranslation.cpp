@@ -16,6 +16,7 @@
 #include "translation/HttpClient.h"
 #include "translation/Request.h"
 #include "translation/ServiceClients.h"
+#include "translation/SourceLanguage.h"
 
 #include <nlohmann/json.hpp>
 #include <QDateTime>
@@ -247,8 +248,11 @@ int runCommandLineTranslation(const Options &options, std::FILE *in, std::FILE *
                      QStringLiteral(" (--max-length raises the limit.)"));
         return ExitUsage;
     }
+    // --to, else the language the text is plainly in, else the direction of the settings.
     const bool intoVietnamese =
-        options.to.isEmpty() ? params.Direction == 0 : options.to == QLatin1String("vi");
+        !options.to.isEmpty()
+            ? options.to == QLatin1String("vi")
+            : Translation::directionOf(text).value_or(params.Direction == 0 ? 0 : 1) == 0;
     const QString sl = intoVietnamese ? QStringLiteral("en") : QStringLiteral("vi");
     const QString tl = intoVietnamese ? QStringLiteral("vi") : QStringLiteral("en");
 

@@ -22,7 +22,8 @@ struct Explanation
 using Explainer = std::function<Explanation(const TranslationOutcome &)>;
 
 // tranzora --translate: translates TEXT or standard input with the settings of the window's
-// settings file (direction unless --to is given, ServiceURL, proxy), writes the translation
+// settings file (ServiceURL, proxy, and the direction unless --to is given or the text is
+// plainly in one language: Translation::directionOf), writes the translation
 // and a line feed to out, or one line to err on a failure, and returns the exit status:
 // 0, 2 (arguments, a text longer than options.maxLength, a settings file that cannot be
 // read: nothing is sent then), 3 (the service) or 4 (the network). Writes nothing to the

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
@@ -19,6 +21,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QUrl>
+#include <QWheelEvent>
 #include <utility>
 
 namespace {
@@ -93,6 +96,56 @@ private:
     HtmlPane &m_pane;
 };
 
+// The steps of the zoom, in percent.
+constexpr std::array ZoomSteps{50, 67, 80, 90, 100, 110, 125, 150, 175, 200, 250, 300};
+
+// The screen of a pane as the zoom makes it: the same but for its resolution, larger by the
+// zoom. The document laid out for it has its fonts, margins and pictures larger by as much,
+// and drawn on the screen they show so; the document itself is untouched.
+class ZoomedScreen final : public QPaintDevice
+{
+public:
+    ZoomedScreen(const QWidget &screen, int percent) : m_screen(screen), m_percent(percent) {}
+    QPaintEngine *paintEngine() const override { return nullptr; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        const auto zoomed = [this](int dpi) { return int(std::lround(dpi * m_percent / 100.0)); };
+        switch (metric) {
+        case PdmWidth:
+            return m_screen.width();
+        case PdmHeight:
+            return m_screen.height();
+        case PdmWidthMM:
+            return m_screen.widthMM();
+        case PdmHeightMM:
+            return m_screen.heightMM();
+        case PdmNumColors:
+            return m_screen.colorCount();
+        case PdmDepth:
+            return m_screen.depth();
+        case PdmDpiX:
+            return zoomed(m_screen.logicalDpiX());
+        case PdmDpiY:
+            return zoomed(m_screen.logicalDpiY());
+        case PdmPhysicalDpiX:
+            return zoomed(m_screen.physicalDpiX());
+        case PdmPhysicalDpiY:
+            return zoomed(m_screen.physicalDpiY());
+        case PdmDevicePixelRatio:
+            return int(m_screen.devicePixelRatio());
+        case PdmDevicePixelRatioScaled:
+            return int(m_screen.devicePixelRatio() * devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    const QWidget &m_screen;
+    int m_percent;
+};
+
 } // namespace
 
 HtmlPane::HtmlPane(QWidget *parent) : QTextEdit(parent)
@@ -101,6 +154,66 @@ HtmlPane::HtmlPane(QWidget *parent) : QTextEdit(parent)
     // again the moment a long text makes it appear, which doubles the cost of showing a long
     // result. Always there, the width never changes with the text.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+// The document outlives the members of the pane: it must not keep the zoomed screen.
+HtmlPane::~HtmlPane()
+{
+    if (m_zoomedDevice)
+        document()->documentLayout()->setPaintDevice(m_ownDevice);
+}
+
+int HtmlPane::zoomedIn(int percent)
+{
+    const auto next = std::upper_bound(ZoomSteps.begin(), ZoomSteps.end(), percent);
+    return next == ZoomSteps.end() ? MaxZoom : *next;
+}
+
+int HtmlPane::zoomedOut(int percent)
+{
+    const auto next = std::lower_bound(ZoomSteps.begin(), ZoomSteps.end(), percent);
+    return next == ZoomSteps.begin() ? MinZoom : *std::prev(next);
+}
+
+void HtmlPane::setZoom(int percent)
+{
+    percent = std::clamp(percent, MinZoom, MaxZoom);
+    if (percent == m_zoom)
+        return;
+    m_zoom = percent;
+    // The document's own fonts stay: a larger widget font would become the document's default
+    // font and be written into its source. The layout measures for a finer screen instead.
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    if (!m_zoomedDevice)
+        m_ownDevice = layout->paintDevice();
+    std::unique_ptr<QPaintDevice> device;
+    if (percent != 100)
+        device = std::make_unique<ZoomedScreen>(*viewport(), percent);
+    layout->setPaintDevice(device ? device.get() : m_ownDevice);
+    m_zoomedDevice = std::move(device);
+    document()->markContentsDirty(0, document()->characterCount());
+    viewport()->update();
+    emit zoomChanged(m_zoom);
+}
+
+// Ctrl with the wheel zooms, whether the pane may be edited or not; a read-only QTextEdit
+// would zoom by its widget font, which the document takes for its own.
+void HtmlPane::wheelEvent(QWheelEvent *event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        m_wheelAngle = 0;
+        QTextEdit::wheelEvent(event);
+        return;
+    }
+    event->accept();
+    // A fine wheel or a touchpad turns in parts of a step of 120.
+    m_wheelAngle += event->angleDelta().y();
+    int zoom = m_zoom;
+    for (; m_wheelAngle >= 120; m_wheelAngle -= 120)
+        zoom = zoomedIn(zoom);
+    for (; m_wheelAngle <= -120; m_wheelAngle += 120)
+        zoom = zoomedOut(zoom);
+    setZoom(zoom);
 }
 
 bool HtmlPane::canInsertFromMimeData(const QMimeData *source) const

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <memory>
 #include <QFont>
 #include <QString>
 #include <QTextCursor>
@@ -19,6 +20,7 @@ class HtmlPane final : public QTextEdit
     Q_PROPERTY(int Tag READ Tag WRITE setTag)
 public:
     explicit HtmlPane(QWidget *parent = nullptr);
+    ~HtmlPane() override;
 
     // Sizes of files to open: beyond LargeFileSize showing takes a second or more and memory
     // to match; beyond MaxFileSize a file is not read at all.
@@ -73,11 +75,27 @@ public:
     // The file name of the current document (set by LoadFromFile and SaveAs).
     QString documentFileName() const { return m_fileName; }
 
+    // How large the pane shows its text, in percent of its own size. The zoom changes the
+    // showing alone: the document, its fonts, GetSourceHTML and what SaveAs writes stay as
+    // they are. Ctrl with the wheel zooms by the steps of zoomedIn and zoomedOut.
+    static constexpr int MinZoom = 50;
+    static constexpr int MaxZoom = 300;
+    int zoom() const { return m_zoom; }
+    // Clamped to MinZoom..MaxZoom.
+    void setZoom(int percent);
+    // The next step above and below percent, within MinZoom..MaxZoom.
+    static int zoomedIn(int percent);
+    static int zoomedOut(int percent);
+
+signals:
+    void zoomChanged(int percent);
+
 protected:
     // Whatever is pasted or dropped arrives as plain text in the pane's own format: a web
     // page's fonts, colours and links stay behind.
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     static void writeBytes(const QString &fileName, const QByteArray &bytes);
@@ -90,6 +108,11 @@ private:
     bool m_findWholeWord = false;
     bool m_findMatchCase = false;
     bool m_hasSearch = false;
+    int m_zoom = 100;
+    int m_wheelAngle = 0; // of the wheel's turn with Ctrl, not yet a whole step
+    // What the document is laid out for while zoomed; the device it had before.
+    std::unique_ptr<QPaintDevice> m_zoomedDevice;
+    QPaintDevice *m_ownDevice = nullptr;
 };
 
 // Turns the escapes that the translation service leaves in its answer ("\u0026lt;" and five

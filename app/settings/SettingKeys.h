@@ -44,6 +44,7 @@ inline constexpr Key WindowTop         {"Window",     "Top",               ""};
 inline constexpr Key WindowWidth       {"Window",     "Width",             ""};
 inline constexpr Key WindowHeight      {"Window",     "Height",            ""};
 inline constexpr Key WindowMaximized   {"Window",     "Maximized",         "0"};
+inline constexpr Key PaneZoom          {"Window",     "Zoom",              "100"}; // percent
 inline constexpr Key EngineKind        {"Engine",     "Kind",              "web"};
 inline constexpr Key EngineAddress     {"Engine",     "Address",           ""};
 inline constexpr Key EngineModel       {"Engine",     "Model",             ""};

@@ -9,7 +9,9 @@ the window manager. Then, with the primary selection set from outside by xclip:
 
 - a second start with --selection ends at once, and the one window shows the selection in
   its source pane and the translation in its result pane;
-- --selection --to en sets the direction as its radio button does, written to the settings;
+- --selection --to en translates into English and the window shows that direction, but the
+  settings keep the one chosen in the window, so a later --translate of a text that does not
+  tell its language goes the way the settings say;
 - an empty selection is said in the status bar and nothing is sent;
 - a second portable copy, with a settings file of its own, runs beside the first, and a
   start of the first copy without arguments ends at once and brings the first window to
@@ -176,17 +178,28 @@ def run(args, processes, work):
     if main_windows(session.env) != [session.window_id]:
         raise TestFailure(f"windows after the hand-over: {main_windows(session.env)!r}")
 
-    # Into English: the radio button as a click sets it, and the settings file keeps it.
+    # Into English: the window shows the direction, but the settings file does not keep it.
     set_primary(session.env, "Xin chào")
     hand_over(processes, "selection-to-en", [first, "--selection", "--to", "en"], program_env,
               work)
     window.wait_for_panes("Xin chào", PREFIX + "Xin chào")
     if not window.checked("Translate Vietnamese to English"):
         raise TestFailure("--to en did not check 'Translate Vietnamese to English'")
-    if harness.read_setting(first_dir, "General", "Direction") != "1":
-        raise TestFailure("--to en was not written to the settings as Direction=1")
+    if harness.read_setting(first_dir, "General", "Direction") not in (None, "0"):
+        raise TestFailure("--to en was written to the settings: "
+                          f"Direction={harness.read_setting(first_dir, 'General', 'Direction')}")
     if not requests_with(service_log, "sl=vi&tl=en"):
         raise TestFailure("the selection was not sent from Vietnamese into English")
+    # A later --translate of numbers, which tell no language, goes as the settings say.
+    translated = subprocess.run([first, "--translate", "12 345"], env=program_env,
+                                capture_output=True, timeout=60)
+    if translated.returncode != 0:
+        raise TestFailure(f"--translate ended with {translated.returncode}: "
+                          f"{translated.stderr.decode(errors='replace')}")
+    last = [line for line in harness.log_lines(service_log)
+            if line.startswith(("GET ", "POST "))][-1]
+    if "sl=en&tl=vi" not in last:
+        raise TestFailure(f"--translate after --selection --to en asked {last!r}")
 
     # Nothing selected: said in the status bar; nothing sent, the panes as they were.
     set_primary(session.env, "")
@@ -234,7 +247,8 @@ def run(args, processes, work):
     if len(main_windows(session.env)) != 2:
         raise TestFailure(f"windows at the end: {main_windows(session.env)!r}, not the "
                           "restarted one and the other copy's")
-    return ("selection handed over and translated in the one window, --to en, empty "
+    return ("selection handed over and translated in the one window, --to en for that text "
+            "alone, empty "
             "selection, two copies side by side, activation, take-over after SIGKILL")
 
 
