@@ -31,8 +31,9 @@ packages=(
     curl valgrind
     # the README's pictures with a dark palette (tests/wholeprogram/take_screenshots.py)
     qt6ct
-    # installing: desktop entry and metainfo checks, the Debian package's dependencies
-    desktop-file-utils appstream dpkg-dev
+    # installing: desktop entry and metainfo checks, the Debian package's dependencies, and
+    # Debian's own check of the package
+    desktop-file-utils appstream dpkg-dev lintian
 )
 
 missing=()
