@@ -33,6 +33,13 @@ QString WindowRequests::selectedText()
                                                           : QClipboard::Clipboard);
 }
 
+// A Wayland window without the keyboard reads no selection, however much is selected: an
+// empty one tells nothing there.
+bool WindowRequests::selectionNeedsFocus()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 bool WindowRequests::windowBusy() const
 {
     // A request arriving during a translation is read inside the translation's own wait;
@@ -109,7 +116,19 @@ void WindowRequests::runPending()
     if (selection) {
         if (!selection->to.isEmpty())
             m_window.chooseDirection(selection->to == QLatin1String("vi") ? 0 : 1);
-        m_window.translateGivenText(selectedText());
+        const bool active = m_window.isActiveWindow();
+        if (selection->selectedText) {
+            m_window.translateGivenText(*selection->selectedText);
+        } else if (const QString text = selectedText();
+                   !text.isEmpty() || active || !selectionNeedsFocus()) {
+            m_window.translateGivenText(text);
+        }
+        // Brought forward by now where the desktop allows it: a window it keeps behind asks
+        // for attention, and says why the user may not have seen it answer.
+        if (!active) {
+            QApplication::alert(&m_window);
+            m_window.showKeptBehind();
+        }
     }
     if (history) {
         offerActivationToken(*history);

@@ -240,6 +240,7 @@ void TfrmMain::createLocalizers()
                            "runs with the default settings, and changes cannot be saved until the "
                            "file can be read."),
             QStringLiteral("strNothingSelected=No text is selected."),
+            QStringLiteral("strKeptBehind=The desktop kept this window behind other windows."),
             QStringLiteral("strSourceTooLong=The source text has %1 characters; at most %2 can be "
                            "translated at once."),
             QStringLiteral("strNulsLeftOut=NUL characters in the source text were left out."),
@@ -592,7 +593,13 @@ void TfrmMain::btnPasteClick(QObject *sender)
     switch (tagOf(sender)) {
     case 0:
         if (sender == ui->btnPaste) {
-            FCopyBuffer = clipboardText(); // the button always pastes, an empty text too
+            // The button pastes an empty text too, but for one read while the window is not
+            // active: a Wayland window without the keyboard reads no clipboard at all (its
+            // button pressed through the accessibility bus).
+            const QString text = clipboardText();
+            if (text.isEmpty() && !isActiveWindow())
+                break;
+            FCopyBuffer = text;
             ui->E1->SetText(FCopyBuffer);
         } else {
             autoPaste();
@@ -938,4 +945,12 @@ void TfrmMain::translateGivenText(const QString &text)
     ui->Bar->clearMessage();
     ui->E1->SetText(text);
     run(ui->btnTranslate, &TfrmMain::btnTranslateClick);
+}
+
+void TfrmMain::showKeptBehind()
+{
+    const QString said = ui->Bar->currentMessage();
+    const QString kept = msg("strKeptBehind");
+    if (!said.endsWith(kept))
+        ui->Bar->showMessage(said.isEmpty() ? kept : said + QLatin1Char(' ') + kept);
 }

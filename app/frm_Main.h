@@ -89,6 +89,9 @@ public:
     // the text put into the source pane and translated at once; a blank text translates
     // nothing and is reported in the status bar.
     void translateGivenText(const QString &text);
+    // and, when the desktop did not let the window come forward, that said in the status bar
+    // after what it says already.
+    void showKeptBehind();
 
     HttpClient *HTTP = nullptr;
     QMenu *pmHelp = nullptr;
