@@ -34,6 +34,10 @@ packages=(
     # installing: desktop entry and metainfo checks, the Debian package's dependencies, and
     # Debian's own check of the package
     desktop-file-utils appstream dpkg-dev lintian
+    # the program on Wayland (tests/wholeprogram/run_wayland_test.py): Qt's Wayland platform
+    # plugin, a compositor (weston, which also brings the client that takes the focus from the
+    # window), and a clipboard set and read from outside the program
+    qt6-wayland weston wl-clipboard
 )
 
 missing=()
