@@ -125,7 +125,7 @@ void WindowRequests::runPending()
         }
         // Brought forward by now where the desktop allows it: a window it keeps behind asks
         // for attention, and says why the user may not have seen it answer.
-        if (!active) {
+        if (!m_window.isActiveWindow()) {
             QApplication::alert(&m_window);
             m_window.showKeptBehind();
         }
