@@ -34,6 +34,13 @@ QString WindowRequests::selectedText()
                                                           : QClipboard::Clipboard);
 }
 
+// A Wayland window without the keyboard reads no selection, however much is selected: an
+// empty one tells nothing there.
+bool WindowRequests::selectionNeedsFocus()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 bool WindowRequests::windowBusy() const
 {
     // A request arriving during a translation is read inside the translation's own wait;
@@ -110,13 +117,25 @@ void WindowRequests::runPending()
     if (selection) {
         // --to, else the language the text is plainly in, else the direction the user chose;
         // for this text alone (TfrmMain::chooseDirection).
-        const QString text = selectedText();
+        // The text the launching process read itself, else what this window can read.
+        const QString text =
+            selection->selectedText ? *selection->selectedText : selectedText();
         if (!selection->to.isEmpty())
             m_window.chooseDirection(selection->to == QLatin1String("vi") ? 0 : 1);
         else
             m_window.chooseDirection(
                 Translation::directionOf(text).value_or(m_window.savedDirection()));
-        m_window.translateGivenText(text);
+        const bool active = m_window.isActiveWindow();
+        // An empty read by a window without focus may only mean that the desktop gave it
+        // none: then nothing is said.
+        if (selection->selectedText || !text.isEmpty() || active || !selectionNeedsFocus())
+            m_window.translateGivenText(text);
+        // Brought forward by now where the desktop allows it: a window it keeps behind asks
+        // for attention, and says why the user may not have seen it answer.
+        if (!m_window.isActiveWindow()) {
+            QApplication::alert(&m_window);
+            m_window.showKeptBehind();
+        }
     }
     if (history) {
         offerActivationToken(*history);

@@ -17,7 +17,8 @@ class TfrmMain;
 // selected text; with --history the History window opens in front of it and takes the
 // activation. A request that comes while a translation runs or a dialog is open waits
 // until the window is free again; a selection waits (briefly) for the window to become
-// active.
+// active. A selection that the start read itself is translated whether the window has
+// become active or not; a window the desktop kept behind asks for attention and says so.
 class WindowRequests final : public QObject
 {
     Q_OBJECT
@@ -28,6 +29,8 @@ public:
 
     // The text of the primary selection; the clipboard where the system has no selection.
     static QString selectedText();
+    // Whether only the window with the keyboard can read the selection.
+    static bool selectionNeedsFocus();
 
 signals:
     // A request looked again whether the window is free, and waits on.

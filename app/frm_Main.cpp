@@ -250,6 +250,7 @@ void TfrmMain::createLocalizers()
                 "translate it from Vietnamese into English."),
             QStringLiteral("strLooksEnglish=The text looks English. Press Ctrl+Enter again to "
                            "translate it from English into Vietnamese."),
+            QStringLiteral("strKeptBehind=The desktop kept this window behind other windows."),
             QStringLiteral("strSourceTooLong=The source text has %1 characters; at most %2 can be "
                            "translated at once."),
             QStringLiteral("strNulsLeftOut=NUL characters in the source text were left out."),
@@ -658,7 +659,13 @@ void TfrmMain::btnPasteClick(QObject *sender)
     switch (tagOf(sender)) {
     case 0:
         if (sender == ui->btnPaste) {
-            FCopyBuffer = clipboardText(); // the button always pastes, an empty text too
+            // The button pastes an empty text too, but for one read while the window is not
+            // active: a Wayland window without the keyboard reads no clipboard at all (its
+            // button pressed through the accessibility bus).
+            const QString text = clipboardText();
+            if (text.isEmpty() && !isActiveWindow())
+                break;
+            FCopyBuffer = text;
             ui->E1->SetText(FCopyBuffer);
         } else {
             autoPaste();
@@ -1075,4 +1082,12 @@ void TfrmMain::translateGivenText(const QString &text)
     ui->Bar->clearMessage();
     ui->E1->SetText(text);
     run(ui->btnTranslate, &TfrmMain::btnTranslateClick);
+}
+
+void TfrmMain::showKeptBehind()
+{
+    const QString said = ui->Bar->currentMessage();
+    const QString kept = msg("strKeptBehind");
+    if (!said.endsWith(kept))
+        ui->Bar->showMessage(said.isEmpty() ? kept : said + QLatin1Char(' ') + kept);
 }

@@ -103,6 +103,10 @@ public:
     void setWaitNoticeDelay(std::chrono::milliseconds delay) { m_waitNotice.setInterval(delay); }
     static constexpr std::chrono::milliseconds WaitNoticeDelay{1000};
 
+    // When the desktop did not let the window come forward, that said in the status bar
+    // after what it says already.
+    void showKeptBehind();
+
     HttpClient *HTTP = nullptr;
     QMenu *pmHelp = nullptr;
     TsmlFormLangRes *smlFormLangRes1 = nullptr;

@@ -32,8 +32,13 @@ packages=(
     curl valgrind time
     # the README's pictures with a dark palette (tests/wholeprogram/take_screenshots.py)
     qt6ct
-    # installing: desktop entry and metainfo checks, the Debian package's dependencies
-    desktop-file-utils appstream dpkg-dev
+    # installing: desktop entry and metainfo checks, the Debian package's dependencies, and
+    # Debian's own check of the package
+    desktop-file-utils appstream dpkg-dev lintian
+    # the program on Wayland (tests/wholeprogram/run_wayland_test.py): Qt's Wayland platform
+    # plugin, a compositor (weston, which also brings the client that takes the focus from the
+    # window), and a clipboard set and read from outside the program
+    qt6-wayland weston wl-clipboard
 )
 
 missing=()

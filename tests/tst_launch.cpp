@@ -4,6 +4,7 @@
 #include "app/launch/CommandLineTranslation.h"
 #include "app/launch/SingleInstance.h"
 #include "app/launch/WindowProgram.h"
+#include "app/launch/WaylandSelection.h"
 
 #include <algorithm>
 #include <atomic>
@@ -30,6 +31,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using Launch::Mode;
@@ -62,6 +64,7 @@ enum class Where
 
 Q_DECLARE_METATYPE(Launch::Mode)
 Q_DECLARE_METATYPE(Launch::WindowRequest)
+Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(Folder)
 Q_DECLARE_METATYPE(Where)
 
@@ -79,6 +82,12 @@ private slots:
     void requestsRoundTrip();
     void foreignLinesAreNoRequests_data();
     void foreignLinesAreNoRequests();
+    void textOnlyWithASelection_data();
+    void textOnlyWithASelection();
+    void readsTheWaylandSelection_data();
+    void readsTheWaylandSelection();
+    void handOverCarriesTheSelection_data();
+    void handOverCarriesTheSelection();
 
     void oneServerPerSettingsFile();
     void requestReachesTheRunningProgram();
@@ -242,25 +251,64 @@ struct Descriptors
     }
 };
 
-// The variables that socketLivesInAPrivateFolder sets, as they were.
+// The variables that a test sets, as they were: by default those of
+// socketLivesInAPrivateFolder.
 class EnvironmentKept
 {
 public:
-    EnvironmentKept()
+    explicit EnvironmentKept(std::vector<const char *> names = {"XDG_RUNTIME_DIR", "TMPDIR"})
+        : m_names(std::move(names))
     {
-        for (const char *name : Names)
+        for (const char *name : m_names)
             m_values.push_back(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
                                                                : std::nullopt);
     }
     ~EnvironmentKept()
     {
-        for (size_t i = 0; i < std::size(Names); ++i)
-            m_values[i] ? qputenv(Names[i], *m_values[i]) : qunsetenv(Names[i]);
+        for (size_t i = 0; i < m_names.size(); ++i)
+            m_values[i] ? qputenv(m_names[i], *m_values[i]) : qunsetenv(m_names[i]);
     }
 
 private:
-    static constexpr const char *Names[] = {"XDG_RUNTIME_DIR", "TMPDIR"};
+    std::vector<const char *> m_names;
     std::vector<std::optional<QByteArray>> m_values;
+};
+
+// A wl-paste of the test's own, first in PATH, that answers for the primary selection and
+// for the clipboard as told: "print:TEXT" writes TEXT and succeeds, "fail:MESSAGE" says
+// MESSAGE and fails as wl-paste does, "hang" never answers, "none" leaves wl-paste out.
+class FakePaste
+{
+public:
+    FakePaste(const QString &primary, const QString &clipboard)
+        : m_kept({"PATH", "WAYLAND_DISPLAY"})
+    {
+        if (primary != QLatin1String("none")) {
+            QFile script(m_dir.filePath(QStringLiteral("wl-paste")));
+            const QByteArray text = "#!/bin/sh\ncase \" $* \" in\n*\" --primary \"*) " +
+                                    action(primary) + ";;\n*) " + action(clipboard) + ";;\nesac\n";
+            m_valid = script.open(QIODevice::WriteOnly) && script.write(text) == text.size() &&
+                      script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", QFile::encodeName(m_dir.path()) + ":/usr/bin:/bin");
+        qputenv("WAYLAND_DISPLAY", "wayland-test");
+    }
+    bool isValid() const { return m_valid && m_dir.isValid(); }
+
+private:
+    static QByteArray action(const QString &what)
+    {
+        const QByteArray argument = what.section(u':', 1).toUtf8();
+        if (what.startsWith(QLatin1String("print:")))
+            return "printf '%s' '" + argument + "'";
+        if (what.startsWith(QLatin1String("fail:")))
+            return "echo '" + argument + "' >&2; exit 1";
+        return "exec sleep 60";
+    }
+
+    EnvironmentKept m_kept;
+    QTemporaryDir m_dir;
+    bool m_valid = true;
 };
 
 // Makes a folder of the given kind at path; a link's private folder is made at elsewhere.
@@ -293,6 +341,8 @@ void TestLaunch::initTestCase()
     QVERIFY(m_runtime.isValid());
     QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+    // Not a Wayland desktop, unless a test makes one: a start there would read the selection.
+    qunsetenv("WAYLAND_DISPLAY");
     qRegisterMetaType<Launch::WindowRequest>();
 }
 
@@ -408,6 +458,13 @@ void TestLaunch::requestsRoundTrip_data()
     QTest::newRow("with a startup id")
         << WindowRequest{true, QStringLiteral("en"), QString(), QStringLiteral("kwin-1-h_TIME42")}
         << QByteArray("{\"selection\":true,\"startup\":\"kwin-1-h_TIME42\",\"to\":\"en\"}\n");
+    QTest::newRow("selection with its text")
+        << WindowRequest{true,      QString(), QString(),
+                         QString(), false,     QStringLiteral("Xin chào\n\"bạn\"")}
+        << QByteArray("{\"selection\":true,\"text\":\"Xin chào\\n\\\"bạn\\\"\"}\n");
+    QTest::newRow("selection read, nothing selected")
+        << WindowRequest{true, QString(), QString(), QString(), false, QString()}
+        << QByteArray("{\"selection\":true,\"text\":\"\"}\n");
 }
 
 void TestLaunch::requestsRoundTrip()
@@ -434,6 +491,117 @@ void TestLaunch::foreignLinesAreNoRequests()
 {
     QFETCH(QByteArray, line);
     QVERIFY(!Launch::decodeRequest(line).has_value());
+}
+
+// A text goes only with a selection, and only as a string.
+void TestLaunch::textOnlyWithASelection_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("show") << QByteArray("{\"show\":true,\"text\":\"x\"}\n");
+    QTest::newRow("history") << QByteArray("{\"history\":true,\"text\":\"x\"}\n");
+    QTest::newRow("a number") << QByteArray("{\"selection\":true,\"text\":7}\n");
+    QTest::newRow("null") << QByteArray("{\"selection\":true,\"text\":null}\n");
+}
+
+void TestLaunch::textOnlyWithASelection()
+{
+    QFETCH(QByteArray, line);
+    const std::optional<WindowRequest> decoded = Launch::decodeRequest(line);
+    QVERIFY(decoded.has_value());
+    QVERIFY(!decoded->selectedText.has_value());
+}
+
+void TestLaunch::readsTheWaylandSelection_data()
+{
+    QTest::addColumn<QString>("primary"); // what the fake wl-paste does for each
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<bool>("known"); // whether the start can tell the selection
+    QTest::addColumn<QString>("text");
+
+    const QString elsewhere = QStringLiteral("print:from the clipboard");
+    QTest::newRow("primary selection")
+        << QStringLiteral("print:Xin chào") << elsewhere << true << QStringLiteral("Xin chào");
+    QTest::newRow("lines kept as they are")
+        << QStringLiteral("print:a\n b \r\n") << elsewhere << true << QStringLiteral("a\n b \r\n");
+    QTest::newRow("no primary selection: the clipboard")
+        << QStringLiteral("fail:The compositor does not seem to support primary selection")
+        << elsewhere << true << QStringLiteral("from the clipboard");
+    QTest::newRow("no primary selection, empty clipboard")
+        << QStringLiteral("fail:The compositor does not seem to support primary selection")
+        << QStringLiteral("fail:No selection") << true << QStringLiteral("");
+    QTest::newRow("nothing selected")
+        << QStringLiteral("fail:No selection") << elsewhere << true << QStringLiteral("");
+    QTest::newRow("nothing textual selected")
+        << QStringLiteral("fail:No suitable type of content copied") << elsewhere << true
+        << QStringLiteral("");
+    QTest::newRow("no compositor") << QStringLiteral("fail:Failed to connect to a Wayland server")
+                                   << elsewhere << false << QStringLiteral("");
+    QTest::newRow("no wl-paste") << QStringLiteral("none") << QStringLiteral("none") << false
+                                 << QStringLiteral("");
+    QTest::newRow("no answer") << QStringLiteral("hang") << elsewhere << false
+                               << QStringLiteral("");
+    QTest::newRow("no answer from the clipboard")
+        << QStringLiteral("fail:The compositor does not seem to support primary selection")
+        << QStringLiteral("hang") << false << QStringLiteral("");
+}
+
+void TestLaunch::readsTheWaylandSelection()
+{
+    QFETCH(QString, primary);
+    QFETCH(QString, clipboard);
+    QFETCH(bool, known);
+    QFETCH(QString, text);
+    const FakePaste paste(primary, clipboard);
+    QVERIFY(paste.isValid());
+    QVERIFY(Launch::onWayland());
+
+    const std::optional<QString> read =
+        Launch::readWaylandSelection(std::chrono::milliseconds(300));
+    QCOMPARE(read.has_value(), known);
+    if (known)
+        QCOMPARE(*read, text);
+}
+
+// The start reads the selection on a Wayland desktop only, and only for a selection; one too
+// long for a request goes without its text, for the window to read.
+void TestLaunch::handOverCarriesTheSelection_data()
+{
+    QTest::addColumn<bool>("wayland");
+    QTest::addColumn<WindowRequest>("request");
+    QTest::addColumn<std::optional<QString>>("received");
+
+    const WindowRequest selection{true, QStringLiteral("vi"), QString(), QString()};
+    QTest::newRow("on Wayland") << true << selection
+                                << std::optional(QStringLiteral("Good evening"));
+    QTest::newRow("not on Wayland") << false << selection << std::optional<QString>();
+    QTest::newRow("no selection asked") << true << WindowRequest{} << std::optional<QString>();
+    WindowRequest read = selection;
+    read.selectedText = QStringLiteral("read before");
+    QTest::newRow("read before") << true << read << read.selectedText;
+    WindowRequest tooLong = selection;
+    tooLong.selectedText = QString(Launch::InstanceServer::MaxRequestSize, u'x');
+    QTest::newRow("too long for a request") << true << tooLong << std::optional<QString>();
+}
+
+void TestLaunch::handOverCarriesTheSelection()
+{
+    QFETCH(bool, wayland);
+    QFETCH(WindowRequest, request);
+    QFETCH(std::optional<QString>, received);
+    const FakePaste paste(QStringLiteral("print:Good evening"), QStringLiteral("print:"));
+    QVERIFY(paste.isValid());
+    if (!wayland)
+        qunsetenv("WAYLAND_DISPLAY");
+
+    const QString path = m_runtime.filePath(QStringLiteral("carried"));
+    Launch::InstanceServer server;
+    QCOMPARE(server.listen(path), Launch::InstanceServer::Listen::Listening);
+    QSignalSpy requests(&server, &Launch::InstanceServer::requestReceived);
+    QVERIFY(handOverInThread(path, request));
+    QTRY_COMPARE(requests.size(), 1);
+    const auto taken = requests.at(0).at(0).value<WindowRequest>();
+    QCOMPARE(taken.selectedText, received);
+    QCOMPARE(taken.to, request.to);
 }
 
 void TestLaunch::oneServerPerSettingsFile()

@@ -877,8 +877,9 @@ void TestMainWindow::copyAndPaste_data()
     QTest::addColumn<QString>("buffer");    // FCopyBuffer before the steps
     QTest::addColumn<QString>("resultText");
     QTest::addColumn<bool>("autoPaste");
-    QTest::addColumn<QStringList>("steps"); // button names; "activate" runs FormActivate
-    QTest::addColumn<QString>("source");    // expected afterwards, likewise the rest
+    // button names; "activate" runs FormActivate, "away" makes another window active
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("source"); // expected afterwards, likewise the rest
     QTest::addColumn<QString>("result");
     QTest::addColumn<QString>("clipboardAfter");
     QTest::addColumn<QString>("bufferAfter");
@@ -915,6 +916,13 @@ void TestMainWindow::copyAndPaste_data()
     QTest::newRow("paste button with nothing on the clipboard empties the source")
         << QString() << had << old << false << steps({"btnPaste"}) << QString() << r << QString()
         << QString() << old;
+    // A window without the keyboard reads an empty clipboard on Wayland, whatever it holds.
+    QTest::newRow("paste button in an inactive window, nothing on the clipboard: kept")
+        << QString() << had << old << false << steps({"away", "btnPaste"}) << s << r << QString()
+        << had << old;
+    QTest::newRow("paste button in an inactive window takes the clipboard")
+        << fresh << had << old << false << steps({"away", "btnPaste"}) << fresh << r << fresh
+        << fresh << old;
     QTest::newRow("paste into result sets FResultText")
         << fresh << had << old << false << steps({"btnPaste2"}) << s << fresh << fresh << fresh
         << fresh;
@@ -961,11 +969,17 @@ void TestMainWindow::copyAndPaste()
     m_window->FCopyBuffer = buffer;
     m_window->FResultText = resultText;
     Params.AutoPaste = autoPaste;
+    QWidget other;
     for (const QString &step : std::as_const(steps)) {
-        if (step == QLatin1String("activate"))
+        if (step == QLatin1String("activate")) {
             m_window->FormActivate(m_window.get());
-        else
+        } else if (step == QLatin1String("away")) {
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        } else {
             m_window->findChild<QToolButton *>(step)->click();
+        }
     }
 
     QTEST(E1()->GetText(), "source");

@@ -61,6 +61,8 @@ private slots:
     void selectionDirection_data();
     void selectionDirection();
     void emptySelectionIsSaid();
+    void selectionReadByTheStart_data();
+    void selectionReadByTheStart();
     void historyOpensInFront();
     void requestWaitsForAnOpenDialog_data();
     void requestWaitsForAnOpenDialog();
@@ -196,6 +198,36 @@ void TestWindowRequests::emptySelectionIsSaid()
     // Gone once the user works in the source pane.
     pane("E1")->SetText(QStringLiteral("typed"));
     QCOMPARE(bar()->currentMessage(), QString());
+}
+
+// What the start read of the selection (on Wayland) is translated; the window's own read
+// does not count then.
+void TestWindowRequests::selectionReadByTheStart_data()
+{
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a text") << QStringLiteral("Good night") << 1 << QString();
+    QTest::newRow("nothing selected") << QString() << 0 << QStringLiteral("No text is selected.");
+}
+
+void TestWindowRequests::selectionReadByTheStart()
+{
+    QFETCH(QString, read);
+    QFETCH(int, requests);
+    QFETCH(QString, message);
+    pane("E1")->SetText(QStringLiteral("kept"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("the window's own read"));
+    Launch::WindowRequest request{true, QString(), QString(), QString()};
+    request.selectedText = read;
+    m_requests->handle(request);
+
+    if (requests > 0)
+        QTRY_COMPARE(pane("e2")->GetText(), QStringLiteral("Chúc ngủ ngon"));
+    else
+        QTRY_COMPARE(bar()->currentMessage(), message);
+    QCOMPARE(pane("E1")->GetText().trimmed(), requests > 0 ? read : QStringLiteral("kept"));
+    QCOMPARE(m_service->requests().size(), requests);
 }
 
 // --history: the History window opens in front of the main window and takes the keyboard;

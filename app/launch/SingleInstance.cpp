@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/launch/SingleInstance.h"
 
+#include "app/launch/WaylandSelection.h"
+
 #include <cerrno>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -33,6 +35,9 @@ constexpr int AcceptRetryMs = 200;
 // The most connections taken at one turn of the event loop, so that a flood of them cannot
 // keep the window from answering.
 constexpr int AcceptsPerTurn = 2 * InstanceServer::MaxWaitingConnections;
+// How long each run of wl-paste may take. Both runs (primary selection, then the clipboard)
+// end well within the running program's wait for the request line.
+constexpr std::chrono::milliseconds SelectionReadWait{1000};
 
 QString errorText(int error)
 {
@@ -112,6 +117,14 @@ QString canonicalPath(const QString &file)
     return QDir::cleanPath(info.absoluteFilePath());
 }
 
+// The request with the selection read by this start, where the window could not read it.
+WindowRequest withSelectedText(WindowRequest request)
+{
+    if (request.selection && !request.selectedText && onWayland())
+        request.selectedText = readWaylandSelection(SelectionReadWait);
+    return request;
+}
+
 bool somebodyListens(const QString &path)
 {
     QLocalSocket probe;
@@ -138,6 +151,8 @@ QByteArray encodeRequest(const WindowRequest &request)
         object["token"] = request.activationToken.toStdString();
     if (!request.startupId.isEmpty())
         object["startup"] = request.startupId.toStdString();
+    if (request.selection && request.selectedText)
+        object["text"] = request.selectedText->toStdString();
     return QByteArray::fromStdString(
                object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) +
            '\n';
@@ -171,6 +186,9 @@ std::optional<WindowRequest> decodeRequest(const QByteArray &line)
         return std::nullopt;
     request.activationToken = text("token");
     request.startupId = text("startup");
+    if (const auto it = object.find("text");
+        request.selection && it != object.end() && it->is_string())
+        request.selectedText = QString::fromStdString(it->get<std::string>());
     return request;
 }
 
@@ -207,7 +225,13 @@ bool handOver(const QString &path, const WindowRequest &request, int timeoutMs)
         socket.abort();
         return false;
     }
-    socket.write(encodeRequest(request));
+    WindowRequest sent = withSelectedText(request);
+    QByteArray line = encodeRequest(sent);
+    if (line.size() > InstanceServer::MaxRequestSize) {
+        sent.selectedText.reset();
+        line = encodeRequest(sent);
+    }
+    socket.write(line);
     while (socket.bytesToWrite() > 0)
         if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
             return false;

@@ -20,8 +20,9 @@ class QSocketNotifier;
 // user id in the name, and by both ends of a connection, which talk only to a process of
 // the same user.
 //
-// The request travels as one JSON line, {"show":true}, {"selection":true,"to":"vi"} or
-// {"history":true}, and the running program answers "ok" once it has taken it.
+// The request travels as one JSON line, {"show":true}, {"selection":true,"to":"vi"} (with
+// "text":"..." when the start read the selection) or {"history":true}, and the running
+// program answers "ok" once it has taken it.
 namespace Launch {
 
 // What a start asks of the running window: to come forward, with --selection to translate
@@ -39,6 +40,10 @@ struct WindowRequest
     QString startupId;
     // --history: the History window opens in front of the window and takes the activation.
     bool history = false;
+    // With --selection on a Wayland desktop, the selection as the start read it (empty when
+    // nothing is selected): a window without the keyboard cannot read it itself. Nothing
+    // when the start could not read it, and the window reads it.
+    std::optional<QString> selectedText = std::nullopt;
 
     bool operator==(const WindowRequest &) const = default;
 };
@@ -55,6 +60,9 @@ std::optional<WindowRequest> decodeRequest(const QByteArray &line);
 QString serverPath(const QString &settingsFile, QString *whyNone = nullptr);
 
 // Gives the request to the program listening at path. True once that program has taken it;
+// a selection on a Wayland desktop goes with its text, read here (readWaylandSelection)
+// once a program of this user listens, unless the request carries it already, or it would
+// make the request longer than MaxRequestSize;
 // false when none of this user listens there (or it did not answer within timeoutMs), and
 // this start is to show a window of its own. A listener of another user is sent nothing.
 // Blocking; needs no event loop.
@@ -85,8 +93,10 @@ public:
     // writes its request at once. Connections taken before a change keep the wait they had.
     void setRequestWait(std::chrono::milliseconds wait);
 
-    // The longest request line taken; a longer one ends the connection.
-    static constexpr qsizetype MaxRequestSize = 4096;
+    // The longest request line taken; a longer one ends the connection. Room for a
+    // selection well past the longest text translated at once (Translation::MaxSourceLength),
+    // so that the window, not the hand-over, says that it is too long.
+    static constexpr qsizetype MaxRequestSize = qsizetype(1) << 20;
     // The most connections kept waiting for their request line at once. One more drops the
     // one that has waited longest, so that idle connections cannot use up the program's
     // file descriptors.

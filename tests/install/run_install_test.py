@@ -5,26 +5,36 @@
 
 `cmake --install` puts the program into a fresh prefix. The desktop entry (with its actions
 "Translate selection" and "History") and the AppStream metainfo must validate (desktop-file-validate,
-appstreamcli validate --no-net), the manual page must be there and read without roff
-warnings (when groff is installed), and the
+appstreamcli validate --no-net), the desktop entry must name the class of the program's X11
+window (StartupWMClass), the manual page must be there, compressed, and read without roff
+warnings (when groff is installed), the package's documents (the licences in Debian's
+machine-readable form, the Debian changelog) must be there, and the
 icon must be there in every hicolor size and as SVG. The whole prefix is then made
 read-only for the program: by permission bits, and for root, whom those do not stop, by a
 read-only bind mount in a mount namespace of the program's own. The installed launcher is
 started from another folder on a private X server, the way the tests of the whole program
 (tests/wholeprogram/harness.py) start a portable copy, with the fake service's address in the
 settings file of the user's configuration folder. The program must start, write its settings
-there and nowhere beside itself, and translate.
+there and nowhere beside itself, and translate; its X11 window's class must be the desktop
+entry's StartupWMClass.
 
 Before that, the program is installed into a second prefix that stays writable and started
 there (headless, for its first write only): an installed copy keeps its settings in the
 user's configuration folder even where it could write beside itself, so no Tranzora.ini may
 appear beside it.
 
+Last, cpack makes the Debian package from the build folder, and lintian checks it: any error
+or warning fails the test.
+
 Needs what tests/wholeprogram/harness.py needs, cmake, desktop-file-validate
-(desktop-file-utils) and appstreamcli (appstream); as root also unshare and mount (util-linux).
+(desktop-file-utils), appstreamcli (appstream), cpack (cmake), dpkg-shlibdeps (dpkg-dev) and
+lintian; as root also unshare and mount (util-linux).
 """
 
+import glob
+import gzip
 import os
+import re
 import shutil
 import stat
 import subprocess
@@ -36,7 +46,7 @@ import harness  # noqa: E402
 from harness import TestFailure, log  # noqa: E402
 
 TEST_NAME = "installed_program_runs"
-TOTAL_SECONDS = 90
+TOTAL_SECONDS = 360
 APP_ID = "org.tranzora.Tranzora"
 PROGRAM_DIR = os.path.join("lib", "tranzora")
 INSTALLED_MARKER = "tranzora.installed"
@@ -44,6 +54,8 @@ PROGRAM_FILES = ["tranzora", "tranzora-window", INSTALLED_MARKER, "QuillorySys.D
                  "Languages/English.lng", "Languages/Vietnamese.lng", "translations/qtbase_vi.qm"]
 FIRST_WRITE_SECONDS = 15
 ICON_SIZES = [16, 32, 48, 64, 128, 256]
+DOCUMENTS = ["copyright", "changelog.Debian.gz"]
+PACKAGE_SECONDS = 240
 
 # As root: the prefix is bound read-only onto itself, in a mount namespace that only the
 # program lives in, and the program then replaces the shell, keeping its process id.
@@ -51,10 +63,10 @@ READ_ONLY_WRAPPER = ('prefix=$1; shift; mount --bind "$prefix" "$prefix" && '
                      'mount -o remount,bind,ro "$prefix" && exec "$@"')
 
 
-def run_tool(args, what, cwd=None):
+def run_tool(args, what, cwd=None, seconds=60):
     if not shutil.which(args[0]):
         raise TestFailure(f"{args[0]} is not installed (scripts/install-deps.sh)")
-    answer = subprocess.run(args, capture_output=True, text=True, timeout=60, cwd=cwd)
+    answer = subprocess.run(args, capture_output=True, text=True, timeout=seconds, cwd=cwd)
     output = (answer.stdout + answer.stderr).strip()
     if answer.returncode != 0:
         raise TestFailure(f"{what} failed ({answer.returncode}):\n{output}")
@@ -106,14 +118,24 @@ def check_installed_files(prefix):
     if desktop_key(desktop, "Actions") != "TranslateSelection;History;":
         raise TestFailure("the desktop entry does not offer the actions 'Translate selection' "
                           "and 'History'")
-    manual = os.path.join(prefix, "share", "man", "man1", "tranzora.1")
+    if not desktop_key(desktop, "StartupWMClass"):
+        raise TestFailure("the desktop entry names no StartupWMClass, so docks cannot match "
+                          "the program's X11 windows to it")
+    manual = os.path.join(prefix, "share", "man", "man1", "tranzora.1.gz")
     if not os.path.isfile(manual):
-        raise TestFailure("the manual page share/man/man1/tranzora.1 is not installed")
+        raise TestFailure("the manual page share/man/man1/tranzora.1.gz is not installed")
     if shutil.which("groff"):
         # -ww: every warning; -z: no output, only the check.
-        warnings = run_tool(["groff", "-man", "-ww", "-z", "-Tutf8", manual], "groff")
-        if warnings:
+        with gzip.open(manual, "rt", encoding="utf-8") as compressed:
+            page = compressed.read()
+        answer = subprocess.run(["groff", "-man", "-ww", "-z", "-Tutf8"], input=page,
+                                capture_output=True, text=True, timeout=60)
+        warnings = (answer.stdout + answer.stderr).strip()
+        if answer.returncode != 0 or warnings:
             raise TestFailure(f"the manual page has roff warnings:\n{warnings}")
+    for name in DOCUMENTS:
+        if not os.path.isfile(os.path.join(prefix, "share", "doc", "tranzora", name)):
+            raise TestFailure(f"share/doc/tranzora/{name} is not installed")
 
     icon = desktop_key(desktop, "Icon")
     hicolor = os.path.join(prefix, "share", "icons", "hicolor")
@@ -235,9 +257,55 @@ def run(args, processes, work):
 
     shown = harness.translate(session, harness.TEST_TEXT, harness.ENGLISH_NAMES,
                               raw="Hello+world")
+    check_window_class(session, prefix)
+
+    check_package(args, work)
     return (f"installed, validated, started from a writable prefix and from a read-only "
             f"one, each time with its settings in the configuration folder; translated "
-            f"{shown!r}")
+            f"{shown!r}; the Debian package passes lintian")
+
+
+def check_window_class(session, prefix):
+    """The class of the X11 window is the desktop entry's StartupWMClass, by which docks
+    match a window to its entry."""
+    answer = subprocess.run(["xprop", "-id", session.window_id, "WM_CLASS"], env=session.env,
+                            capture_output=True, text=True, timeout=10)
+    match = re.fullmatch(r'WM_CLASS\(STRING\) = "([^"]*)", "([^"]*)"\n?', answer.stdout)
+    if not match:
+        raise TestFailure(f"the window has no WM_CLASS: {answer.stdout.strip()!r}")
+    desktop = os.path.join(prefix, "share", "applications", f"{APP_ID}.desktop")
+    wanted = desktop_key(desktop, "StartupWMClass")
+    if match.group(2) != wanted:
+        raise TestFailure(f"the window's class is {match.group(2)!r}, the desktop entry's "
+                          f"StartupWMClass {wanted!r}")
+
+
+def check_package(args, work):
+    """cpack makes the Debian package, and lintian finds nothing wrong with it: any error
+    or warning fails (as root, lintian's own warning about root is no finding)."""
+    cpack = os.path.join(os.path.dirname(os.path.abspath(args.cmake)), "cpack")
+    if not os.path.isfile(cpack):
+        cpack = "cpack"
+    packages = os.path.join(work, "package")
+    os.makedirs(packages)
+    run_tool([cpack, "-G", "DEB", "--config",
+              os.path.join(os.path.abspath(args.build_dir), "CPackConfig.cmake"), "-B",
+              packages], "cpack", cwd=packages, seconds=PACKAGE_SECONDS)
+    made = glob.glob(os.path.join(packages, "*.deb"))
+    if len(made) != 1:
+        raise TestFailure(f"cpack made {made!r}, not one package")
+    if not shutil.which("lintian"):
+        raise TestFailure("lintian is not installed (scripts/install-deps.sh)")
+    answer = subprocess.run(["lintian", "--no-cfg", "--display-level", ">=warning",
+                             made[0]], capture_output=True, text=True,
+                            timeout=PACKAGE_SECONDS)
+    findings = [line for line in (answer.stdout + answer.stderr).splitlines()
+                if re.match(r"[EW]: ", line)]
+    if findings or answer.returncode not in (0, 2):
+        raise TestFailure(f"lintian on {os.path.basename(made[0])} (status "
+                          f"{answer.returncode}):\n" + "\n".join(findings or
+                          [(answer.stdout + answer.stderr).strip()]))
+    log(f"{os.path.basename(made[0])}: lintian finds no error and no warning")
 
 
 def add_arguments(parser):

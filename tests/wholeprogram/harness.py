@@ -319,19 +319,9 @@ def start_service(processes, bin_dir, work, service_args=()):
     return env, port, service_log
 
 
-def launch_program(processes, work, env, command, settings_dir, service_log,
-                   window_manager=None, title=WINDOW_TITLE, preexec_fn=None):
-    """Starts a private X server and buses, then the program by command from another folder.
-
-    Waits for the program's window, titled title and announced as a window (a frame), not
-    as a dialog. settings_dir is the folder that holds the program's settings file (the
-    session's program_dir, where read_setting looks).
-    """
-    elsewhere = os.path.join(work, "elsewhere")
-    os.makedirs(elsewhere)
-    env["DISPLAY"] = start_xvfb(processes, env)
-    if window_manager:
-        window_manager(processes, env)
+def start_buses(processes, work, env):
+    """Starts a session bus and an accessibility bus for env (on its display), and returns
+    pyatspi, connected to them."""
     bus_errors = processes.output("buses.log")
     env["DBUS_SESSION_BUS_ADDRESS"] = start_session_bus(processes, work, env, bus_errors)
     a11y_address = start_accessibility_bus(processes, env, bus_errors)
@@ -346,6 +336,23 @@ def launch_program(processes, work, env, command, settings_dir, service_log,
         import pyatspi
     except ImportError as error:
         raise TestFailure(f"pyatspi is missing ({error}); run with Debian's /usr/bin/python3")
+    return pyatspi
+
+
+def launch_program(processes, work, env, command, settings_dir, service_log,
+                   window_manager=None, title=WINDOW_TITLE, preexec_fn=None):
+    """Starts a private X server and buses, then the program by command from another folder.
+
+    Waits for the program's window, titled title and announced as a window (a frame), not
+    as a dialog. settings_dir is the folder that holds the program's settings file (the
+    session's program_dir, where read_setting looks).
+    """
+    elsewhere = os.path.join(work, "elsewhere")
+    os.makedirs(elsewhere)
+    env["DISPLAY"] = start_xvfb(processes, env)
+    if window_manager:
+        window_manager(processes, env)
+    pyatspi = start_buses(processes, work, env)
 
     program_env = dict(env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     program_output = processes.output("program.log")
