@@ -857,7 +857,7 @@ void TestHtmlPane::zoomChangesOnlyTheShowing()
     m_pane->resize(400, 300);
     m_pane->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_pane.get()));
-    m_pane->SetSource(resultDocument(u"Tiếng Việt: ế ở ờ\r\nline two"_s));
+    m_pane->SetSource(::resultDocument(u"Tiếng Việt: ế ở ờ\r\nline two"_s));
     const QString source = m_pane->GetSourceHTML();
     QVERIFY2(source.contains(u"font-size:9pt"_s), qPrintable(source));
     const QFont font = m_pane->document()->defaultFont();
@@ -886,7 +886,7 @@ void TestHtmlPane::zoomChangesOnlyTheShowing()
     const QString typed = m_pane->GetSourceHTML();
     m_pane->setZoom(100);
     QCOMPARE(m_pane->GetSourceHTML(), typed);
-    m_pane->SetSource(resultDocument(u"Tiếng Việt: ế ở ờ\r\nline two"_s));
+    m_pane->SetSource(::resultDocument(u"Tiếng Việt: ế ở ờ\r\nline two"_s));
     QCOMPARE(documentHeight(*m_pane), height);
     QCOMPARE(m_pane->GetSourceHTML(), source);
 }
