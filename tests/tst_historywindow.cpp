@@ -645,28 +645,37 @@ void TestHistoryWindow::deletingStarredAsksFirst()
 void TestHistoryWindow::clearKeepsThePhrasebook_data()
 {
     QTest::addColumn<bool>("ticked"); // "also the phrasebook"
-    QTest::newRow("phrasebook kept") << false;
-    QTest::newRow("phrasebook too") << true;
+    QTest::addColumn<int>("others");  // translations without a star
+    QTest::newRow("phrasebook kept") << false << 3;
+    QTest::newRow("phrasebook too") << true << 3;
+    // Nothing to choose: the question without its check box, and everything goes.
+    QTest::newRow("only the phrasebook") << false << 0;
 }
 
 // The question says what goes and what stays; the phrasebook goes only when ticked.
 void TestHistoryWindow::clearKeepsThePhrasebook()
 {
     QFETCH(bool, ticked);
+    QFETCH(int, others);
     openWindow();
     const qint64 cat = store()->record(u"Con mèo"_s, u"The cat"_s, 1);
-    for (const QString &word : {u"a"_s, u"b"_s, u"c"_s})
-        store()->record(word, word, 0);
+    for (int i = 0; i < others; ++i)
+        store()->record(QString::number(i), QString::number(i), 0);
     store()->setStarred({cat}, true);
     TfrmHistory *history = openHistory();
     QVERIFY(history);
     MessageBox::setQuestionAnswer(true);
     MessageBox::setCheckBoxAnswer(ticked);
     in<QPushButton>(history, "btnClearHistory")->click();
-    QCOMPARE(m_messages, QStringList{historyMsg(history, "strClearUnstarred").arg(u"3"_s, u"1"_s) +
-                                     u'\n' + historyMsg(history, "strAlsoPhrasebook")});
-    QCOMPARE(store()->count(), ticked ? 0 : 1);
-    QTRY_COMPARE(listed(history), ticked ? QStringList() : QStringList{u"Con mèo"_s});
+    const QString question =
+        others == 0
+            ? historyMsg(history, "strClearAll").arg(u"1"_s)
+            : historyMsg(history, "strClearUnstarred").arg(QString::number(others), u"1"_s) +
+                  u'\n' + historyMsg(history, "strAlsoPhrasebook");
+    QCOMPARE(m_messages, QStringList{question});
+    const bool phrasebookGoes = ticked || others == 0;
+    QCOMPARE(store()->count(), phrasebookGoes ? 0 : 1);
+    QTRY_COMPARE(listed(history), phrasebookGoes ? QStringList() : QStringList{u"Con mèo"_s});
 }
 
 // The real question: its check box is there, unticked, and a tick takes the phrasebook too.

@@ -501,7 +501,8 @@ void TfrmHistory::btnClearHistoryClick(QObject *)
         return;
     const qint64 starred = m_store->count(true);
     bool phrasebookToo = true;
-    const bool yes = starred == 0
+    // With no phrasebook, or nothing but the phrasebook, there is nothing to choose.
+    const bool yes = starred == 0 || starred == count
                          ? MessageBox::question(this, windowTitle(),
                                                 msg("strClearAll").arg(m_locale.toString(count)))
                          : MessageBox::question(this, windowTitle(),
