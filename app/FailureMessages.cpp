@@ -27,6 +27,9 @@ constexpr std::array messages{
     Message{Failure::Proxy, "strProxyRefused",
             "The proxy server refused the connection or the password. Check the proxy "
             "settings in Options."},
+    Message{Failure::ProxyUnreachable, "strProxyUnreachable",
+            "The proxy server %1 could not be reached. Check its address and port in Options, "
+            "or choose a direct connection there."},
     Message{Failure::Limited, "strServiceLimits",
             "The service is limiting requests from this computer; try again in a few minutes."},
     Message{Failure::Redirected, "strServiceRedirected",
@@ -73,6 +76,13 @@ QString nameOf(Translation::Failure failure)
         if (message.failure == failure)
             return QString::fromLatin1(message.name);
     return {};
+}
+
+QString explanation(Translation::Failure failure, const QString &wording, const QString &proxy)
+{
+    if (failure == Failure::ProxyUnreachable && wording.contains(QLatin1String("%1")))
+        return wording.arg(proxy);
+    return wording;
 }
 
 QString paneText(const TranslationOutcome &outcome, const QString &explanation)

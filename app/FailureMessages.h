@@ -18,6 +18,10 @@ QStringList defaults();
 // The message that explains the failure; empty for Failure::None.
 QString nameOf(Translation::Failure failure);
 
+// The wording of nameOf(failure) with what it names filled in: the proxy ("host:port") that
+// could not be reached.
+QString explanation(Translation::Failure failure, const QString &wording, const QString &proxy);
+
 // The text for the result pane; explanation is the wording of nameOf(outcome.failure) in
 // the display language.
 QString paneText(const TranslationOutcome &outcome, const QString &explanation);

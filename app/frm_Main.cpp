@@ -7,16 +7,17 @@
 #include "app/base/ErrorReport.h"
 #include "app/base/Icons.h"
 #include "app/base/QtTranslations.h"
+#include "app/base/ShortcutTips.h"
 #include "app/base/Skin.h"
 #include "app/base/WindowPlacement.h"
 #include "app/BusyInput.h"
 #include "app/core/Error.h"
 #include "app/core/Maker.h"
 #include "app/FailureMessages.h"
+#include "app/historywindow/frm_History.h"
 #include "app/historywindow/HistoryKeeper.h"
 #include "app/Loading.h"
 #include "app/panes/HtmlPane.h"
-#include "app/panes/TextFile.h"
 #include "app/settings/AppPaths.h"
 #include "app/settings/IniFile.h"
 #include "app/settings/Settings.h"
@@ -33,6 +34,7 @@
 #include "translation/Request.h"
 #include "translation/ServiceClients.h"
 #include "translation/SourceLanguage.h"
+#include "translation/TextFile.h"
 #include "ui_frm_Main.h"
 
 #include <algorithm>
@@ -153,6 +155,7 @@ TfrmMain::TfrmMain(QWidget *parent)
         QStringLiteral("miHistory"),    QStringLiteral("N2"),
         QStringLiteral("miWebSite"),    QStringLiteral("miContactUs"),
         QStringLiteral("N1"),           QStringLiteral("miAbout"),
+        QStringLiteral("miShortcuts"),
     });
     createLocalizers();
     m_history = new HistoryKeeper(this, [this](const char *name) { return msg(name); });
@@ -210,6 +213,7 @@ void TfrmMain::createHelpMenu()
     separator("N2");
     item("miWebSite", "Visit &Home", "home");
     item("miContactUs", "&Contact Us", "mail");
+    item("miShortcuts", "&Keyboard shortcuts", "help");
     separator("N1");
     item("miAbout", "&About", "about");
 }
@@ -265,6 +269,24 @@ void TfrmMain::createLocalizers()
             QStringLiteral("strApiKeyInSettingsFile=The desktop's keyring did not take the "
                            "translation server's API key, so it is kept in %1, which only you can "
                            "read."),
+            QStringLiteral("strKeysTitle=Keyboard shortcuts"),
+            QStringLiteral("strKeysMainWindow=In the main window:"),
+            QStringLiteral("strKeysHistoryWindow=In the History window:"),
+            QStringLiteral("strKeyTranslate=Translate"),
+            QStringLiteral("strKeyOpen=Open a text file as the source text"),
+            QStringLiteral("strKeyPrint=Print the translation"),
+            QStringLiteral("strKeyHelp=Open the Help menu"),
+            QStringLiteral("strKeyHistory=Open the History window"),
+            QStringLiteral("strKeyCancel=Stop a translation under way"),
+            QStringLiteral("strKeyQuit=Quit"),
+            QStringLiteral("strKeyRestore=Put the selected translation back into the panes"),
+            QStringLiteral("strKeyDelete=Remove the selected translations"),
+            QStringLiteral("strKeyUndo=Put back the translations removed last"),
+            QStringLiteral("strKeyFind=Go to the search box"),
+            QStringLiteral("strKeyClose=Close the window"),
+            QStringLiteral("strKeyringSilent=The desktop's keyring did not answer within %1 "
+                           "seconds, so the proxy password was not used. The next translation "
+                           "asks the keyring again."),
         } +
         FailureMessages::defaults() + HistoryKeeper::messages();
     smlMsgLangRes1 = WindowLocalizers::createMessages(this, messages);
@@ -314,6 +336,7 @@ void TfrmMain::connectHandlers()
     onTrigger("miContactUs", &TfrmMain::miContactUsClick);
     onTrigger("miAbout", &TfrmMain::miAboutClick);
     onTrigger("miHistory", &TfrmMain::miHistoryClick);
+    onTrigger("miShortcuts", &TfrmMain::miShortcutsClick);
     connect(m_history, &HistoryKeeper::restoreRequested, this, [this](const History::Entry &entry) {
         guarded(this, [this, &entry] { restoreFromHistory(entry); });
     });
@@ -356,14 +379,14 @@ void TfrmMain::createShortcuts()
         auto *shortcut = new QShortcut(sequence, this);
         connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
     };
-    // Enter of the keypad arrives as Key_Enter, that of the main keyboard as Key_Return.
-    key(QKeySequence(Qt::CTRL | Qt::Key_Return), ui->btnTranslate);
-    key(QKeySequence(Qt::CTRL | Qt::Key_Enter), ui->btnTranslate);
-    key(QKeySequence(Qt::CTRL | Qt::Key_O), ui->btnOpen);
-    key(QKeySequence(Qt::CTRL | Qt::Key_S), ui->btnSave);
-    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), ui->btnSave2);
-    key(QKeySequence(Qt::CTRL | Qt::Key_P), ui->btnPrint);
-    key(QKeySequence(Qt::Key_F1), ui->btnHelp);
+    for (const KeyOfCommand &command : keysOfCommands()) {
+        QAbstractButton *button = findChild<QAbstractButton *>(QLatin1String(command.button));
+        if (!button)
+            continue;
+        for (const QKeySequence &sequence : command.keys)
+            key(sequence, button);
+        ShortcutTips::name(button, command.keys);
+    }
     auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     connect(quit, &QShortcut::activated, this, &QWidget::close);
     // The zoom of the panes: Ctrl+= is Ctrl++ without Shift on keyboards that have + above =.
@@ -396,6 +419,46 @@ void TfrmMain::loadZoom()
     m_savedZoom = std::clamp(Settings::readInteger(SettingsFile, Settings::Keys::PaneZoom),
                              HtmlPane::MinZoom, HtmlPane::MaxZoom);
     zoomPanes(m_savedZoom);
+}
+
+// The keys of the buttons, each with the message that the list of keys describes it by.
+QList<TfrmMain::KeyOfCommand> TfrmMain::keysOfCommands()
+{
+    // Enter of the keypad arrives as Key_Enter, that of the main keyboard as Key_Return.
+    return {
+        {"btnTranslate",
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)},
+         "strKeyTranslate"},
+        {"btnOpen", {QKeySequence(Qt::CTRL | Qt::Key_O)}, "strKeyOpen"},
+        {"btnSave", {QKeySequence(Qt::CTRL | Qt::Key_S)}, "strSaveSource"},
+        {"btnSave2", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, "strSaveTranslation"},
+        {"btnPrint", {QKeySequence(Qt::CTRL | Qt::Key_P)}, "strKeyPrint"},
+        {"btnHelp", {QKeySequence(Qt::Key_F1)}, "strKeyHelp"},
+    };
+}
+
+// Every key of the main window and of the History window, one a line under each window's name.
+QString TfrmMain::keyboardShortcutsText() const
+{
+    QStringList lines{msg("strKeysMainWindow")};
+    const auto line = [&lines, this](const QList<QKeySequence> &keys, const char *message) {
+        lines << QStringLiteral("    ") + ShortcutTips::keysText(keys) + QStringLiteral(": ") +
+                     msg(message);
+    };
+    for (const KeyOfCommand &command : keysOfCommands())
+        line(command.keys, command.message);
+    line({QKeySequence(Qt::CTRL | Qt::Key_H)}, "strKeyHistory");
+    line({QKeySequence(Qt::Key_Escape)}, "strKeyCancel");
+    line({QKeySequence(Qt::CTRL | Qt::Key_Q)}, "strKeyQuit");
+    lines << QString() << msg("strKeysHistoryWindow");
+    for (const TfrmHistory::Key &key : TfrmHistory::keys())
+        line(key.keys, key.message);
+    return lines.join(u'\n');
+}
+
+void TfrmMain::miShortcutsClick(QObject *)
+{
+    MessageBox::information(this, msg("strKeysTitle"), keyboardShortcutsText());
 }
 
 // Screen readers tell the buttons of the two columns apart by the pane they act on; the
@@ -474,6 +537,30 @@ void TfrmMain::FormActivate(QObject *)
         return;
     if (Params.AutoPaste)
         btnPasteClick(this);
+}
+
+// The manual proxy's password, from the keyring, with the window busy: it paints, drops input
+// and can be closed while the keyring is waited for, at most Secrets::ReadWait. A keyring
+// that stays silent is asked again at the next translation; the status bar says so, and this
+// request goes without the password.
+void TfrmMain::readProxyPassword()
+{
+    bool silent = false;
+    const QString password =
+        Settings::readPendingPassword(SettingsFile, Secrets::Waiting::AllEvents, &silent);
+    if (silent) {
+        ui->Bar->showMessage(
+            msg("strKeyringSilent").arg(std::chrono::seconds(Secrets::ReadWait).count()));
+        return;
+    }
+    m_passwordPending = false;
+    Params.Password = password;
+    // Given again with the password, as at load; a port that failed then fails the same
+    // way now, again before the password, and was reported then.
+    try {
+        ApplyProxySettings();
+    } catch (const TzError &) {
+    }
 }
 
 void TfrmMain::closeEvent(QCloseEvent *event)
@@ -844,16 +931,6 @@ void TfrmMain::Translate()
     }
     ui->e2->SetSource(QString());
     PrepareRequestHeaders(*HTTP, Maker::HomePage);
-    if (m_passwordPending) {
-        m_passwordPending = false;
-        Params.Password = Settings::readPendingPassword(SettingsFile);
-        // Given again with the password, as at load; a port that failed then fails the same
-        // way now, again before the password, and was reported then.
-        try {
-            ApplyProxySettings();
-        } catch (const TzError &) {
-        }
-    }
     ShowLoading(ui->ImgLoad, QStringLiteral("bar"));
     const auto hide = qScopeGuard([this] { HideLoading(ui->ImgLoad); });
 
@@ -864,6 +941,8 @@ void TfrmMain::Translate()
     {
         beginBusy();
         const auto idle = qScopeGuard([this] { endBusy(); });
+        if (m_passwordPending)
+            readProxyPassword();
         Translation::ClientChoice clients(
             AppPaths::dataFile(SettingsFile, QLatin1String(Translation::ClientChoice::FileName)));
         engine = Translation::withApiKey(Translation::engineChoiceOf(SettingsFile), SettingsFile);
@@ -987,6 +1066,11 @@ void TfrmMain::restoreFromHistory(const History::Entry &entry)
     showKeptTranslation(entry.result);
     m_history->restored(entry.source, entry.direction);
     ui->Bar->showMessage(msg("strRestoredFromHistory"));
+    // The result is to be seen: the window comes in front of the History window.
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
 }
 
 // The window while the request runs: a wait cursor, Translate off, the panes read-only,
@@ -1054,7 +1138,10 @@ void TfrmMain::takeBackWaitNotice()
 QString TfrmMain::failureText(const TranslationOutcome &outcome) const
 {
     return FailureMessages::paneText(
-        outcome, smlMsgLangRes1->GetMsg(FailureMessages::nameOf(outcome.failure)));
+        outcome,
+        FailureMessages::explanation(
+            outcome.failure, smlMsgLangRes1->GetMsg(FailureMessages::nameOf(outcome.failure)),
+            proxyName(Params)));
 }
 
 void TfrmMain::FixEscapedEntities()

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <memory>
+#include <QKeySequence>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -57,10 +59,15 @@ public:
     void ResolveLanguageFile();
     void ApplyLanguageFile();
     void ApplyProxySettings();
+    void readProxyPassword();
     void rbEngToChnClick(QObject *sender);
     void btnHelpClick(QObject *sender);
     void miOptionsClick(QObject *sender);
     void miAboutClick(QObject *sender);
+    void miShortcutsClick(QObject *sender);
+    // What "Keyboard shortcuts" in the Help menu lists: every key of this window and of the
+    // History window, in the display language.
+    QString keyboardShortcutsText() const;
     void miWebSiteClick(QObject *sender);
     void miContactUsClick(QObject *sender);
     void miHistoryClick(QObject *sender);
@@ -134,6 +141,13 @@ private:
     void createLocalizers();
     void connectHandlers();
     void createShortcuts();
+    struct KeyOfCommand
+    {
+        const char *button;
+        QList<QKeySequence> keys;
+        const char *message; // that describes it in the list of keys
+    };
+    static QList<KeyOfCommand> keysOfCommands();
     void nameButtonsForScreenReaders();
     void exchangeDirection();
     HtmlPane *paneByTag(QObject *sender) const;

@@ -91,7 +91,7 @@ int runWithoutWindow(const Launch::Options &options)
 {
     switch (options.mode) {
     case Launch::Mode::Help:
-        print(stdout, Launch::helpText());
+        print(stdout, Launch::localHelpText());
         return Launch::ExitOk;
     case Launch::Mode::Version:
         print(stdout, QStringLiteral("tranzora %1\n").arg(QString::fromLatin1(Maker::Version)));
@@ -101,7 +101,8 @@ int runWithoutWindow(const Launch::Options &options)
     case Launch::Mode::CheckService:
         return Launch::runServiceCheck(stdout, stderr);
     default:
-        print(stderr, QStringLiteral("tranzora: %1\n\n").arg(options.error) + Launch::helpText());
+        print(stderr,
+              QStringLiteral("tranzora: %1\n\n").arg(options.error) + Launch::localHelpText());
         return Launch::ExitUsage;
     }
 }

@@ -273,6 +273,33 @@ void TestCommandLine::translates_data()
         << Service::Prefixed << 4 << QByteArray() << QString() << QString()
         << QStringLiteral("'eighty' is not a valid integer value");
 
+    QTest::newRow("a proxy where nothing listens: named")
+        << QStringList{"--translate", "Hello"} << none
+        << QByteArray("[Connection]\r\nNoProxy=0\r\nAddress=127.0.0.1\r\nPort=1\r\n[General]\r\n")
+        << Service::Prefixed << 4 << QByteArray() << QString() << QString()
+        << QStringLiteral("The proxy server 127.0.0.1:1 could not be reached. Check its address "
+                          "and port in Options");
+
+    // Standard input that is not UTF-8 is read as Open reads a file, and standard error says so.
+    QTest::newRow("UTF-16LE with its mark")
+        << QStringList{"--translate"} << QByteArray("\xFF\xFEV\0i\0\xC7\x1Et\0", 10) << toEnglish
+        << Service::Identity << 0 << QByteArray("Vi\xe1\xbb\x87t\n") << QStringLiteral("Việt")
+        << viEn << QStringLiteral("Standard input is not UTF-8; it was read as UTF-16LE.");
+    QTest::newRow("UTF-16BE without a mark")
+        << QStringList{"--translate"} << QByteArray("\0G\0o\0o\0d", 8) << toVietnamese
+        << Service::Identity << 0 << QByteArray("Good\n") << QStringLiteral("Good") << enVi
+        << QStringLiteral("read as UTF-16BE.");
+    QTest::newRow("Windows-1252")
+        << QStringList{"--translate"} << QByteArray("caf\xe9 \x93ok\x94") << toVietnamese
+        << Service::Identity << 0 << QByteArray("caf\xc3\xa9 \xe2\x80\x9cok\xe2\x80\x9d\n")
+        << QStringLiteral("café “ok”") << enVi
+        << QStringLiteral("Standard input is not UTF-8; it was read as Windows-1252.");
+    QTest::newRow("said in the display language")
+        << QStringList{"--translate"} << QByteArray("caf\xe9")
+        << QByteArray("DisplayLanguage=Vietnamese\r\n") << Service::Identity << 0
+        << QByteArray("caf\xc3\xa9\n") << QStringLiteral("café") << enVi
+        << QStringLiteral("Đầu vào chuẩn không phải UTF-8; đã được đọc theo Windows-1252.");
+
     QTest::newRow("longer than the window takes: nothing sent")
         << QStringList{"--translate"} << QByteArray(100'001, 'a') << none << Service::Identity << 2
         << QByteArray() << QString() << QString()
@@ -309,6 +336,16 @@ void TestCommandLine::translates_data()
     QTest::newRow("--help names --history")
         << QStringList{"--help"} << none << none << Service::Prefixed << 0
         << QByteArray("\n  --history ") << QString() << QString() << QString();
+    QTest::newRow("--help in the display language")
+        << QStringList{"--help"} << none << QByteArray("DisplayLanguage=Vietnamese\r\n")
+        << Service::Prefixed << 0
+        << QByteArray("C\xc3\xa1"
+                      "ch d\xc3\xb9ng: tranzora [options] [text...]\n")
+        << QString() << QString() << QString();
+    QTest::newRow("the usage in the display language")
+        << QStringList{"--frobnicate"} << none << QByteArray("DisplayLanguage=Chinese-Simp\r\n")
+        << Service::Prefixed << 2 << QByteArray() << QString() << QString()
+        << QStringLiteral("\n\n用法： tranzora [options] [text...]\n");
     QTest::newRow("--version") << QStringList{"--version"} << none << none << Service::Prefixed << 0
                                << QByteArray("tranzora 2.0.0\n") << QString() << QString()
                                << QString();
@@ -367,12 +404,14 @@ void TestCommandLine::translates()
     const Run result = run(args, input);
     QCOMPARE(result.status, status);
     if (args.contains(QStringLiteral("--help")))
-        QVERIFY2(result.out.startsWith("Usage: tranzora [options] [text...]\n") &&
+        QVERIFY2(result.out.startsWith(settings.isEmpty()
+                                           ? QByteArray("Usage: tranzora [options] [text...]\n")
+                                           : out) &&
                      result.out.contains(out),
                  result.out.constData());
     else
         QCOMPARE(result.out, out);
-    if (status == 0) {
+    if (status == 0 && errHas.isEmpty()) {
         QCOMPARE(result.err, QByteArray());
     } else {
         QVERIFY2(result.err.startsWith("tranzora: "), result.err.constData());

@@ -119,6 +119,9 @@ private slots:
     void touchMakesNewest();
     void removeAndStar();
     void clearLeavesNoText();
+    void clearKeepsTheStarred();
+    void reinstatePutsBack_data();
+    void reinstatePutsBack();
     void reopenKeepsEntries();
     void newEntriesFoundAfterEverythingWent_data();
     void newEntriesFoundAfterEverythingWent();
@@ -531,6 +534,96 @@ void TestHistory::clearLeavesNoText()
     }
 }
 
+// The phrasebook stays, found by its words; nothing of the rest stays in the files.
+void TestHistory::clearKeepsTheStarred()
+{
+    openStore();
+    const qint64 kept = m_store->record(u"Con mèo"_s, u"The cat"_s, 1);
+    for (int i = 0; i < 20; ++i)
+        m_store->record(u"bí mật 7c2f "_s + QString::number(i), u"secret password"_s, 1);
+    const qint64 after = m_store->record(u"Con chó"_s, u"The dog"_s, 1);
+    m_store->setStarred({kept, after}, true);
+    m_store->clear(true);
+    QCOMPARE(m_store->count(), 2);
+    QCOMPARE(m_store->count(true), 2);
+    QCOMPARE(m_store->search(u"con"_s, false, 10).size(), 2);
+    QCOMPARE(m_store->search(u"meo"_s, false, 10).value(0).id, kept);
+    QVERIFY(m_store->search(u"mat"_s, false, 10).isEmpty());
+    // A translation after it is found too, and the phrasebook still after a reopening.
+    m_store->record(u"bí mật mới"_s, u"new secret"_s, 1);
+    QCOMPARE(m_store->search(u"mat"_s, false, 10).size(), 1);
+    m_store->close();
+    for (const QString &name : entriesOf(m_dir->path()))
+        QVERIFY2(!fileBytes(m_dir->filePath(name)).contains(u"7c2f"_s.toUtf8()), qPrintable(name));
+    openStore();
+    QCOMPARE(m_store->search(u"cho"_s, true, 10).value(0).id, after);
+}
+
+void TestHistory::reinstatePutsBack_data()
+{
+    QTest::addColumn<QStringList>("removed"); // of a, b, c, d (newest last); b has a star
+    QTest::addColumn<bool>("keptAgain");      // b translated again before the undo
+
+    QTest::newRow("one in the middle") << QStringList{u"b"_s} << false;
+    QTest::newRow("the newest and the oldest") << QStringList{u"d"_s, u"a"_s} << false;
+    QTest::newRow("all") << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s} << false;
+    QTest::newRow("one kept again meanwhile") << QStringList{u"b"_s, u"c"_s} << true;
+}
+
+// Entries removed and put back are where they were: the same ids, order, times, engines and
+// stars, and found by their words.
+void TestHistory::reinstatePutsBack()
+{
+    QFETCH(QStringList, removed);
+    QFETCH(bool, keptAgain);
+    openStore();
+    const QDateTime at(QDate(2026, 3, 1), QTime(8, 0), Qt::UTC);
+    QHash<QString, qint64> ids;
+    int minutes = 0;
+    for (const QString &name : {u"a"_s, u"b"_s, u"c"_s, u"d"_s})
+        ids[name] = m_store->record(u"chữ "_s + name.repeated(3), u"word "_s + name, 1,
+                                    at.addSecs(60 * minutes++), u"libretranslate"_s);
+    m_store->setStarred({ids[u"b"_s]}, true);
+    const QList<Entry> before = m_store->search(QString(), false, 10);
+
+    QList<Entry> whole;
+    QList<qint64> toRemove;
+    for (const QString &name : removed) {
+        whole << *m_store->entry(ids[name]);
+        toRemove << ids[name];
+    }
+    m_store->remove(toRemove);
+    if (keptAgain)
+        m_store->record(u"chữ bbb"_s, u"word b again"_s, 1);
+    QCOMPARE(m_store->reinstate(whole), removed.size() - (keptAgain ? 1 : 0));
+
+    const QList<Entry> after = m_store->search(QString(), false, 10);
+    QCOMPARE(after.size(), before.size());
+    if (!keptAgain) {
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            QCOMPARE(after[i].id, before[i].id);
+            QCOMPARE(after[i].usedAt, before[i].usedAt);
+            QCOMPARE(after[i].starred, before[i].starred);
+            QCOMPARE(after[i].engine, before[i].engine);
+            QCOMPARE(after[i].recency, before[i].recency);
+        }
+    } else {
+        // The text kept again stays as it is now, with its star back.
+        const std::optional<Entry> b = m_store->find(u"chữ bbb"_s, 1);
+        QVERIFY(b);
+        QCOMPARE(b->result, u"word b again"_s);
+        QVERIFY(b->starred);
+    }
+    for (const QString &name : removed)
+        QCOMPARE(m_store->search(name.repeated(3), false, 10).size(), 1);
+    // A translation after it is the newest, and the words are found after a reopening.
+    const qint64 next = m_store->record(u"chữ e"_s, u"word e"_s, 1);
+    QCOMPARE(m_store->search(QString(), false, 1).value(0).id, next);
+    m_store->close();
+    openStore();
+    QCOMPARE(m_store->search(u"word"_s, false, 10).size(), 5);
+}
+
 void TestHistory::reopenKeepsEntries()
 {
     openStore();
@@ -638,8 +731,11 @@ void TestHistory::exportHeadersAndSelection()
 
     const QString csvFile = m_dir->filePath(u"all.csv"_s);
     QCOMPARE(History::exportEntries(*m_store, false, ExportFormat::Csv, csvFile), 2);
-    const QList<QStringList> csv =
-        parseDelimited(QString::fromUtf8(fileBytes(csvFile)), u',', false);
+    // UTF-8's byte order mark, for spreadsheet programs to read the Vietnamese letters.
+    const QByteArray csvBytes = fileBytes(csvFile);
+    QVERIFY(csvBytes.startsWith("\xEF\xBB\xBF"
+                                "From,"));
+    const QList<QStringList> csv = parseDelimited(QString::fromUtf8(csvBytes.mid(3)), u',', false);
     QCOMPARE(csv.size(), 3);
     QCOMPARE(csv[0], (QStringList{u"From"_s, u"To"_s, u"Source"_s, u"Translation"_s, u"Time"_s,
                                   u"Starred"_s}));

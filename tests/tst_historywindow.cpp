@@ -9,6 +9,7 @@
 #include "app/panes/HtmlPane.h"
 #include "app/settings/Settings.h"
 #include "FakeService.h"
+#include "localization/SMLMsgLangRes.h"
 #include "ModalDialogs.h"
 #include "ProgramFolder.h"
 #include "TestFiles.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -58,6 +60,14 @@ private slots:
     void deleteStarAndFilter();
     void clearAfterQuestion_data();
     void clearAfterQuestion();
+    void undoPutsBackWhatDeleteRemoved();
+    void deletingStarredAsksFirst_data();
+    void deletingStarredAsksFirst();
+    void clearKeepsThePhrasebook_data();
+    void clearKeepsThePhrasebook();
+    void clearQuestionShowsItsCheckBox();
+    void timesInTheDisplayLanguage_data();
+    void timesInTheDisplayLanguage();
     void exportFromTheWindow();
 
     void optionsShowAndSaveTheSwitches();
@@ -88,6 +98,10 @@ private:
     }
     QStringList listed(TfrmHistory *history) const;
     QString historyFile() const { return m_dir->filePath(u"History.sqlite"_s); }
+    static QString historyMsg(TfrmHistory *history, const char *name)
+    {
+        return history->smlMsgLangRes1->GetMsg(QString::fromLatin1(name));
+    }
 
     std::unique_ptr<ProgramFolder> m_dir;
     std::unique_ptr<FakeService> m_service;
@@ -442,6 +456,9 @@ void TestHistoryWindow::restoreWithEnterAndDoubleClick()
     QCOMPARE(ReadIniInteger(SettingsFile, u"General"_s, u"Direction"_s), 1);
     QCOMPARE(status(), mainMsg("strRestoredFromHistory"));
     QVERIFY(history->isVisible());
+    // The main window comes in front with the result: the History window is not kept above it.
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QVERIFY(!history->windowHandle()->transientParent());
     // Translate on it asks the service.
     m_window->findChild<QPushButton *>(u"btnTranslate"_s)->click();
     QCOMPARE(m_service->requests().size(), 1);
@@ -506,7 +523,9 @@ void TestHistoryWindow::deleteStarAndFilter()
         QItemSelectionModel::ClearAndSelect);
     view->setFocus();
     QTRY_VERIFY(view->hasFocus());
+    MessageBox::setQuestionAnswer(true); // "three" has a star: the question comes first
     QTest::keyClick(view, Qt::Key_Delete);
+    QCOMPARE(m_messages.size(), 1);
     QTRY_COMPARE(listed(history), (QStringList{u"four"_s, u"one"_s}));
     QVERIFY(!store()->find(u"two"_s, 0));
     auto *search = in<QLineEdit>(history, "edtSearch");
@@ -541,6 +560,186 @@ void TestHistoryWindow::clearAfterQuestion()
     QTRY_COMPARE(listed(history).size(), yes ? 0 : 2);
 }
 
+// Delete takes the selected entries, and the selection moves on; Ctrl+Z and Undo in the
+// status line put them back where they were, the last removal first.
+void TestHistoryWindow::undoPutsBackWhatDeleteRemoved()
+{
+    openWindow();
+    for (const QString &word : {u"one"_s, u"two"_s, u"three"_s, u"four"_s})
+        store()->record(word, u"số "_s + word, 0);
+    TfrmHistory *history = openHistory();
+    QVERIFY(history);
+    auto *view = in<QTreeView>(history, "lvEntries");
+    auto *undo = in<QPushButton>(history, "btnUndo");
+    auto *count = in<QLabel>(history, "labCount");
+    QVERIFY(!undo->isVisible());
+    const auto selectRow = [view](int row) {
+        view->selectionModel()->setCurrentIndex(view->model()->index(row, 0),
+                                                QItemSelectionModel::ClearAndSelect |
+                                                    QItemSelectionModel::Rows);
+    };
+    selectRow(1);
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    QTest::keyClick(view, Qt::Key_Delete);
+    QTRY_COMPARE(listed(history), (QStringList{u"four"_s, u"two"_s, u"one"_s}));
+    QTest::keyClick(view, Qt::Key_Delete); // the next one, "two"
+    QTRY_COMPARE(listed(history), (QStringList{u"four"_s, u"one"_s}));
+    QVERIFY(undo->isVisible());
+    QCOMPARE(count->text(), historyMsg(history, "strRemoved").arg(u"1"_s));
+    QVERIFY(m_messages.isEmpty());
+
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier); // "two" comes back first
+    QTRY_COMPARE(listed(history), (QStringList{u"four"_s, u"two"_s, u"one"_s}));
+    QTRY_COMPARE(in<QPlainTextEdit>(history, "memSource")->toPlainText(), u"two"_s);
+    QCOMPARE(count->text(), historyMsg(history, "strPutBack").arg(u"1"_s));
+    QVERIFY(undo->isVisible());
+    undo->click();
+    QTRY_COMPARE(listed(history), (QStringList{u"four"_s, u"three"_s, u"two"_s, u"one"_s}));
+    QVERIFY(!undo->isVisible());
+    QCOMPARE(store()->search(u"so three"_s, false, 10).size(), 1);
+    // Nothing more to undo: the key does nothing.
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(store()->count(), 4);
+    // Ctrl+Z in the search box undoes the typing there.
+    auto *search = in<QLineEdit>(history, "edtSearch");
+    selectRow(0);
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    QTest::keyClick(view, Qt::Key_Delete);
+    QTRY_COMPARE(store()->count(), 3);
+    search->setFocus();
+    QTRY_VERIFY(search->hasFocus());
+    QTest::keyClicks(search, u"x"_s);
+    QTest::keyClick(search, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(search->text(), QString());
+    QCOMPARE(store()->count(), 3);
+}
+
+void TestHistoryWindow::deletingStarredAsksFirst_data()
+{
+    QTest::addColumn<bool>("starred"); // the entry selected
+    QTest::addColumn<bool>("yes");
+
+    QTest::newRow("starred, yes") << true << true;
+    QTest::newRow("starred, no") << true << false;
+    QTest::newRow("not starred: no question") << false << false;
+}
+
+void TestHistoryWindow::deletingStarredAsksFirst()
+{
+    QFETCH(bool, starred);
+    QFETCH(bool, yes);
+    openWindow();
+    const qint64 id = store()->record(u"Con mèo"_s, u"The cat"_s, 1);
+    store()->setStarred({id}, starred);
+    TfrmHistory *history = openHistory();
+    QVERIFY(history);
+    MessageBox::setQuestionAnswer(yes);
+    in<QPushButton>(history, "btnDelete")->click();
+    QCOMPARE(m_messages, starred ? QStringList{historyMsg(history, "strDeleteStarred").arg(u"1"_s)}
+                                 : QStringList());
+    QCOMPARE(store()->count(), starred && !yes ? 1 : 0);
+}
+
+void TestHistoryWindow::clearKeepsThePhrasebook_data()
+{
+    QTest::addColumn<bool>("ticked"); // "also the phrasebook"
+    QTest::addColumn<int>("others");  // translations without a star
+    QTest::newRow("phrasebook kept") << false << 3;
+    QTest::newRow("phrasebook too") << true << 3;
+    // Nothing to choose: the question without its check box, and everything goes.
+    QTest::newRow("only the phrasebook") << false << 0;
+}
+
+// The question says what goes and what stays; the phrasebook goes only when ticked.
+void TestHistoryWindow::clearKeepsThePhrasebook()
+{
+    QFETCH(bool, ticked);
+    QFETCH(int, others);
+    openWindow();
+    const qint64 cat = store()->record(u"Con mèo"_s, u"The cat"_s, 1);
+    for (int i = 0; i < others; ++i)
+        store()->record(QString::number(i), QString::number(i), 0);
+    store()->setStarred({cat}, true);
+    TfrmHistory *history = openHistory();
+    QVERIFY(history);
+    MessageBox::setQuestionAnswer(true);
+    MessageBox::setCheckBoxAnswer(ticked);
+    in<QPushButton>(history, "btnClearHistory")->click();
+    const QString question =
+        others == 0
+            ? historyMsg(history, "strClearAll").arg(u"1"_s)
+            : historyMsg(history, "strClearUnstarred").arg(QString::number(others), u"1"_s) +
+                  u'\n' + historyMsg(history, "strAlsoPhrasebook");
+    QCOMPARE(m_messages, QStringList{question});
+    const bool phrasebookGoes = ticked || others == 0;
+    QCOMPARE(store()->count(), phrasebookGoes ? 0 : 1);
+    QTRY_COMPARE(listed(history), phrasebookGoes ? QStringList() : QStringList{u"Con mèo"_s});
+}
+
+// The real question: its check box is there, unticked, and a tick takes the phrasebook too.
+void TestHistoryWindow::clearQuestionShowsItsCheckBox()
+{
+    openWindow();
+    const qint64 cat = store()->record(u"Con mèo"_s, u"The cat"_s, 1);
+    store()->record(u"a"_s, u"b"_s, 0);
+    store()->setStarred({cat}, true);
+    TfrmHistory *history = openHistory();
+    QVERIFY(history);
+    MessageBox::setRecorder(nullptr);
+    bool wasTicked = true;
+    QString boxText;
+    const QString failure = whenModal([&] { in<QPushButton>(history, "btnClearHistory")->click(); },
+                                      [&](QDialog *dialog) {
+                                          auto *box = qobject_cast<QMessageBox *>(dialog);
+                                          QVERIFY(box);
+                                          QVERIFY(box->checkBox());
+                                          wasTicked = box->checkBox()->isChecked();
+                                          boxText = box->checkBox()->text();
+                                          box->checkBox()->setChecked(true);
+                                          box->button(QMessageBox::Yes)->click();
+                                      });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY(!wasTicked);
+    QCOMPARE(boxText, historyMsg(history, "strAlsoPhrasebook"));
+    QCOMPARE(store()->count(), 0);
+}
+
+void TestHistoryWindow::timesInTheDisplayLanguage_data()
+{
+    QTest::addColumn<QByteArray>("language");
+    QTest::addColumn<QLocale>("locale");
+
+    QTest::newRow("Vietnamese") << QByteArray("Vietnamese")
+                                << QLocale(QLocale::Vietnamese, QLocale::Vietnam);
+    QTest::newRow("Chinese-Simp") << QByteArray("Chinese-Simp")
+                                  << QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript,
+                                             QLocale::China);
+    QTest::newRow("Chinese-Trad") << QByteArray("Chinese-Trad")
+                                  << QLocale(QLocale::Chinese, QLocale::TraditionalHanScript,
+                                             QLocale::Taiwan);
+}
+
+// The list writes the times as the display language does, whatever the system's locale.
+void TestHistoryWindow::timesInTheDisplayLanguage()
+{
+    QFETCH(QByteArray, language);
+    QFETCH(QLocale, locale);
+    openWindow({}, language);
+    const QDateTime at(QDate(2026, 12, 28), QTime(23, 58), Qt::UTC);
+    store()->record(u"Hello"_s, u"Xin chào"_s, 0, at);
+    TfrmHistory *history = openHistory();
+    QVERIFY(history);
+    const QString shown = in<QTreeView>(history, "lvEntries")
+                              ->model()
+                              ->index(0, HistoryModel::TimeColumn)
+                              .data()
+                              .toString();
+    QCOMPARE(shown, locale.toString(at.toLocalTime(), QLocale::ShortFormat));
+    QVERIFY(shown != QLocale::c().toString(at.toLocalTime(), QLocale::ShortFormat));
+}
+
 void TestHistoryWindow::exportFromTheWindow()
 {
     openWindow();
@@ -559,7 +758,8 @@ void TestHistoryWindow::exportFromTheWindow()
              "apple, pie\t\"b\xc3\xa1nh \"\"t\xc3\xa1o\"\"\"\ttranzora\n"_ba);
     QCOMPARE(FileDialog::lastRequest().defaultSuffix, u"txt"_s);
     const QByteArray csv = exportWith("miExportHistoryCsv", m_dir->filePath(u"all.csv"_s));
-    QVERIFY(csv.startsWith("From,To,Source,Translation,Time,Starred\r\nen,vi,pear,l\xc3\xaa,"));
+    QVERIFY(csv.startsWith("\xEF\xBB\xBF"
+                           "From,To,Source,Translation,Time,Starred\r\nen,vi,pear,l\xc3\xaa,"));
     QVERIFY(csv.contains("\r\nen,vi,\"apple, pie\",\"b\xc3\xa1nh \"\"t\xc3\xa1o\"\"\","));
     QVERIFY(in<QLabel>(history, "labCount")->text().contains(u"all.csv"_s));
 }

@@ -3,9 +3,9 @@
 #include "app/base/DialogSeams.h"
 #include "app/core/Error.h"
 #include "app/panes/HtmlPane.h"
-#include "app/panes/TextFile.h"
 #include "ModalDialogs.h"
 #include "TestFiles.h"
+#include "translation/TextFile.h"
 
 #include <cerrno>
 #include <cstring>

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/frm_Main.h"
 #include "app/historywindow/frm_History.h"
+#include "app/launch/CommandLine.h"
 #include "app/settings/Settings.h"
 #include "dialogs/frm_About.h"
 #include "dialogs/frm_Options.h"
@@ -29,6 +30,8 @@ private slots:
     void englishIsTheDesignTexts();
     void everyLanguageHasEveryKey_data();
     void everyLanguageHasEveryKey();
+    void commandLineTexts_data();
+    void commandLineTexts();
 
 private:
     QByteArray m_generated;
@@ -169,6 +172,35 @@ void TestLanguageFiles::everyLanguageHasEveryKey()
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
     // The Options dialog lists the language by the name it gives itself.
     QVERIFY(!language.value(QStringLiteral("language")).value(QStringLiteral("name")).isEmpty());
+}
+
+// The command line's texts are no window's: English holds their wording in the code, and every
+// language has each of them.
+void TestLanguageFiles::commandLineTexts_data()
+{
+    everyLanguageHasEveryKey_data();
+}
+
+void TestLanguageFiles::commandLineTexts()
+{
+    QFETCH(QString, file);
+    QFile shipped(shippedFolder() + file);
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    const QMap<QString, QString> texts =
+        parse(shipped.readAll()).value(QString::fromLatin1(Launch::CommandLineSection).toLower());
+    const bool english = file == QLatin1String("English.lng");
+    QStringList missing;
+    for (const QString &entry : Launch::commandLineTexts()) {
+        const QString name = entry.section(u'=', 0, 0);
+        const QString wording = texts.value(name.toLower());
+        if (wording.isEmpty())
+            missing << name;
+        else if (english)
+            QCOMPARE(wording, entry.section(u'=', 1));
+        // A text with a place for a value keeps it in every language.
+        QCOMPARE(wording.contains(QStringLiteral("%1")), entry.contains(QStringLiteral("%1")));
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
 }
 
 QTEST_MAIN(TestLanguageFiles)

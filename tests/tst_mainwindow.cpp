@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/base/DialogSeams.h"
+#include "app/base/ShortcutTips.h"
 #include "app/core/Maker.h"
 #include "app/frm_Main.h"
 #include "app/panes/HtmlPane.h"
@@ -16,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAction>
 #include <QClipboard>
@@ -23,6 +25,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -40,6 +44,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <QToolTip>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -73,6 +78,10 @@ private slots:
     void tabOrder();
     void shortcuts_data();
     void shortcuts();
+    void keyboardShortcutsListed_data();
+    void keyboardShortcutsListed();
+    void buttonTipsNameTheirKeys_data();
+    void buttonTipsNameTheirKeys();
     void menuItemsHaveAccessLetters_data();
     void menuItemsHaveAccessLetters();
     void mainWindowIsAnnouncedAsAWindow();
@@ -109,6 +118,8 @@ private slots:
     void dialogsStartAtHomeThenInTheLastFolder();
     void openDialogRefusesAMissingFile();
     void saveDialogOffersPlainText();
+    void saveDialogStartsWithTheFilterUsedLast_data();
+    void saveDialogStartsWithTheFilterUsedLast();
     void printPrintsTheResultPane_data();
     void printPrintsTheResultPane();
     void zoomKeys_data();
@@ -511,11 +522,12 @@ void TestMainWindow::helpMenu()
     }
     QCOMPARE(names, (QStringList{QStringLiteral("miOptions"), QStringLiteral("miHistory"),
                                  QStringLiteral("N2"), QStringLiteral("miWebSite"),
-                                 QStringLiteral("miContactUs"), QStringLiteral("N1"),
-                                 QStringLiteral("miAbout")}));
-    QCOMPARE(captions, (QStringList{QStringLiteral("&Options"), QStringLiteral("H&istory…"),
-                                    QStringLiteral("Visit &Home"), QStringLiteral("&Contact Us"),
-                                    QStringLiteral("&About")}));
+                                 QStringLiteral("miContactUs"), QStringLiteral("miShortcuts"),
+                                 QStringLiteral("N1"), QStringLiteral("miAbout")}));
+    QCOMPARE(captions,
+             (QStringList{QStringLiteral("&Options"), QStringLiteral("H&istory…"),
+                          QStringLiteral("Visit &Home"), QStringLiteral("&Contact Us"),
+                          QStringLiteral("&Keyboard shortcuts"), QStringLiteral("&About")}));
 }
 
 void TestMainWindow::escapeKeepsTheWindowOpen_data()
@@ -675,6 +687,85 @@ void TestMainWindow::shortcuts()
     }
 }
 
+void TestMainWindow::keyboardShortcutsListed_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const char *language : {"English", "Vietnamese", "Chinese-Trad"})
+        QTest::newRow(language) << QString::fromLatin1(language);
+}
+
+// "Keyboard shortcuts" in the Help menu lists every key of both windows, each with what it does,
+// in the display language.
+void TestMainWindow::keyboardShortcutsListed()
+{
+    QFETCH(QString, language);
+    QVERIFY(openWindowIn(language));
+    m_window->pmHelp->findChild<QAction *>(QStringLiteral("miShortcuts"))->trigger();
+    QCOMPARE(m_messages.size(), 1);
+    const QString list = m_messages.takeFirst();
+    QCOMPARE(m_titles.value(0), languageText(language, "strKeysTitle"));
+    const auto native = [](const QKeySequence &key) {
+        return key.toString(QKeySequence::NativeText);
+    };
+    const std::pair<QKeySequence, const char *> keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), "strKeyTranslate"},
+        {QKeySequence(Qt::CTRL | Qt::Key_Enter), "strKeyTranslate"},
+        {QKeySequence(Qt::CTRL | Qt::Key_O), "strKeyOpen"},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), "strSaveSource"},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), "strSaveTranslation"},
+        {QKeySequence(Qt::CTRL | Qt::Key_P), "strKeyPrint"},
+        {QKeySequence(Qt::Key_F1), "strKeyHelp"},
+        {QKeySequence(Qt::CTRL | Qt::Key_H), "strKeyHistory"},
+        {QKeySequence(Qt::Key_Escape), "strKeyCancel"},
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), "strKeyQuit"},
+        {QKeySequence(Qt::Key_Return), "strKeyRestore"},
+        {QKeySequence(QKeySequence::Delete), "strKeyDelete"},
+        {QKeySequence(QKeySequence::Undo), "strKeyUndo"},
+        {QKeySequence(QKeySequence::Find), "strKeyFind"},
+        {QKeySequence(Qt::Key_Escape), "strKeyClose"},
+    };
+    for (const auto &[key, message] : keys) {
+        const QString description = languageText(language, message);
+        QVERIFY2(!description.isEmpty(), message);
+        QVERIFY2(list.contains(native(key)) && list.contains(description),
+                 qPrintable(native(key) + u' ' + description + u'\n' + list));
+    }
+    QVERIFY(list.indexOf(languageText(language, "strKeysMainWindow")) <
+            list.indexOf(languageText(language, "strKeysHistoryWindow")));
+}
+
+void TestMainWindow::buttonTipsNameTheirKeys_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("tip");
+
+    QTest::newRow("a hint") << QStringLiteral("btnOpen") << QStringLiteral("Open (Ctrl+O)");
+    QTest::newRow("the other pane's")
+        << QStringLiteral("btnSave2") << QStringLiteral("Save (Ctrl+Shift+S)");
+    QTest::newRow("no hint: the caption")
+        << QStringLiteral("btnTranslate") << QStringLiteral("Translate (Ctrl+Return, Ctrl+Enter)");
+    QTest::newRow("a key without Ctrl") << QStringLiteral("btnHelp") << QStringLiteral("Help (F1)");
+    QTest::newRow("no key: the hint alone")
+        << QStringLiteral("btnCopy") << QStringLiteral("Copy To Clipboard");
+}
+
+// As the tip shows; the hint itself, which screen readers read as the name, stays.
+void TestMainWindow::buttonTipsNameTheirKeys()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, tip);
+    QVERIFY(openWindowIn(QStringLiteral("English")));
+    auto *target = m_window->findChild<QAbstractButton *>(button);
+    QVERIFY(target);
+    QCOMPARE(ShortcutTips::tipOf(target), tip);
+    QVERIFY(!target->toolTip().contains(u'('));
+    QHelpEvent help(QEvent::ToolTip, target->rect().center(),
+                    target->mapToGlobal(target->rect().center()));
+    QApplication::sendEvent(target, &help);
+    QTRY_COMPARE(QToolTip::text(), tip);
+    QToolTip::hideText();
+}
+
 void TestMainWindow::menuItemsHaveAccessLetters_data()
 {
     QTest::addColumn<QString>("language");
@@ -697,7 +788,7 @@ void TestMainWindow::menuItemsHaveAccessLetters()
         QVERIFY2(!letters.contains(letter.toString()), qPrintable(action->text()));
         letters << letter.toString();
     }
-    QCOMPARE(letters.size(), 5);
+    QCOMPARE(letters.size(), 6);
 }
 
 void TestMainWindow::mainWindowIsAnnouncedAsAWindow()
@@ -1463,6 +1554,60 @@ void TestMainWindow::saveDialogOffersPlainText()
     QFile saved(path(QStringLiteral("notes.txt")));
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(saved.readAll()), QStringLiteral("Xin chào\nthế giới"));
+}
+
+void TestMainWindow::saveDialogStartsWithTheFilterUsedLast_data()
+{
+    QTest::addColumn<QString>("name");   // saved as, the time before
+    QTest::addColumn<QString>("filter"); // the next save dialog starts with
+    QTest::addColumn<QString>("suffix"); // it adds to a name without one
+
+    QTest::newRow("text") << QStringLiteral("notes.txt") << QStringLiteral("Text files (*.txt)")
+                          << QStringLiteral("txt");
+    QTest::newRow("HTML by its second pattern")
+        << QStringLiteral("page.htm") << QStringLiteral("HTML files (*.html *.htm)")
+        << QStringLiteral("html");
+}
+
+// The filter used last comes first in the next save dialog, also in the next run; one that the
+// dialog does not offer leaves it at its first.
+void TestMainWindow::saveDialogStartsWithTheFilterUsedLast()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, filter);
+    QFETCH(QString, suffix);
+    QVERIFY(openWindow());
+    QVERIFY(FileDialog::lastRequest().selectedFilter.isEmpty());
+    E1()->SetText(QStringLiteral("Source words"));
+    FileDialog::setNextFileName(path(name));
+    click("btnSave");
+    QVERIFY(QFile::exists(path(name)));
+
+    m_window.reset();
+    FileDialog::forgetFolderForTesting();
+    QVERIFY(openWindow());
+    e2()->SetText(QStringLiteral("Result words"));
+    QString started;
+    QString startedSuffix;
+    QTimer dialogPoll;
+    whenModal<QFileDialog>(dialogPoll, [&](QFileDialog *dialog) {
+        started = dialog->selectedNameFilter();
+        startedSuffix = dialog->defaultSuffix();
+        dialog->reject();
+    });
+    click("btnSave2");
+    QCOMPARE(started, filter);
+    QCOMPARE(startedSuffix, suffix);
+    QCOMPARE(FileDialog::lastRequest().selectedFilter, filter);
+    // The History window's export offers one filter: it neither starts with nor changes it.
+    FileDialog::setNextFileName(path(QStringLiteral("all.csv")));
+    QCOMPARE(FileDialog::getSaveFileName(m_window.get(), QString(), QString(),
+                                         QStringLiteral("CSV files (*.csv)"),
+                                         QStringLiteral("csv")),
+             path(QStringLiteral("all.csv")));
+    QVERIFY(FileDialog::lastRequest().selectedFilter.isEmpty());
+    QCOMPARE(ReadIniString(settingsPath(), QStringLiteral("General"), QStringLiteral("SaveFilter")),
+             suffix);
 }
 
 void TestMainWindow::printPrintsTheResultPane_data()

@@ -307,6 +307,7 @@ private slots:
     void entryPerSettingsFile();
     void engineKeyHasAnEntryOfItsOwn_data();
     void engineKeyHasAnEntryOfItsOwn();
+    void engineKeyAskedOncePerRun();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -464,6 +465,39 @@ void TestSecretsKeyring::engineKeyHasAnEntryOfItsOwn()
     QCOMPARE(Settings::readEngineApiKey(m_file), apiKey);
     QCOMPARE(stored(m_file), password.isEmpty() ? NothingStored : password);
     QCOMPARE(filesContaining(QDir::homePath(), apiKey.toUtf8()), QStringList());
+}
+
+// A translation must not wait on the keyring each time: the engine's key is asked for once, and
+// what Options saves then takes its place.
+void TestSecretsKeyring::engineKeyAskedOncePerRun()
+{
+    QVERIFY(writeBytes(m_file, "[Engine]\nKind=openai\n", 0644));
+    const QLatin1String entry(Secrets::EngineApiKey);
+    const auto handOver = [&](const QString &key) {
+        std::optional<bool> answer;
+        QObject context;
+        Secrets::writeSecret(entry, m_file, key, &context,
+                             [&answer](bool stored) { answer = stored; });
+        return QTest::qWaitFor([&answer] { return answer.has_value(); }, int(AnswerWait.count())) &&
+               *answer;
+    };
+    QVERIFY(handOver(u"first"_s));
+    QCOMPARE(Settings::readEngineApiKey(m_file), u"first"_s);
+    // Changed behind the program's back: the key read before holds for the run.
+    QVERIFY(handOver(u"second"_s));
+    QCOMPARE(Settings::readEngineApiKey(m_file), u"first"_s);
+    // Options saves another.
+    QSignalSpy inKeyring(&Settings::PasswordSaves::instance(),
+                         &Settings::PasswordSaves::apiKeyKeptInKeyring);
+    Settings::writeEngineApiKey(m_file, u"third"_s);
+    QVERIFY(QTest::qWaitFor([&] { return inKeyring.size() > 0; }, int(AnswerWait.count())));
+    QCOMPARE(Settings::readEngineApiKey(m_file), u"third"_s);
+    // A key in the settings file, put there by hand, is read as it stands.
+    QVERIFY(writeBytes(m_file, "[Engine]\nKind=openai\nApiKey=by hand\n", 0600));
+    QCOMPARE(Settings::readEngineApiKey(m_file), u"by hand"_s);
+    // Another settings file asks the keyring for its own.
+    const QString other = m_dir->filePath(u"Other.ini"_s);
+    QCOMPARE(Settings::readEngineApiKey(other), QString());
 }
 
 int main(int argc, char *argv[])

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/base/DialogSeams.h"
 #include "app/frm_Main.h"
+#include "app/panes/HtmlPane.h"
 #include "app/settings/Secrets.h"
 #include "app/settings/Settings.h"
 #include "KeyringTests.h"
@@ -21,6 +22,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -41,6 +43,7 @@ private slots:
     void passwordGoesToTheFile_data();
     void passwordGoesToTheFile();
     void apiKeyGoesToTheFile();
+    void silentKeyringLeavesTheTranslationGoing();
 
 private:
     std::unique_ptr<ProgramFolder> m_dir;
@@ -183,6 +186,37 @@ void TestSilentKeyring::apiKeyGoesToTheFile()
                                  .arg(QDir::toNativeSeparators(SettingsFile));
     QVERIFY(expected.contains(SettingsFile));
     QCOMPARE(m_main->findChild<QStatusBar *>(u"Bar"_s)->currentMessage(), expected);
+}
+
+// The proxy password waited for when Translate needs it: after Secrets::ReadWait the request goes
+// on without it, the status bar says why, and the next Translate asks the keyring again.
+void TestSilentKeyring::silentKeyringLeavesTheTranslationGoing()
+{
+    auto *source = m_main->findChild<HtmlPane *>(u"E1"_s);
+    auto *result = m_main->findChild<HtmlPane *>(u"e2"_s);
+    auto *translate = m_main->findChild<QPushButton *>(u"btnTranslate"_s);
+    auto *bar = m_main->findChild<QStatusBar *>(u"Bar"_s);
+    const QString silent = ReadIniString(m_dir->filePath(u"Languages/English.lng"_s), u"TfrmMain"_s,
+                                         u"strKeyringSilent"_s)
+                               .arg(std::chrono::seconds(Secrets::ReadWait).count());
+    QVERIFY(silent.contains(u"5"_s));
+    // A proxy that refuses at once; nothing listens on port 1.
+    Params.Address = u"127.0.0.1"_s;
+    Params.Port = u"1"_s;
+    m_main->ApplyProxySettings();
+    for (int time = 0; time < 2; ++time) {
+        // The window paints meanwhile: a timer of the window's runs during the wait.
+        bool ticked = false;
+        QTimer::singleShot(100, m_main.get(), [&ticked] { ticked = true; });
+        source->SetText(u"Hello"_s);
+        translate->click();
+        QVERIFY(ticked);
+        QCOMPARE(bar->currentMessage(), silent);
+        QVERIFY(Params.Password.isEmpty());
+        QVERIFY2(result->GetText().contains(u"127.0.0.1:1"_s), qPrintable(result->GetText()));
+        QVERIFY(translate->isEnabled());
+        bar->clearMessage();
+    }
 }
 
 QTEST_MAIN(TestSilentKeyring)

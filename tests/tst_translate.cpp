@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -58,6 +59,8 @@ private slots:
     void failureExplained_data();
     void failureExplained();
     void failureExplainedInTheDisplayLanguage();
+    void proxyThatCannotBeReached_data();
+    void proxyThatCannotBeReached();
     void todaysService();
     void hugeAnswerLeavesTheWindowAnswering();
     void engineOfTheSettings();
@@ -575,6 +578,44 @@ void TestTranslate::failureExplainedInTheDisplayLanguage()
              QString::fromLatin1(Translation::ParseFailedText) +
                  QStringLiteral("\r\nDịch vụ đang giới hạn yêu cầu từ máy tính này; hãy thử "
                                 "lại sau vài phút."));
+}
+
+void TestTranslate::proxyThatCannotBeReached_data()
+{
+    QTest::addColumn<QString>("host");   // of the proxy; its port is one where nothing listens
+    QTest::addColumn<QString>("engine"); // the settings' [Engine] Kind
+
+    QTest::newRow("closed loopback port") << QStringLiteral("127.0.0.1") << QStringLiteral("web");
+    QTest::newRow("host not found") << QUrl(unknownHost()).host() << QStringLiteral("web");
+    QTest::newRow("a server of the user's own")
+        << QStringLiteral("127.0.0.1") << QStringLiteral("libretranslate");
+}
+
+// A manual proxy that nobody answers on is named, with Options, instead of the Internet.
+void TestTranslate::proxyThatCannotBeReached()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, engine);
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const QString port = QString::number(closed.serverPort());
+    closed.close();
+    if (engine != QLatin1String("web")) {
+        WriteIniString(SettingsFile, QStringLiteral("Engine"), QStringLiteral("Kind"), engine);
+        WriteIniString(SettingsFile, QStringLiteral("Engine"), QStringLiteral("Address"),
+                       m_service->baseUrl());
+    }
+    Params.NoProxy = false;
+    Params.Address = host;
+    Params.Port = port;
+    m_window->ApplyProxySettings();
+    translate(QStringLiteral("Hello"));
+
+    const QString wording = msg("strProxyUnreachable");
+    QVERIFY(wording.contains(QLatin1String("%1")));
+    QCOMPARE(e2()->GetText(), QString::fromLatin1(Translation::ParseFailedText) +
+                                  QStringLiteral("\r\n") + wording.arg(host + u':' + port));
+    QVERIFY(m_service->requests().isEmpty());
 }
 
 // A service that refuses the first name the window gives as its client, and at times all.

@@ -15,21 +15,22 @@ inline constexpr int MaxAnswerDepth = 64;
 // Why a translation failed, for the window to explain in the display language.
 enum class Failure
 {
-    None,             // a translation
-    Cancelled,        // the user stopped it, or the window closed
-    ConnectionClosed, // the service hung up without an answer
-    NoConnection,     // no network, the host not found, the connection refused
-    Proxy,            // the proxy refused the connection or the password
-    Limited,          // the service is too busy (503)
-    Redirected,       // the service sent the request elsewhere, not to its "Sorry" page
-    Blocked,          // the service refuses every client this computer may ask as
-    TimedOut,         // no connection, or no answer, within the client's time-out
-    ServiceError,     // another error status of the service
-    NotATranslation,  // an answer that is no translation
-    ResultTooLong,    // a translation far longer than its text: not shown, not kept
-    BadAddress,       // the service address in the settings is not usable
+    None,              // a translation
+    Cancelled,         // the user stopped it, or the window closed
+    ConnectionClosed,  // the service hung up without an answer
+    NoConnection,      // no network, the host not found, the connection refused
+    Proxy,             // the proxy refused the connection or the password
+    ProxyUnreachable,  // the manual proxy of the settings did not take the connection
+    Limited,           // the service is too busy (503)
+    Redirected,        // the service sent the request elsewhere, not to its "Sorry" page
+    Blocked,           // the service refuses every client this computer may ask as
+    TimedOut,          // no connection, or no answer, within the client's time-out
+    ServiceError,      // another error status of the service
+    NotATranslation,   // an answer that is no translation
+    ResultTooLong,     // a translation far longer than its text: not shown, not kept
+    BadAddress,        // the service address in the settings is not usable
     EngineUnreachable, // the user's own translation server did not take the connection
-    EngineError,      // the user's own translation server answered with an error
+    EngineError,       // the user's own translation server answered with an error
 };
 
 } // namespace Translation

@@ -83,10 +83,12 @@ TranslationOutcome success(const QString &result)
 
 // What a failed exchange with a server of the user's own means: as for the web service, but
 // for a server that cannot be reached and an error status, which the server explains itself.
-TranslationOutcome engineFailureOf(const HttpError &error)
+// Through a proxy, a connection that failed is the proxy's.
+TranslationOutcome engineFailureOf(const HttpError &error, bool viaProxy)
 {
     switch (error.kind()) {
     case HttpError::Kind::Network:
+        return FailedTranslation(viaProxy ? Failure::ProxyUnreachable : Failure::EngineUnreachable);
     case HttpError::Kind::InvalidAddress:
         return FailedTranslation(Failure::EngineUnreachable);
     case HttpError::Kind::Status: {
@@ -97,7 +99,7 @@ TranslationOutcome engineFailureOf(const HttpError &error)
         return outcome;
     }
     default:
-        return FailedTranslation(Translation::failureOf(error, false));
+        return FailedTranslation(Translation::failureOf(error, viaProxy));
     }
 }
 
@@ -296,7 +298,7 @@ TranslationOutcome TranslateWithEngine(HttpClient &http, const Engine &engine, c
             const QByteArray answer = http.post(url, body);
             part = chat ? decodeChat(answer) : decodeLibreTranslate(answer);
         } catch (const HttpError &error) {
-            part = engineFailureOf(error);
+            part = engineFailureOf(error, http.proxy().type() != QNetworkProxy::NoProxy);
         }
         if (!part.error.isEmpty())
             return part;

@@ -25,7 +25,8 @@ class HttpError final : public TzError
 public:
     enum class Kind
     {
-        Network,        // refused, host not found, no route, TLS: the server was not reached
+        Network,        // refused, host not found, no route, TLS: the server (or the proxy)
+                        // was not reached
         Proxy,          // the proxy refused the connection or its password
         TimedOut,       // no connection, or nothing received, within the client's time-out
         Cancelled,      // cancel() or abort()

@@ -262,7 +262,9 @@ Failure failureOf(const HttpError &error, bool viaProxy)
 {
     switch (error.kind()) {
     case HttpError::Kind::Network:
-        return Failure::NoConnection;
+        // Through a proxy, the program connects to the proxy alone, which looks up and
+        // connects to the service itself.
+        return viaProxy ? Failure::ProxyUnreachable : Failure::NoConnection;
     case HttpError::Kind::Proxy:
         return Failure::Proxy;
     case HttpError::Kind::TimedOut:
@@ -557,4 +559,13 @@ void ApplyProxySettings(HttpClient &http, const TParams &params)
     proxy.setUser(params.UserName);
     proxy.setPassword(params.Password);
     http.setProxy(proxy);
+}
+
+QString proxyName(const TParams &params)
+{
+    QString host = params.Address.trimmed();
+    if (host.contains(u':')) // an IPv6 address
+        host = u'[' + host + u']';
+    const QString port = params.Port.trimmed();
+    return port.isEmpty() ? host : host + u':' + port;
 }

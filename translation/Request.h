@@ -155,3 +155,5 @@ QList<ClientCheck> checkClients(HttpClient &http, const QString &serviceUrl);
 // Hands the proxy settings of params to the client. A port that is not an integer throws
 // TzError "'%s' is not a valid integer value" after the host has been set.
 void ApplyProxySettings(HttpClient &http, const TParams &params);
+// The manual proxy of params as the user gave it, "host:port", for messages.
+QString proxyName(const TParams &params);

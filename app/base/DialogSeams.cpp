@@ -6,6 +6,7 @@
 #include "app/settings/Settings.h"
 
 #include <optional>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -33,6 +34,12 @@ bool &questionAnswer()
 {
     static bool yes = false;
     return yes;
+}
+
+bool &checkBoxAnswer()
+{
+    static bool checked = false;
+    return checked;
 }
 
 std::function<bool(const std::function<void(QPrinter *)> &)> &previewInterceptor()
@@ -86,15 +93,61 @@ QString suffixOf(const QString &nameFilter)
     return firstPattern.match(nameFilter).captured(1);
 }
 
+// A save dialog with a choice of filters starts with the one used last (kept by its suffix in
+// the settings file), where it offers it.
+QString filterUsedLast(const QStringList &filters)
+{
+    if (filters.size() < 2 || settingsFile().isEmpty())
+        return {};
+    const QString suffix = Settings::readText(settingsFile(), Settings::Keys::SaveFilter);
+    for (const QString &filter : filters)
+        if (!suffix.isEmpty() && suffixOf(filter).compare(suffix, Qt::CaseInsensitive) == 0)
+            return filter;
+    return {};
+}
+
+void rememberFilter(const QStringList &filters, const QString &filter)
+{
+    if (filters.size() < 2 || settingsFile().isEmpty() || !filters.contains(filter))
+        return;
+    try {
+        Settings::writeText(settingsFile(), Settings::Keys::SaveFilter, suffixOf(filter));
+    } catch (const TzError &) {
+        // A convenience, as the folder is.
+    }
+}
+
+// The filter that has a pattern of the file name's suffix: "*.htm" of "HTML files (*.html
+// *.htm)".
+QString filterOfName(const QStringList &filters, const QString &fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix();
+    if (suffix.isEmpty())
+        return {};
+    const QString pattern = QStringLiteral("*.") + suffix;
+    for (const QString &filter : filters) {
+        const QString patterns = filter.section(u'(', -1).section(u')', 0, 0);
+        for (const QString &one : patterns.split(u' ', Qt::SkipEmptyParts))
+            if (one.compare(pattern, Qt::CaseInsensitive) == 0)
+                return filter;
+    }
+    return {};
+}
+
 QString askFileName(QWidget *parent, const QString &caption, const QString &dir,
                     const QString &filter, const QString &defaultSuffix,
                     QFileDialog::AcceptMode mode)
 {
     const QString start = dir.isEmpty() ? FileDialog::startFolder() : dir;
-    lastAsked() = {start, filter, defaultSuffix};
+    const QStringList filters =
+        mode == QFileDialog::AcceptSave ? filter.split(QStringLiteral(";;")) : QStringList();
+    const QString lastFilter = filterUsedLast(filters);
+    const QString suffix = lastFilter.isEmpty() ? defaultSuffix : suffixOf(lastFilter);
+    lastAsked() = {start, filter, suffix, lastFilter};
     if (nextFileName()) {
         const QString answer = *std::exchange(nextFileName(), std::nullopt);
         rememberFolderOf(answer);
+        rememberFilter(filters, filterOfName(filters, answer));
         return answer;
     }
 
@@ -103,7 +156,9 @@ QString askFileName(QWidget *parent, const QString &caption, const QString &dir,
     QFileDialog dialog(parent, caption, start, filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(mode);
-    dialog.setDefaultSuffix(defaultSuffix);
+    if (!lastFilter.isEmpty())
+        dialog.selectNameFilter(lastFilter);
+    dialog.setDefaultSuffix(suffix);
     if (mode == QFileDialog::AcceptOpen) {
         dialog.setFileMode(QFileDialog::ExistingFile);
     } else {
@@ -118,6 +173,7 @@ QString askFileName(QWidget *parent, const QString &caption, const QString &dir,
         return {};
     const QString chosen = dialog.selectedFiles().value(0);
     rememberFolderOf(chosen);
+    rememberFilter(filters, dialog.selectedNameFilter());
     return chosen;
 }
 
@@ -209,10 +265,36 @@ bool question(QWidget *parent, const QString &title, const QString &text)
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
+bool question(QWidget *parent, const QString &title, const QString &text,
+              const QString &checkBoxText, bool *checked)
+{
+    if (messageRecorder()) {
+        messageRecorder()(title, text + u'\n' + checkBoxText);
+        if (checked)
+            *checked = checkBoxAnswer();
+        return questionAnswer();
+    }
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    auto *check = new QCheckBox(checkBoxText, &box);
+    check->setObjectName(QStringLiteral("chkQuestion"));
+    box.setCheckBox(check);
+    const bool yes = box.exec() == QMessageBox::Yes;
+    if (checked)
+        *checked = check->isChecked();
+    return yes;
+}
+
 void setRecorder(std::function<void(const QString &title, const QString &text)> recorder)
 {
     messageRecorder() = std::move(recorder);
     questionAnswer() = false;
+    checkBoxAnswer() = false;
+}
+
+void setCheckBoxAnswer(bool checked)
+{
+    checkBoxAnswer() = checked;
 }
 
 void setQuestionAnswer(bool yes)

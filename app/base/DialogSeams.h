@@ -19,7 +19,9 @@ namespace FileDialog {
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
                         const QString &filter, const QString &defaultSuffix);
 // Does not ask before overwriting an existing file. With several filters (";;" between
-// them), the default suffix follows the filter the user picks: the first pattern's.
+// them), the default suffix follows the filter the user picks: the first pattern's; the
+// dialog starts with the filter used last (kept in the settings file as
+// Settings::Keys::SaveFilter), and a name a test answers with counts as its suffix's filter.
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
                         const QString &filter, const QString &defaultSuffix);
 // The next call answers with this name ("" means the user cancelled).
@@ -40,6 +42,7 @@ struct Request
     QString dir;
     QString filter;
     QString defaultSuffix;
+    QString selectedFilter; // the filter a save dialog starts with; empty: the first
 };
 Request lastRequest();
 // Forgets the folder of this run, as at the program's start.
@@ -52,10 +55,17 @@ void warning(QWidget *parent, const QString &title, const QString &text);
 void information(QWidget *parent, const QString &title, const QString &text);
 // Yes or No, with No as the default button; true for Yes.
 bool question(QWidget *parent, const QString &title, const QString &text);
+// The same with a check box under the text, unticked at first; *checked says whether the
+// user ticked it (also when the answer is No).
+bool question(QWidget *parent, const QString &title, const QString &text,
+              const QString &checkBoxText, bool *checked);
 // While set, messages (questions too) are recorded here instead of shown.
 void setRecorder(std::function<void(const QString &title, const QString &text)> recorder);
 // The answer that questions get while a recorder is set; setting a recorder resets it to No.
 void setQuestionAnswer(bool yes);
+// Whether a question's check box is ticked while a recorder is set; a recorder resets it to
+// unticked. The recorder gets the check box's text on a line of its own after the question.
+void setCheckBoxAnswer(bool checked);
 } // namespace MessageBox
 
 namespace DesktopServices {

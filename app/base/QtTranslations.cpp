@@ -52,3 +52,17 @@ bool applyQtTranslations(const QString &displayLanguage)
     g_installed = translator;
     return true;
 }
+
+QLocale displayLocale(const QString &displayLanguage)
+{
+    if (displayLanguage == QLatin1String("Vietnamese"))
+        return QLocale(QLocale::Vietnamese, QLocale::Vietnam);
+    if (displayLanguage == QLatin1String("Chinese-Simp"))
+        return QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China);
+    if (displayLanguage == QLatin1String("Chinese-Trad"))
+        return QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan);
+    const QLocale system = QLocale::system();
+    if (system.language() == QLocale::English)
+        return system;
+    return QLocale(QLocale::English, QLocale::UnitedStates);
+}

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QLocale>
 #include <QString>
 
 // Qt's own texts (the file and print dialogs' buttons, the panes' context menus) in the
@@ -15,3 +16,8 @@
 // here, or a translation that is not installed leaves Qt's texts in English. Returns
 // whether a translation was installed.
 bool applyQtTranslations(const QString &displayLanguage);
+
+// The locale that dates and numbers are written in for a display language (a language file's
+// name, as above): the system's own for English when it is an English one, else that of the
+// United States.
+QLocale displayLocale(const QString &displayLanguage);

@@ -64,7 +64,10 @@ QByteArray exportHeader(ExportFormat format)
 {
     switch (format) {
     case ExportFormat::Csv:
-        return QByteArrayLiteral("From,To,Source,Translation,Time,Starred\r\n");
+        // UTF-8's byte order mark first: spreadsheet programs read a CSV file without one in
+        // the system's 8-bit code page, which has no Vietnamese letters.
+        return QByteArrayLiteral("\xEF\xBB\xBF"
+                                 "From,To,Source,Translation,Time,Starred\r\n");
     case ExportFormat::Anki:
         return QByteArrayLiteral("#separator:tab\n#html:false\n#tags column:3\n");
     }

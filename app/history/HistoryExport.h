@@ -12,7 +12,7 @@ struct Entry;
 
 enum class ExportFormat
 {
-    // Comma-separated values by RFC 4180, UTF-8 without a byte order mark, a header line.
+    // Comma-separated values by RFC 4180, UTF-8 with its byte order mark, a header line.
     // Records end in CR LF, and so do the line breaks inside a text. A field is quoted when
     // it holds a comma, a quote, a line break or a tab, or starts or ends with a blank;
     // quotes inside are doubled.

@@ -470,16 +470,86 @@ void Store::remove(const QList<qint64> &ids)
     emit changed();
 }
 
-void Store::clear()
+int Store::reinstate(const QList<Entry> &entries)
+{
+    const int reinstated = recovering([&] {
+        Connection &c = *m_db;
+        Transaction transaction = c.transaction();
+        QSqlQuery insert(c.db);
+        prepare(insert, QStringLiteral("INSERT INTO entries (id, source_key, direction, source,"
+                                       " recency, result, created_at, used_at, engine, starred,"
+                                       " indexed_as) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        const auto taken = [&c](const char *column, qint64 value) {
+            return scalar(c.db, QStringLiteral("SELECT count(*) FROM entries WHERE %1 = %2")
+                                    .arg(QLatin1String(column))
+                                    .arg(value)) != 0;
+        };
+        int count = 0;
+        for (const Entry &given : entries) {
+            const QString source = wellFormed(given.source);
+            const QString result = wellFormed(given.result);
+            const int direction = normalDirection(given.direction);
+            const Expected found = lookUp(source, direction);
+            if (found.kept) {
+                if (given.starred)
+                    exec(c.setStar, {1, found.id});
+                continue;
+            }
+            // A recency is never given twice: the entry's own is free, unless it was handed
+            // out by no store of this file (a made-up entry), when it becomes the newest.
+            qint64 recency = given.recency;
+            if (recency <= 0 || recency >= m_nextRecency || taken("recency", recency))
+                recency = m_nextRecency++;
+            const qint64 time = milliseconds(given.usedAt);
+            const bool idFree = given.id > 0 && !taken("id", given.id);
+            // Its words go into the index now, under its recency, as an entry indexed long ago.
+            exec(insert, {idFree ? QVariant(given.id) : QVariant(QMetaType(QMetaType::LongLong)),
+                          found.key, direction, source, recency, result, time, time,
+                          engineKept(given.engine), given.starred ? 1 : 0, recency});
+            c.index(recency, source, result);
+            ++count;
+        }
+        transaction.commit();
+        return count;
+    });
+    written();
+    emit changed();
+    return reinstated;
+}
+
+void Store::clear(bool keepStarred)
 {
     m_expected.reset();
     recovering([&] {
         Connection &c = *m_db;
         {
             Transaction transaction = c.transaction();
-            exec(c.db, QStringLiteral("DELETE FROM entries"));
-            exec(c.db,
-                 QStringLiteral("INSERT INTO history_index (history_index) VALUES ('delete-all')"));
+            if (keepStarred) {
+                // The index is rebuilt from the starred entries: telling it every removed
+                // text would take longer when the starred entries are the few.
+                exec(c.db, QStringLiteral("DELETE FROM entries WHERE NOT starred"));
+                exec(c.db, QStringLiteral(
+                               "INSERT INTO history_index (history_index) VALUES ('delete-all')"));
+                QList<Connection::Row> rows;
+                {
+                    QSqlQuery kept(c.db);
+                    kept.setForwardOnly(true);
+                    if (!kept.exec(QStringLiteral("SELECT %1 FROM entries")
+                                       .arg(QLatin1String(EntryColumns))))
+                        throw SqlFailure(kept.lastError());
+                    while (kept.next())
+                        rows.append({entryFrom(kept), indexedAs(kept)});
+                }
+                for (const Connection::Row &row : std::as_const(rows)) {
+                    c.index(row.entry.recency, row.entry.source, row.entry.result);
+                    exec(c.markIndexed, {row.entry.id});
+                }
+                exec(c.indexedUpTo, {m_nextRecency - 1});
+            } else {
+                exec(c.db, QStringLiteral("DELETE FROM entries"));
+                exec(c.db, QStringLiteral(
+                               "INSERT INTO history_index (history_index) VALUES ('delete-all')"));
+            }
             transaction.commit();
         }
         m_indexPending = false;

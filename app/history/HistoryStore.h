@@ -121,7 +121,14 @@ public:
 
     void setStarred(const QList<qint64> &ids, bool starred);
     void remove(const QList<qint64> &ids);
-    void clear();
+    // Puts removed entries back as they were (read whole with entry() before the removal):
+    // their ids, places in the order of use, times, engines and stars. An entry whose text
+    // was kept again meanwhile stays as it is now; its star comes back. Returns how many
+    // came back.
+    int reinstate(const QList<Entry> &entries);
+    // Removes every entry, or every one without a star; nothing of the removed texts stays
+    // in the file.
+    void clear(bool keepStarred = false);
 
 signals:
     // After every change of the entries.

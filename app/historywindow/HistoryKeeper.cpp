@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 using namespace std::chrono_literals;
 
@@ -203,6 +204,11 @@ QWidget *HistoryKeeper::showWindow()
         m_window = new TfrmHistory(store(m_options.keep), m_languageFile, m_main);
         m_window->setKeeping(m_options.keep);
         connect(m_window, &TfrmHistory::restoreRequested, this, &HistoryKeeper::restoreRequested);
+        // A window of its own, not one kept above the main window: the main window comes in
+        // front of it with a translation put back.
+        m_window->winId();
+        if (QWindow *handle = m_window->windowHandle())
+            handle->setTransientParent(nullptr);
     }
     m_window->show();
     m_window->raise();

@@ -45,6 +45,13 @@ void HistoryModel::setTexts(const QStringList &titles, const QString &englishToV
         emit dataChanged(index(0, DirectionColumn), index(rowCount() - 1, EngineColumn));
 }
 
+void HistoryModel::setLocale(const QLocale &locale)
+{
+    m_locale = locale;
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0, TimeColumn), index(rowCount() - 1, TimeColumn));
+}
+
 QString HistoryModel::engineText(const QString &engine) const
 {
     if (engine == QLatin1String(History::WebEngine))
@@ -132,7 +139,7 @@ QVariant HistoryModel::data(const QModelIndex &index, int role) const
             // The tip says the kind of the engine too: "openai:llama3.2".
             return role == Qt::DisplayRole ? engineText(entry.engine) : entry.engine;
         case TimeColumn:
-            return QLocale().toString(entry.usedAt.toLocalTime(), QLocale::ShortFormat);
+            return m_locale.toString(entry.usedAt.toLocalTime(), QLocale::ShortFormat);
         default:
             break;
         }

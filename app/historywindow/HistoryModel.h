@@ -5,6 +5,7 @@
 #include "app/history/HistoryStore.h"
 
 #include <QAbstractTableModel>
+#include <QLocale>
 #include <QPointer>
 #include <QStringList>
 
@@ -37,6 +38,8 @@ public:
     void setTexts(const QStringList &titles, const QString &englishToVietnamese,
                   const QString &vietnameseToEnglish, const QString &notStarred,
                   const QString &webService, const QString &languageModel);
+    // The locale the times are written in.
+    void setLocale(const QLocale &locale);
     // The engine of an entry as the list shows it: the web service, LibreTranslate, or the
     // model of a chat server; a name it does not know as it was kept.
     QString engineText(const QString &engine) const;
@@ -71,4 +74,5 @@ private:
     QString m_notStarred;
     QString m_webService;
     QString m_languageModel;
+    QLocale m_locale;
 };

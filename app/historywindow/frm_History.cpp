@@ -4,6 +4,8 @@
 
 #include "app/base/DialogSeams.h"
 #include "app/base/ErrorReport.h"
+#include "app/base/QtTranslations.h"
+#include "app/base/ShortcutTips.h"
 #include "app/history/HistoryExport.h"
 #include "app/historywindow/HistoryModel.h"
 #include "localization/SMLFormLangRes.h"
@@ -13,6 +15,7 @@
 #include "ui_frm_History.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QShortcut>
@@ -51,6 +54,7 @@ TfrmHistory::TfrmHistory(History::Store *store, const QString &languageFile, QWi
         QStringLiteral("btnExport"),
         QStringLiteral("btnClearHistory"),
         QStringLiteral("btnClose"),
+        QStringLiteral("btnUndo"),
         QStringLiteral("pmExport"),
     });
     createLocalizers();
@@ -107,6 +111,16 @@ void TfrmHistory::createLocalizers()
                   QStringLiteral("strUnavailable=The history is not available in this run."),
                   QStringLiteral("strClearAll=Remove every translation from the history (%1 in "
                                  "all)? This cannot be undone."),
+                  QStringLiteral("strClearUnstarred=Remove the %1 translations that are not in "
+                                 "the phrasebook from the history? The phrasebook's %2 starred "
+                                 "translations stay unless you tick the box below. This cannot be "
+                                 "undone."),
+                  QStringLiteral("strAlsoPhrasebook=Also the phrasebook"),
+                  QStringLiteral("strDeleteStarred=The phrasebook holds %1 of the selected "
+                                 "translations (starred). Remove them from the phrasebook and the "
+                                 "history?"),
+                  QStringLiteral("strRemoved=Translations removed: %1."),
+                  QStringLiteral("strPutBack=Translations put back: %1."),
                   QStringLiteral("strExported=Translations exported to %2: %1."),
                   QStringLiteral("strCsvFiles=CSV files (*.csv)"),
                   QStringLiteral("strAnkiFiles=Text files for Anki (*.txt)"),
@@ -129,6 +143,7 @@ void TfrmHistory::connectHandlers()
     onClick(ui->btnStar, &TfrmHistory::btnStarClick);
     onClick(ui->btnDelete, &TfrmHistory::btnDeleteClick);
     onClick(ui->btnClearHistory, &TfrmHistory::btnClearHistoryClick);
+    onClick(ui->btnUndo, &TfrmHistory::btnUndoClick);
     onClick(ui->chkStarredOnly, &TfrmHistory::chkStarredOnlyClick);
     connect(ui->btnClose, &QPushButton::clicked, this, &QWidget::close);
     connect(ui->edtSearch, &QLineEdit::textChanged, this,
@@ -155,6 +170,13 @@ void TfrmHistory::connectHandlers()
     auto *remove =
         new QShortcut(QKeySequence::Delete, ui->lvEntries, nullptr, nullptr, Qt::WidgetShortcut);
     connect(remove, &QShortcut::activated, ui->btnDelete, &QAbstractButton::click);
+    // In the search box, the box's own undo comes first.
+    auto *undo = new QShortcut(QKeySequence::Undo, this);
+    connect(undo, &QShortcut::activated, this,
+            [this] { run(ui->btnUndo, &TfrmHistory::btnUndoClick); });
+    ShortcutTips::name(ui->btnRestore, {QKeySequence(Qt::Key_Return)});
+    ShortcutTips::name(ui->btnDelete, {QKeySequence(QKeySequence::Delete)});
+    ShortcutTips::name(ui->btnUndo, {QKeySequence(QKeySequence::Undo)});
     auto *find = new QShortcut(QKeySequence::Find, this);
     connect(find, &QShortcut::activated, this, [this] {
         ui->edtSearch->setFocus();
@@ -162,10 +184,23 @@ void TfrmHistory::connectHandlers()
     });
 }
 
+QList<TfrmHistory::Key> TfrmHistory::keys()
+{
+    return {
+        {{QKeySequence(Qt::Key_Return)}, "strKeyRestore"},
+        {{QKeySequence(QKeySequence::Delete)}, "strKeyDelete"},
+        {{QKeySequence(QKeySequence::Undo)}, "strKeyUndo"},
+        {{QKeySequence(QKeySequence::Find)}, "strKeyFind"},
+        {{QKeySequence(Qt::Key_Escape)}, "strKeyClose"},
+    };
+}
+
 void TfrmHistory::setStore(History::Store *store)
 {
     if (m_store)
         disconnect(m_store, nullptr, this, nullptr);
+    if (m_store != store)
+        forgetRemoved();
     m_store = store;
     // Changes come in bursts (a translation, then its index) and from the main window in the
     // middle of its work: the list reads them once, when the event loop next runs.
@@ -219,6 +254,8 @@ void TfrmHistory::FormCreate(QObject *sender)
 void TfrmHistory::ApplyLanguageFile(const QString &languageFile)
 {
     m_languageFile = languageFile;
+    m_locale = displayLocale(QFileInfo(languageFile).completeBaseName());
+    m_model->setLocale(m_locale);
     smlFormLangRes1->setLangFileName(languageFile);
     smlMsgLangRes1->setLangFileName(languageFile);
     smlMenuLangRes1->setLangFileName(languageFile);
@@ -248,7 +285,7 @@ void TfrmHistory::ApplyLanguageFile(const QString &languageFile)
                                     header->fontMetrics().horizontalAdvance(msg("strEngine"))}) +
                               margin);
     const QString sampleTime =
-        QLocale().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58)), QLocale::ShortFormat);
+        m_locale.toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58)), QLocale::ShortFormat);
     header->resizeSection(HistoryModel::TimeColumn,
                           std::max(metrics.horizontalAdvance(sampleTime),
                                    header->fontMetrics().horizontalAdvance(msg("strTime"))) +
@@ -273,8 +310,8 @@ void TfrmHistory::showCount()
             lines << m_notice;
         else
             lines << msg("strCount")
-                         .arg(QLocale().toString(m_store->count()),
-                              QLocale().toString(m_store->count(true)));
+                         .arg(m_locale.toString(m_store->count()),
+                              m_locale.toString(m_store->count(true)));
         if (!m_keeping)
             lines << msg("strOff");
     }
@@ -335,7 +372,8 @@ void TfrmHistory::storeChanged()
     const QModelIndex current = ui->lvEntries->currentIndex();
     const qint64 currentId = current.isValid() ? m_model->entryAt(current.row()).id : 0;
     const int currentRow = current.isValid() ? current.row() : 0;
-    m_notice.clear();
+    if (!std::exchange(m_keepNotice, false))
+        m_notice.clear();
     const auto count = qScopeGuard([this] { showCount(); });
     m_model->reload();
 
@@ -393,9 +431,67 @@ void TfrmHistory::btnDeleteClick(QObject *)
     const QList<qint64> ids = selectedIds();
     if (ids.isEmpty() || !available())
         return;
+    // Read whole before they go, for Undo.
+    QList<History::Entry> entries;
+    for (const qint64 id : ids)
+        if (const std::optional<History::Entry> entry = m_store->entry(id))
+            entries.append(*entry);
+    const auto starred = std::count_if(entries.cbegin(), entries.cend(),
+                                       [](const History::Entry &e) { return e.starred; });
+    if (starred > 0 &&
+        !MessageBox::question(this, windowTitle(),
+                              msg("strDeleteStarred").arg(m_locale.toString(qint64(starred)))))
+        return;
     m_store->remove(ids);
+    m_removed.append(entries);
+    m_notice = msg("strRemoved").arg(m_locale.toString(qint64(entries.size())));
+    m_keepNotice = true;
+    ui->btnUndo->setVisible(true);
+    showCount();
 }
 
+// Puts back what the last Delete removed, where it was in the list.
+void TfrmHistory::btnUndoClick(QObject *)
+{
+    if (m_removed.isEmpty() || !available())
+        return;
+    const QList<History::Entry> entries = m_removed.takeLast();
+    const int back = m_store->reinstate(entries);
+    m_notice = msg("strPutBack").arg(m_locale.toString(back));
+    m_keepNotice = true;
+    ui->btnUndo->setVisible(!m_removed.isEmpty());
+    showCount();
+    // The entries put back become the selection once the list has read them.
+    QTimer::singleShot(0, this, [this, entries] {
+        guarded(this, [this, &entries] {
+            if (m_refreshScheduled)
+                storeChanged();
+            QItemSelection selection;
+            int first = -1;
+            for (const History::Entry &entry : entries)
+                if (const int row = m_model->rowOf(entry.id); row >= 0) {
+                    selection.select(m_model->index(row, 0),
+                                     m_model->index(row, HistoryModel::ColumnCount - 1));
+                    first = first < 0 ? row : std::min(first, row);
+                }
+            if (first < 0)
+                return;
+            QItemSelectionModel *model = ui->lvEntries->selectionModel();
+            model->setCurrentIndex(m_model->index(first, HistoryModel::SourceColumn),
+                                   QItemSelectionModel::NoUpdate);
+            model->select(selection, QItemSelectionModel::ClearAndSelect);
+            lvEntriesSelect(ui->lvEntries);
+        });
+    });
+}
+
+void TfrmHistory::forgetRemoved()
+{
+    m_removed.clear();
+    ui->btnUndo->setVisible(false);
+}
+
+// Everything but the phrasebook, unless the question's check box takes it too.
 void TfrmHistory::btnClearHistoryClick(QObject *)
 {
     if (!available())
@@ -403,9 +499,22 @@ void TfrmHistory::btnClearHistoryClick(QObject *)
     const qint64 count = m_store->count();
     if (count == 0)
         return;
-    if (MessageBox::question(this, windowTitle(),
-                             msg("strClearAll").arg(QLocale().toString(count))))
-        m_store->clear();
+    const qint64 starred = m_store->count(true);
+    bool phrasebookToo = true;
+    // With no phrasebook, or nothing but the phrasebook, there is nothing to choose.
+    const bool yes = starred == 0 || starred == count
+                         ? MessageBox::question(this, windowTitle(),
+                                                msg("strClearAll").arg(m_locale.toString(count)))
+                         : MessageBox::question(this, windowTitle(),
+                                                msg("strClearUnstarred")
+                                                    .arg(m_locale.toString(count - starred),
+                                                         m_locale.toString(starred)),
+                                                msg("strAlsoPhrasebook"), &phrasebookToo);
+    if (!yes)
+        return;
+    // What was cleared leaves no copy behind, not even for Undo.
+    forgetRemoved();
+    m_store->clear(!phrasebookToo);
 }
 
 void TfrmHistory::miExportClick(QObject *sender)

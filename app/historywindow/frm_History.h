@@ -6,6 +6,9 @@
 #include "app/history/HistoryStore.h"
 
 #include <memory>
+#include <QKeySequence>
+#include <QList>
+#include <QLocale>
 #include <QPointer>
 
 class HistoryModel;
@@ -21,9 +24,11 @@ class frmHistory;
 // The History window: the translations kept, newest first, with a search that finds an
 // entry by either text as the user types, ignoring case and Vietnamese diacritics. The
 // selected entry shows both texts whole. Enter or a double click asks for the entry to be put
-// back into the panes; Delete removes the selected entries, "Clear history" all of them after
-// a question; a star marks an entry for the phrasebook, which a filter shows alone; the
-// phrasebook or the whole history can be exported for a spreadsheet or for Anki.
+// back into the panes; Delete removes the selected entries (after a question when the
+// phrasebook holds some), and Undo or Ctrl+Z puts them back; "Clear history" removes all but
+// the phrasebook after a question, whose check box takes the phrasebook too; a star marks an
+// entry for the phrasebook, which a filter shows alone; the phrasebook or the whole history
+// can be exported for a spreadsheet or for Anki.
 //
 // It is not modal: it follows every change of the store while it is open.
 class TfrmHistory final : public TfrmRoot
@@ -35,6 +40,14 @@ public:
     // folder.
     TfrmHistory(History::Store *store, const QString &languageFile, QWidget *parent = nullptr);
     ~TfrmHistory() override;
+
+    // The window's keys, each with the name of the main window's message that describes it.
+    struct Key
+    {
+        QList<QKeySequence> keys;
+        const char *message;
+    };
+    static QList<Key> keys();
 
     void FormCreate(QObject *sender);
     void ApplyLanguageFile(const QString &languageFile);
@@ -49,6 +62,7 @@ public:
     void btnRestoreClick(QObject *sender);
     void btnStarClick(QObject *sender);
     void btnDeleteClick(QObject *sender);
+    void btnUndoClick(QObject *sender);
     void miExportClick(QObject *sender);
     void btnClearHistoryClick(QObject *sender);
 
@@ -72,6 +86,7 @@ private:
     void selectFirst();
     void storeChanged();
     void showCount();
+    void forgetRemoved();
     void toggleStar(const QModelIndex &index);
 
     std::unique_ptr<Ui::frmHistory> ui;
@@ -80,5 +95,9 @@ private:
     HistoryModel *m_model = nullptr;
     bool m_keeping = true;
     bool m_refreshScheduled = false;
-    QString m_notice; // the outcome of the last export, until the next change
+    QString m_notice;          // the outcome of the last export or removal, until the next change
+    bool m_keepNotice = false; // the next change is the one the notice tells of
+    // The entries of each removal, whole, the last one last, for Undo.
+    QList<QList<History::Entry>> m_removed;
+    QLocale m_locale;
 };

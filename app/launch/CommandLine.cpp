@@ -6,68 +6,102 @@
 #include "translation/Request.h"
 
 #include <array>
+#include <functional>
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
 namespace {
 
+// The command line's own texts, "name=English" each, as the language files' section
+// CommandLineSection holds them.
+struct HelpText
+{
+    const char *name;
+    const char *english;
+};
+
+constexpr HelpText HelpTexts[] = {
+    {"strHelpDescription", "Translates between English and Vietnamese. Without options, opens "
+                           "the window, or brings forward the one already open."},
+    {"strHelpUsage", "Usage:"},
+    {"strHelpOptions", "Options:"},
+    {"strHelpArguments", "Arguments:"},
+    {"strHelpHelp", "Displays this help."},
+    {"strHelpVersion", "Displays version information."},
+    {"strHelpSelection", "Translate the text selected in any program in the window: the primary "
+                         "selection, or the clipboard where there is none."},
+    {"strHelpHistory", "Open the History window, with the translations kept, in front of the "
+                       "main window."},
+    {"strHelpTranslate", "Translate TEXT, or standard input, without a window; the translation "
+                         "goes to standard output."},
+    {"strHelpCheckService", "Ask the translation service for one short word under each name the "
+                            "program may use, and print for each the answer's status, the time "
+                            "and whether it answers, is blocked or failed."},
+    {"strHelpTo", "Translate into <language>: en or vi, for this run only. Without it, the "
+                  "language the text is plainly written in decides, else the direction last "
+                  "chosen in the window."},
+    {"strHelpMaxLength", "With --translate: take a text of up to <characters> characters (the "
+                         "window takes 100000). A long text goes to the service in many "
+                         "requests."},
+    {"strHelpEngine", "With --translate: translate with <engine> for this run: web (the web "
+                      "service), libretranslate or openai (the server set in the settings' "
+                      "[Engine] section)."},
+    {"strHelpJson", "With --translate: print source, translation, sl and tl as one JSON "
+                    "object."},
+    {"strHelpText", "With --translate: the text to translate; standard input when it is missing "
+                    "or \"-\"."},
+    // What --translate says of standard input that is not UTF-8.
+    {"strInputDecoded", "Standard input is not UTF-8; it was read as %1."},
+    {"strInputBytesReplaced", "Some bytes of standard input were not valid UTF-8 and were "
+                              "replaced."},
+};
+
+using Texts = std::function<QString(const char *name)>;
+
+QString englishText(const char *name)
+{
+    return Launch::commandLineText(name);
+}
+
 struct Parser
 {
-    QCommandLineParser parser;
-    QCommandLineOption selection{QStringLiteral("selection"),
-                                 QStringLiteral("Translate the text selected in any program in the "
-                                                "window: the primary selection, or the clipboard "
-                                                "where there is none.")};
-    QCommandLineOption history{QStringLiteral("history"),
-                               QStringLiteral("Open the History window, with the translations "
-                                              "kept, in front of the main window.")};
-    QCommandLineOption translate{
-        QStringLiteral("translate"),
-        QStringLiteral("Translate TEXT, or standard input, without a "
-                       "window; the translation goes to standard output.")};
-    QCommandLineOption checkService{
-        QStringLiteral("check-service"),
-        QStringLiteral("Ask the translation service for one short word under each name the "
-                       "program may use, and print for each the answer's status, the time "
-                       "and whether it answers, is blocked or failed.")};
-    QCommandLineOption to{QStringLiteral("to"),
-                          QStringLiteral("Translate into <language>: en or vi, for this run "
-                                         "only. Without it, the language the text is plainly "
-                                         "written in decides, else the direction last chosen "
-                                         "in the window."),
-                          QStringLiteral("language")};
-    QCommandLineOption maxLength{
-        QStringLiteral("max-length"),
-        QStringLiteral("With --translate: take a text of up to <characters> characters (the "
-                       "window takes 100000). A long text goes to the service in many "
-                       "requests."),
-        QStringLiteral("characters")};
-    QCommandLineOption engine{
-        QStringLiteral("engine"),
-        QStringLiteral("With --translate: translate with <engine> for this run: web (the web "
-                       "service), libretranslate or openai (the server set in the settings' "
-                       "[Engine] section)."),
-        QStringLiteral("engine")};
-    QCommandLineOption json{QStringLiteral("json"),
-                            QStringLiteral("With --translate: print source, translation, sl and "
-                                           "tl as one JSON object.")};
-    QCommandLineOption help;
-    QCommandLineOption version;
-
-    Parser() : help(parser.addHelpOption()), version(parser.addVersionOption())
+    explicit Parser(const Texts &text = englishText)
+        : selection{QStringLiteral("selection"), text("strHelpSelection")},
+          history{QStringLiteral("history"), text("strHelpHistory")},
+          translate{QStringLiteral("translate"), text("strHelpTranslate")},
+          checkService{QStringLiteral("check-service"), text("strHelpCheckService")},
+          to{QStringLiteral("to"), text("strHelpTo"), QStringLiteral("language")},
+          maxLength{QStringLiteral("max-length"), text("strHelpMaxLength"),
+                    QStringLiteral("characters")},
+          engine{QStringLiteral("engine"), text("strHelpEngine"), QStringLiteral("engine")},
+          json{QStringLiteral("json"), text("strHelpJson")}, help{{QStringLiteral("h"),
+                                                                   QStringLiteral("?"),
+                                                                   QStringLiteral("help")},
+                                                                  text("strHelpHelp")},
+          version{{QStringLiteral("v"), QStringLiteral("version")}, text("strHelpVersion")}
     {
-        parser.setApplicationDescription(
-            QStringLiteral("Translates between English and Vietnamese. Without options, opens "
-                           "the window, or brings forward the one already open."));
-        parser.addOptions(
-            {selection, history, translate, checkService, to, maxLength, engine, json});
-        parser.addPositionalArgument(
-            QStringLiteral("text"),
-            QStringLiteral("With --translate: the text to translate; standard input when it is "
-                           "missing or \"-\"."),
-            QStringLiteral("[text...]"));
+        // Qt's own --help-all would list Qt's options, which this program prints no help for.
+        helpAll.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.setApplicationDescription(text("strHelpDescription"));
+        parser.addOptions({help, helpAll, version, selection, history, translate, checkService, to,
+                           maxLength, engine, json});
+        parser.addPositionalArgument(QStringLiteral("text"), text("strHelpText"),
+                                     QStringLiteral("[text...]"));
     }
+
+    QCommandLineParser parser;
+    QCommandLineOption selection;
+    QCommandLineOption history;
+    QCommandLineOption translate;
+    QCommandLineOption checkService;
+    QCommandLineOption to;
+    QCommandLineOption maxLength;
+    QCommandLineOption engine;
+    QCommandLineOption json;
+    QCommandLineOption help;
+    QCommandLineOption helpAll{QStringLiteral("help-all")};
+    QCommandLineOption version;
 };
 
 } // namespace
@@ -85,7 +119,7 @@ Options parseCommandLine(const QStringList &arguments)
     };
     if (!p.parser.parse(arguments))
         return invalid(p.parser.errorText());
-    if (p.parser.isSet(p.help) || p.parser.isSet(QStringLiteral("help-all")))
+    if (p.parser.isSet(p.help) || p.parser.isSet(p.helpAll))
         return {Mode::Help, {}, false, {}, 0, {}, {}};
     if (p.parser.isSet(p.version))
         return {Mode::Version, {}, false, {}, 0, {}, {}};
@@ -196,16 +230,44 @@ bool mentionsQtOption(const QStringList &arguments)
     return false;
 }
 
-QString helpText()
+QString commandLineText(const char *name)
 {
-    Parser p;
-    QString text = p.parser.helpText();
+    for (const HelpText &text : HelpTexts)
+        if (qstrcmp(text.name, name) == 0)
+            return QString::fromUtf8(text.english);
+    return {};
+}
+
+QStringList commandLineTexts()
+{
+    QStringList texts;
+    for (const HelpText &text : HelpTexts)
+        texts << QString::fromLatin1(text.name) + u'=' + QString::fromUtf8(text.english);
+    return texts;
+}
+
+QString helpText(const std::function<QString(const char *name, const QString &english)> &local)
+{
+    const Texts text = [&local](const char *name) {
+        const QString english = englishText(name);
+        return local ? local(name, english) : english;
+    };
+    Parser p(text);
+    QString help = p.parser.helpText();
     // The usage line names the program as it was started, often a full path.
     const QString started = QCoreApplication::arguments().value(0);
     const QString usage = QStringLiteral("Usage: ");
-    if (!started.isEmpty() && text.startsWith(usage + started))
-        text.replace(usage.size(), started.size(), QStringLiteral("tranzora"));
-    return text;
+    if (help.startsWith(usage)) {
+        const QString rest = help.mid(usage.size());
+        help = text("strHelpUsage") + u' ' +
+               (!started.isEmpty() && rest.startsWith(started)
+                    ? QStringLiteral("tranzora") + rest.mid(started.size())
+                    : rest);
+    }
+    // Qt writes its headings in English; they are replaced where they stand alone on a line.
+    help.replace(QStringLiteral("\nOptions:\n"), u'\n' + text("strHelpOptions") + u'\n');
+    help.replace(QStringLiteral("\nArguments:\n"), u'\n' + text("strHelpArguments") + u'\n');
+    return help;
 }
 
 bool readsStandardInput(const Options &options)

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
 #include <QString>
 #include <QStringList>
 
@@ -48,8 +49,18 @@ Options parseCommandLine(const QStringList &arguments);
 // line is parsed again once it has.
 bool mentionsQtOption(const QStringList &arguments);
 
-// --help's text, the program named "tranzora". Needs the application object.
-QString helpText();
+// The section of the language files that holds the command line's own texts.
+inline constexpr char CommandLineSection[] = "CommandLine";
+
+// The command line's own texts (--help's, what --translate says of its input), "name=English
+// wording" each, as CommandLineSection holds them; and the English wording of one.
+QStringList commandLineTexts();
+QString commandLineText(const char *name);
+
+// --help's text, the program named "tranzora", its texts given by local (the name of a text of
+// commandLineTexts() and its English wording; none: English). Needs the application object.
+QString
+helpText(const std::function<QString(const char *name, const QString &english)> &local = nullptr);
 
 // The text that --translate translates: TEXT joined with blanks, or nothing when it is to
 // be read from standard input (no TEXT, or TEXT is "-" alone).

@@ -17,11 +17,13 @@
 #include "translation/Request.h"
 #include "translation/ServiceClients.h"
 #include "translation/SourceLanguage.h"
+#include "translation/TextFile.h"
 
 #include <nlohmann/json.hpp>
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
+#include <QStringDecoder>
 
 namespace Launch {
 
@@ -173,6 +175,7 @@ int exitStatusOf(const TranslationOutcome &outcome)
     case Failure::ConnectionClosed:
     case Failure::NoConnection:
     case Failure::Proxy:
+    case Failure::ProxyUnreachable:
     case Failure::TimedOut:
     case Failure::EngineUnreachable:
         return ExitNetwork;
@@ -191,10 +194,15 @@ int exitStatusOf(const TranslationOutcome &outcome)
 
 QString localText(const QString &name, const QString &english, const QString &displayLanguage)
 {
+    return localText(QStringLiteral("TfrmMain"), name, english, displayLanguage);
+}
+
+QString localText(const QString &section, const QString &name, const QString &english,
+                  const QString &displayLanguage)
+{
     // Read as it stands: the window's choice of a language (and its writing the choice back)
     // is the window's business.
     const QString folder = AppPaths::executableFolder() + QStringLiteral("Languages/");
-    const QString section = QStringLiteral("TfrmMain");
     for (const QString &language : {displayLanguage, QStringLiteral("English")}) {
         if (language.isEmpty() || language.contains(QLatin1Char('/')))
             continue;
@@ -204,6 +212,46 @@ QString localText(const QString &name, const QString &english, const QString &di
             return text;
     }
     return english;
+}
+
+QString displayLanguage()
+{
+    const QString settingsFile = AppPaths::settingsFile();
+    if (IniFile::isUnreadable(settingsFile))
+        return {};
+    return Settings::readText(settingsFile, Settings::Keys::DisplayLanguage);
+}
+
+QString localHelpText()
+{
+    const QString language = displayLanguage();
+    return helpText([&language](const char *name, const QString &english) {
+        return localText(QLatin1String(CommandLineSection), QString::fromLatin1(name), english,
+                         language);
+    });
+}
+
+QString decodeInput(const QByteArray &bytes, QString *note, const QString &displayLanguage)
+{
+    note->clear();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    // UTF-16 of Latin letters is valid UTF-8 but for its zero bytes.
+    if (!utf8.hasError() && !bytes.contains('\0')) {
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        return text;
+    }
+    const TextFile::Decoded decoded = TextFile::decode(bytes);
+    const QString section = QLatin1String(CommandLineSection);
+    if (decoded.encoding != TextFile::Encoding::Utf8)
+        *note = localText(section, QStringLiteral("strInputDecoded"),
+                          commandLineText("strInputDecoded"), displayLanguage)
+                    .arg(TextFile::nameOf(decoded.encoding));
+    else if (decoded.notes.bytesReplaced)
+        *note = localText(section, QStringLiteral("strInputBytesReplaced"),
+                          commandLineText("strInputBytesReplaced"), displayLanguage);
+    return decoded.text;
 }
 
 QString failureLine(const TranslationOutcome &outcome, const Explanation &explanation,
@@ -219,14 +267,12 @@ int runCommandLineTranslation(const Options &options, std::FILE *in, std::FILE *
                               const Explainer &explain)
 {
     QString text;
-    if (readsStandardInput(options)) {
-        text = QString::fromUtf8(readAll(in));
-        if (text.startsWith(QChar(0xFEFF)))
-            text.remove(0, 1);
-    } else {
+    QByteArray input;
+    const bool fromInput = readsStandardInput(options);
+    if (fromInput)
+        input = readAll(in);
+    else
         text = options.texts.join(QLatin1Char(' '));
-    }
-    text = Translation::trimmedSource(text);
 
     // A settings file that cannot be read may name a proxy: going direct instead would send
     // the text where the user never meant it to go.
@@ -237,6 +283,13 @@ int runCommandLineTranslation(const Options &options, std::FILE *in, std::FILE *
     }
     // Read only: the window's start-up writes the display language back, this never does.
     const TParams params = Settings::loadParams(settingsFile);
+    if (fromInput) {
+        QString note;
+        text = decodeInput(input, &note, params.DisplayLanguage);
+        if (!note.isEmpty())
+            complain(err, note);
+    }
+    text = Translation::trimmedSource(text);
     if (text.size() > options.maxLength) {
         const QLocale locale;
         complain(err,
@@ -275,6 +328,9 @@ int runCommandLineTranslation(const Options &options, std::FILE *in, std::FILE *
         if (const int status = exitStatusOf(outcome); status != ExitOk) {
             QString line = failureLine(outcome, explain ? explain(outcome) : Explanation{},
                                        params.DisplayLanguage);
+            if (outcome.failure == Translation::Failure::ProxyUnreachable &&
+                line.contains(QLatin1String("%1")))
+                line = line.arg(proxyName(params));
             if (!outcome.detail.isEmpty())
                 line += QLatin1Char(' ') + outcome.detail;
             complain(err, line);

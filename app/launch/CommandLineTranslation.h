@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <QByteArray>
 #include <QString>
 
 struct TranslationOutcome;
@@ -59,6 +60,21 @@ int exitStatusOf(const TranslationOutcome &outcome);
 // The main window's message of this name in the display language's file beside the program,
 // else in English's, else english.
 QString localText(const QString &name, const QString &english, const QString &displayLanguage);
+// The same for a text of another section of the language files.
+QString localText(const QString &section, const QString &name, const QString &english,
+                  const QString &displayLanguage);
+
+// The settings' display language, read as --translate reads it (no keyring is asked); empty
+// when the settings file cannot be read.
+QString displayLanguage();
+// --help's text in the display language.
+QString localHelpText();
+
+// Standard input's bytes as text: UTF-8 (its byte order mark left out) when they are UTF-8,
+// else as the window's Open reads a file (a byte order mark, UTF-16 by its zero bytes,
+// mostly UTF-8, else Windows-1252). *note then says how it was read, in the display language;
+// it is empty for UTF-8.
+QString decodeInput(const QByteArray &bytes, QString *note, const QString &displayLanguage);
 
 // The one line that explains a failed translation on standard error, without its end:
 // the message named by explanation in the display language's file, else its English text,

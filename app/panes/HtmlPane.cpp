@@ -4,7 +4,7 @@
 
 #include "app/base/DialogSeams.h"
 #include "app/core/Error.h"
-#include "app/panes/TextFile.h"
+#include "translation/TextFile.h"
 
 #include <algorithm>
 #include <array>

@@ -16,17 +16,9 @@
 #include <qt6keychain/keychain.h>
 #include <QTimer>
 
-using namespace std::chrono_literals;
-
 namespace {
 
 const QString ServiceName = QStringLiteral("Tranzora");
-
-// How long a read waits. D-Bus gives up on a silent keyring by itself (25 s per call, two
-// calls before a first answer), so this bound only matters when a backend loses an answer
-// altogether. It is long because a locked keyring asks the user for its password in a prompt
-// of its own, and the user must have time to type it.
-constexpr auto MaxWait = 2min;
 
 QString entryKey(const QString &entry, const QString &settingsFile)
 {
@@ -60,10 +52,11 @@ std::unique_ptr<Job> newJob(const QString &entry, const QString &settingsFile)
     return job;
 }
 
-// Runs the job to its end in a local loop: the windows keep painting, but no input reaches
-// them, so nothing else can start meanwhile. False when the keyring never answered; the
-// job is then left to delete itself, because the backend still holds a pointer to it.
-template <typename Job> bool runToEnd(std::unique_ptr<Job> &job)
+// Runs the job to its end in a local loop, for at most Secrets::ReadWait: the windows keep
+// painting, and take input only as waiting says. False when the keyring did not answer in
+// time; the job is then left to delete itself, because the backend still holds a pointer to
+// it.
+template <typename Job> bool runToEnd(std::unique_ptr<Job> &job, Secrets::Waiting waiting)
 {
     QEventLoop loop;
     bool finished = false;
@@ -71,10 +64,11 @@ template <typename Job> bool runToEnd(std::unique_ptr<Job> &job)
         finished = true;
         loop.quit();
     });
-    QTimer::singleShot(MaxWait, &loop, &QEventLoop::quit);
+    QTimer::singleShot(Secrets::ReadWait, &loop, &QEventLoop::quit);
     job->start();
     if (!finished)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        loop.exec(waiting == Secrets::Waiting::AllEvents ? QEventLoop::AllEvents
+                                                         : QEventLoop::ExcludeUserInputEvents);
     if (finished) {
         noteDeclined(*job);
         return true;
@@ -90,12 +84,18 @@ bool reachable()
            QDBusConnection::sessionBus().isConnected();
 }
 
-std::optional<QString> readSecret(const QString &entry, const QString &settingsFile)
+std::optional<QString> readSecret(const QString &entry, const QString &settingsFile,
+                                  Secrets::Waiting waiting, bool *silent)
 {
     if (!reachable())
         return std::nullopt;
     auto job = newJob<QKeychain::ReadPasswordJob>(entry, settingsFile);
-    if (!runToEnd(job) || job->error() != QKeychain::NoError)
+    if (!runToEnd(job, waiting)) {
+        if (silent)
+            *silent = true;
+        return std::nullopt;
+    }
+    if (job->error() != QKeychain::NoError)
         return std::nullopt;
     return job->textData();
 }

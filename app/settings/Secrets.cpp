@@ -40,11 +40,14 @@ bool reachable()
     return g_keyring && g_keyring->reachable();
 }
 
-std::optional<QString> readSecret(const QString &entry, const QString &settingsFile)
+std::optional<QString> readSecret(const QString &entry, const QString &settingsFile,
+                                  Waiting waiting, bool *silent)
 {
+    if (silent)
+        *silent = false;
     if (!g_keyring)
         return std::nullopt;
-    return g_keyring->read(entry, settingsFile);
+    return g_keyring->read(entry, settingsFile, waiting, silent);
 }
 
 void writeSecret(const QString &entry, const QString &settingsFile, const QString &secret,

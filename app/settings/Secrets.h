@@ -23,12 +23,30 @@ inline constexpr char EngineApiKey[] = "engine-api-key";
 // the keyring's prompt in this run.
 bool reachable();
 
-// The stored secret of the entry; nothing when no keyring answers or it holds none for this
-// file.
-std::optional<QString> readSecret(const QString &entry, const QString &settingsFile);
-inline std::optional<QString> readProxyPassword(const QString &settingsFile)
+// How long a read waits for the keyring's answer. D-Bus gives up on a silent keyring only
+// after 25 s per call; a window must not look frozen that long. A locked keyring whose prompt
+// the user is still typing into counts as silent: the next read asks again.
+inline constexpr std::chrono::seconds ReadWait{5};
+
+// How a read waits: in a local event loop that lets the windows paint but drops no input
+// and takes none (WithoutInput), or one that passes every event on (AllEvents), for a window
+// that holds its input back itself while it waits (see BusyInput) and may be closed
+// meanwhile.
+enum class Waiting
 {
-    return readSecret(QLatin1String(ProxyPassword), settingsFile);
+    WithoutInput,
+    AllEvents,
+};
+
+// The stored secret of the entry; nothing when no keyring answers within ReadWait (then
+// *silent, when given, is set) or it holds none for this file.
+std::optional<QString> readSecret(const QString &entry, const QString &settingsFile,
+                                  Waiting waiting = Waiting::WithoutInput, bool *silent = nullptr);
+inline std::optional<QString> readProxyPassword(const QString &settingsFile,
+                                                Waiting waiting = Waiting::WithoutInput,
+                                                bool *silent = nullptr)
+{
+    return readSecret(QLatin1String(ProxyPassword), settingsFile, waiting, silent);
 }
 
 // How long a write waits for the keyring's answer. A locked keyring may ask the user for its
@@ -58,7 +76,8 @@ bool sessionBusKnown();
 struct Keyring
 {
     bool (*reachable)();
-    std::optional<QString> (*read)(const QString &entry, const QString &settingsFile);
+    std::optional<QString> (*read)(const QString &entry, const QString &settingsFile,
+                                   Waiting waiting, bool *silent);
     void (*write)(const QString &entry, const QString &settingsFile, const QString &secret,
                   QObject *context, std::function<void(bool stored)> done);
 };

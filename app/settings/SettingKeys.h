@@ -31,6 +31,7 @@ inline constexpr Key AutoCopy          {"General",    "AutoCopy",          "0"};
 inline constexpr Key DisplayLanguage   {"General",    "DisplayLanguage",   ""};
 inline constexpr Key Translator        {"General",    "Translator",        "0"}; // written, never read
 inline constexpr Key LastFolder        {"General",    "LastFolder",        ""};
+inline constexpr Key SaveFilter        {"General",    "SaveFilter",        ""}; // its suffix: "txt"
 inline constexpr Key NoProxy           {"Connection", "NoProxy",           "1"};
 inline constexpr Key Address           {"Connection", "Address",           ""};
 inline constexpr Key Port              {"Connection", "Port",              ""};

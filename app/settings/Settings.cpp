@@ -41,6 +41,13 @@ QHash<QString, OnItsWay> &onItsWay()
     return passwords;
 }
 
+// The API keys the keyring gave, or the last ones saved, by passwordKey().
+QHash<QString, QString> &apiKeysRead()
+{
+    static QHash<QString, QString> keys;
+    return keys;
+}
+
 std::optional<QString> passwordOnItsWay(QLatin1String entry, const QString &fileName)
 {
     const auto found = onItsWay().constFind(passwordKey(entry, fileName));
@@ -227,14 +234,18 @@ TParams Settings::loadParams(const QString &fileName, Keyring keyring, bool *pas
     return params;
 }
 
-QString Settings::readPendingPassword(const QString &fileName)
+QString Settings::readPendingPassword(const QString &fileName, Secrets::Waiting waiting,
+                                      bool *keyringSilent)
 {
+    if (keyringSilent)
+        *keyringSilent = false;
     if (const std::optional<QString> handedOver = passwordOnItsWay(fileName))
         return *handedOver;
-    return Secrets::readProxyPassword(fileName).value_or(QString());
+    return Secrets::readProxyPassword(fileName, waiting, keyringSilent).value_or(QString());
 }
 
-// As the proxy password: a key in the file comes from a save without a keyring.
+// As the proxy password: a key in the file comes from a save without a keyring. What the
+// keyring answered is kept for the run: a translation must not wait on the keyring each time.
 QString Settings::readEngineApiKey(const QString &fileName)
 {
     if (const QString inFile = readText(fileName, Keys::EngineApiKey); !inFile.isEmpty())
@@ -242,7 +253,18 @@ QString Settings::readEngineApiKey(const QString &fileName)
     const QLatin1String entry(Secrets::EngineApiKey);
     if (const std::optional<QString> handedOver = passwordOnItsWay(entry, fileName))
         return *handedOver;
-    return Secrets::readSecret(entry, fileName).value_or(QString());
+    const QString key = passwordKey(entry, fileName);
+    if (const auto kept = apiKeysRead().constFind(key); kept != apiKeysRead().cend())
+        return *kept;
+    if (!Secrets::reachable())
+        return {};
+    bool silent = false;
+    const QString apiKey =
+        Secrets::readSecret(entry, fileName, Secrets::Waiting::WithoutInput, &silent)
+            .value_or(QString());
+    if (!silent)
+        apiKeysRead().insert(key, apiKey);
+    return apiKey;
 }
 
 QString Settings::settingsFileBeside(const QString &exeDir)
@@ -368,6 +390,7 @@ void writeProxyPassword(const QString &fileName, const QString &password)
 
 void writeEngineApiKey(const QString &fileName, const QString &apiKey)
 {
+    apiKeysRead().insert(passwordKey(EngineApiKey.entry, fileName), apiKey);
     writeSecret(EngineApiKey, fileName, apiKey);
 }
 

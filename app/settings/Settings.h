@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/settings/Secrets.h"
 #include "app/settings/SettingKeys.h"
 
 #include <cstdint>
@@ -83,8 +84,12 @@ enum class Keyring
 };
 TParams loadParams(const QString &fileName, Keyring keyring = Keyring::Now,
                    bool *passwordPending = nullptr);
-// The password that loadParams left to the keyring.
-QString readPendingPassword(const QString &fileName);
+// The password that loadParams left to the keyring. A keyring that does not answer within
+// Secrets::ReadWait gives none, and sets *keyringSilent when given; the read waits as waiting
+// says.
+QString readPendingPassword(const QString &fileName,
+                            Secrets::Waiting waiting = Secrets::Waiting::WithoutInput,
+                            bool *keyringSilent = nullptr);
 
 // Writes "Connection"/"Password" without waiting on the keyring. Where a keyring can be
 // reached, the key is emptied and the password handed to the keyring, and the call returns at
@@ -103,7 +108,9 @@ void writeProxyPassword(const QString &fileName, const QString &password);
 void writeEngineApiKey(const QString &fileName, const QString &apiKey);
 // The engine's API key: the key's value when the file holds one, else the one on its way to the
 // keyring, else the keyring's, which may wait on the keyring (as readPendingPassword does); empty
-// when there is none. Call it when the key is needed, not at start.
+// when there is none. Call it when the key is needed, not at start. The keyring is asked once
+// per settings file in a run: its answer is kept until writeEngineApiKey gives another key (a
+// keyring that did not answer is asked again next time).
 QString readEngineApiKey(const QString &fileName);
 
 // Where the passwords and keys handed to the keyring ended up.

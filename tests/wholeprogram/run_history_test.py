@@ -9,7 +9,7 @@ historytool, and is started with "--history" on a private X server under a windo
 the main window with the keyboard in its search box. Typed into with real X input
 (xdotool), "chao" must find the entries that hold "chào" in either text, newest first, and
 show the first one's texts; Return must put that one back into the main window's panes,
-with its direction. Then, with the History window closed and the main window active, a
+with its direction, and bring the main window in front. Then, with the History window closed and the main window active, a
 second start with --history must hand over to the running program and end, and the History
 window must open again as the active window, with no second main window.
 
@@ -133,12 +133,20 @@ def run(args, processes, work):
     if harness.read_setting(program_dir, "General", "Direction") != "1":
         raise TestFailure("the direction of the entry put back was not written")
 
+    # The main window comes in front with the result, above the History window.
+    pid = session.program.pid
+    harness.wait_until("the main window to become the active one",
+                       lambda: harness.active_window(env) == session.window_id, 5)
+    histories = windows_titled(env, pid, HISTORY_TITLE)
+    if not histories:
+        raise TestFailure("the History window went when a translation was put back")
+
     # A later start with --history hands over: the running program opens it again in front.
+    harness.xdotool(env, "windowactivate", "--sync", histories[0])
     close = harness.find_named(pyatspi, window, ["Close"], pyatspi.ROLE_PUSH_BUTTON)
     if not close:
         raise TestFailure("the History window has no button named 'Close'")
     harness.click(env, harness.centre_of(pyatspi, close))
-    pid = session.program.pid
     harness.wait_until("the History window to close",
                        lambda: not windows_titled(env, pid, HISTORY_TITLE), 5)
     harness.xdotool(env, "windowactivate", "--sync", session.window_id)
@@ -154,8 +162,8 @@ def run(args, processes, work):
     if mains != [session.window_id]:
         raise TestFailure(f"main windows after the hand-over: {mains!r}")
     return (f"--history opened the History window; {QUERY!r} found {FOUND[1]!r}, and Return "
-            f"put it back into the panes, Vietnamese to English; a second --history handed "
-            f"over and brought it back in front")
+            f"put it back into the panes, Vietnamese to English, with the main window in front; "
+            f"a second --history handed over and brought it back in front")
 
 
 def add_arguments(parser):

@@ -1,11 +1,10 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/panes/TextFile.h"
-
-#include <QStringConverter>
+#include "translation/TextFile.h"
 
 #include <algorithm>
 #include <array>
+#include <QStringConverter>
 
 namespace {
 
@@ -110,9 +109,44 @@ QString decodeWith(QStringConverter::Encoding encoding, const QByteArray &bytes,
     return text;
 }
 
+TextFile::Encoding encodingOf(QStringConverter::Encoding encoding)
+{
+    switch (encoding) {
+    case QStringConverter::Utf16LE:
+        return TextFile::Encoding::Utf16LE;
+    case QStringConverter::Utf16BE:
+        return TextFile::Encoding::Utf16BE;
+    case QStringConverter::Utf32LE:
+        return TextFile::Encoding::Utf32LE;
+    case QStringConverter::Utf32BE:
+        return TextFile::Encoding::Utf32BE;
+    default:
+        return TextFile::Encoding::Utf8;
+    }
+}
+
 } // namespace
 
 namespace TextFile {
+
+QString nameOf(Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Utf8:
+        break;
+    case Encoding::Utf16LE:
+        return QStringLiteral("UTF-16LE");
+    case Encoding::Utf16BE:
+        return QStringLiteral("UTF-16BE");
+    case Encoding::Utf32LE:
+        return QStringLiteral("UTF-32LE");
+    case Encoding::Utf32BE:
+        return QStringLiteral("UTF-32BE");
+    case Encoding::Windows1252:
+        return QStringLiteral("Windows-1252");
+    }
+    return QStringLiteral("UTF-8");
+}
 
 Decoded decode(const QByteArray &bytes)
 {
@@ -120,7 +154,9 @@ Decoded decode(const QByteArray &bytes)
     bool &replaced = decoded.notes.bytesReplaced;
     if (const auto bom = QStringConverter::encodingForData(bytes)) {
         decoded.text = decodeWith(*bom, bytes, &replaced);
+        decoded.encoding = encodingOf(*bom);
     } else if (const auto utf16 = utf16ByItsZeros(bytes)) {
+        decoded.encoding = encodingOf(*utf16);
         const qsizetype whole = bytes.size() & ~qsizetype(1);
         decoded.text = decodeWith(*utf16, bytes.first(whole), &replaced);
         if (whole != bytes.size()) { // half a character at the end
@@ -131,6 +167,7 @@ Decoded decode(const QByteArray &bytes)
         decoded.text = decodeWith(QStringConverter::Utf8, bytes, &replaced);
     } else {
         decoded.text = fromWindows1252(bytes);
+        decoded.encoding = Encoding::Windows1252;
     }
     if (decoded.text.contains(QChar(0))) {
         decoded.text.remove(QChar(0));

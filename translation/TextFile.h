@@ -2,10 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <optional>
 #include <QByteArray>
 #include <QString>
-
-#include <optional>
 
 namespace TextFile {
 
@@ -16,11 +15,26 @@ struct Notes
     bool nulsRemoved = false;   // U+0000 characters were left out
 };
 
+// The encoding a text's bytes were read in.
+enum class Encoding
+{
+    Utf8,
+    Utf16LE,
+    Utf16BE,
+    Utf32LE,
+    Utf32BE,
+    Windows1252,
+};
+
 struct Decoded
 {
     QString text;
     Notes notes;
+    Encoding encoding = Encoding::Utf8;
 };
+
+// The encoding's name as people know it: "UTF-16LE", "Windows-1252".
+QString nameOf(Encoding encoding);
 
 // A text file's bytes as text, for files from anywhere:
 // - a byte-order mark decides;
