@@ -71,7 +71,7 @@ int main(int argc, char *argv[])
     case Launch::Mode::Help: {
         QCoreApplication app(argc, argv);
         nameApplication();
-        print(stdout, Launch::helpText());
+        print(stdout, Launch::localHelpText());
         return Launch::ExitOk;
     }
     case Launch::Mode::Version:

@@ -60,6 +60,7 @@ void TestSourceLanguage::languageOf_data()
     QTest::newRow("Vietnamese names in English")
         << QStringLiteral("We had pho near Hoàn Kiếm Lake in Hà Nội with friends")
         << Language::Unknown;
+    QTest::newRow("a marked loanword alone") << QStringLiteral("café") << Language::Unknown;
     QTest::newRow("numbers only") << QStringLiteral("12 345,67 - 8.9%") << Language::Unknown;
     QTest::newRow("code") << QStringLiteral("int main() { return 0; }") << Language::Unknown;
     QTest::newRow("code of names")

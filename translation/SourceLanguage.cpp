@@ -125,6 +125,9 @@ WordCounts wordsOf(const QString &text)
         if (c.isLetter() || c.isMark()) {
             const QChar lower = c.toLower();
             word += lower;
+            // Letters Vietnamese does not write: "café" is a loanword, not a syllable.
+            if (lower == u'f' || lower == u'j' || lower == u'w' || lower == u'z')
+                vietnamese = false;
             if (lower.unicode() >= 0x80) {
                 ascii = false;
                 if (!isVietnameseLetter(lower))
