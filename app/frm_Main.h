@@ -9,6 +9,7 @@
 #include <QString>
 
 class BusyInput;
+class SpeechButtons;
 class HistoryKeeper;
 namespace History {
 struct Entry;
@@ -117,6 +118,7 @@ private:
     void createLocalizers();
     void connectHandlers();
     void createShortcuts();
+    void createSpeechButtons();
     void nameButtonsForScreenReaders();
     void exchangeDirection();
     HtmlPane *paneByTag(QObject *sender) const;
@@ -145,4 +147,5 @@ private:
     HistoryKeeper *m_history = nullptr;
     QString m_engineNote;    // what the status bar says of the engine that answered
     QString m_lengthMessage; // what the status bar says of the source text's length
+    SpeechButtons *m_speech = nullptr;
 };
