@@ -33,7 +33,8 @@ struct Parser
                        "and whether it answers, is blocked or failed.")};
     QCommandLineOption to{QStringLiteral("to"),
                           QStringLiteral("Translate into <language>: en or vi. Without it, the "
-                                         "window's direction holds."),
+                                         "window's direction holds. With --speak: the "
+                                         "language to speak in."),
                           QStringLiteral("language")};
     QCommandLineOption maxLength{
         QStringLiteral("max-length"),
@@ -50,6 +51,14 @@ struct Parser
     QCommandLineOption json{QStringLiteral("json"),
                             QStringLiteral("With --translate: print source, translation, sl and "
                                            "tl as one JSON object.")};
+    QCommandLineOption speak{
+        QStringLiteral("speak"),
+        QStringLiteral("Read TEXT, or standard input, aloud without a window, in the language "
+                       "of --to (without it, the source language of the window's direction).")};
+    QCommandLineOption output{QStringLiteral("output"),
+                              QStringLiteral("With --speak: write the speech to <file> as WAV "
+                                             "instead of playing it."),
+                              QStringLiteral("file")};
     QCommandLineOption help;
     QCommandLineOption version;
 
@@ -58,12 +67,12 @@ struct Parser
         parser.setApplicationDescription(
             QStringLiteral("Translates between English and Vietnamese. Without options, opens "
                            "the window, or brings forward the one already open."));
-        parser.addOptions(
-            {selection, history, translate, checkService, to, maxLength, engine, json});
+        parser.addOptions({selection, history, translate, checkService, to, maxLength, engine, json,
+                           speak, output});
         parser.addPositionalArgument(
             QStringLiteral("text"),
-            QStringLiteral("With --translate: the text to translate; standard input when it is "
-                           "missing or \"-\"."),
+            QStringLiteral("With --translate or --speak: the text to translate or speak; "
+                           "standard input when it is missing or \"-\"."),
             QStringLiteral("[text...]"));
     }
 };
@@ -84,14 +93,15 @@ Options parseCommandLine(const QStringList &arguments)
     if (!p.parser.parse(arguments))
         return invalid(p.parser.errorText());
     if (p.parser.isSet(p.help) || p.parser.isSet(QStringLiteral("help-all")))
-        return {Mode::Help, {}, false, {}, 0, {}, {}};
+        return {Mode::Help, {}, false, {}, 0, {}, {}, {}};
     if (p.parser.isSet(p.version))
-        return {Mode::Version, {}, false, {}, 0, {}, {}};
+        return {Mode::Version, {}, false, {}, 0, {}, {}, {}};
 
     const bool translate = p.parser.isSet(p.translate);
     const bool selection = p.parser.isSet(p.selection);
     const bool history = p.parser.isSet(p.history);
     const bool checkService = p.parser.isSet(p.checkService);
+    const bool speak = p.parser.isSet(p.speak);
     options.json = p.parser.isSet(p.json);
     options.texts = p.parser.positionalArguments();
     if (p.parser.isSet(p.to)) {
@@ -106,6 +116,23 @@ Options parseCommandLine(const QStringList &arguments)
     if (int(translate) + int(selection) + int(history) + int(checkService) > 1)
         return invalid(QStringLiteral(
             "--selection, --history, --translate and --check-service exclude each other."));
+    if (speak && (translate || selection || history || checkService))
+        return invalid(QStringLiteral(
+            "--speak excludes --selection, --history, --translate and --check-service."));
+    if (p.parser.isSet(p.output)) {
+        if (!speak)
+            return invalid(QStringLiteral("--output goes with --speak."));
+        options.output = p.parser.value(p.output);
+        if (options.output.isEmpty())
+            return invalid(QStringLiteral("--output takes the name of a file."));
+    }
+    if (speak) {
+        if (p.parser.isSet(p.maxLength) || p.parser.isSet(p.engine) || options.json)
+            return invalid(
+                QStringLiteral("--max-length, --engine and --json go with --translate."));
+        options.mode = Mode::Speak;
+        return options;
+    }
     options.maxLength = Translation::MaxSourceLength;
     if (p.parser.isSet(p.maxLength)) {
         if (!translate)
