@@ -2,15 +2,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "speech/AudioOutput.h"
 
+#include <algorithm>
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
+#include <QElapsedTimer>
 #include <QMediaDevices>
 #include <QTimer>
 
 namespace Speech {
 
 namespace {
+
+constexpr qint64 DeviceDelayMs = 150;
 
 // The sound not yet played, which the sink pulls as the device wants it.
 class PcmQueue final : public QIODevice
@@ -82,8 +86,12 @@ public:
 
     void write(const QByteArray &pcm) override
     {
-        if (m_queue)
-            m_queue->append(pcm);
+        if (!m_queue)
+            return;
+        if (!m_clock.isValid())
+            m_clock.start();
+        m_written += pcm.size();
+        m_queue->append(pcm);
     }
 
     void finish() override
@@ -115,11 +123,17 @@ private:
         }
         if (!m_finishing || !m_queue->isEmpty() || m_sink->state() != QAudio::IdleState)
             return;
-        // The device still holds up to its buffer when the queue runs dry.
+        // The device still holds what it took last, up to its buffer: the sound plays in real
+        // time from the first write, so what remains is the sound's length less the time gone
+        // (never more than the buffer), and a little for the device's own delay.
         m_finishing = false;
-        const qint64 held = m_sink->bufferSize();
-        const int ms = m_sampleRate > 0 ? int(held * 1000 / (2 * qint64(m_sampleRate))) : 0;
-        QTimer::singleShot(ms, this, [this] {
+        const qint64 bytesPerSecond = 2 * qint64(m_sampleRate);
+        const qint64 soundMs = bytesPerSecond > 0 ? m_written * 1000 / bytesPerSecond : 0;
+        const qint64 bufferMs =
+            bytesPerSecond > 0 ? m_sink->bufferSize() * 1000 / bytesPerSecond : 0;
+        const qint64 gone = m_clock.isValid() ? m_clock.elapsed() : soundMs;
+        const qint64 remaining = std::clamp<qint64>(soundMs - gone, 0, bufferMs) + DeviceDelayMs;
+        QTimer::singleShot(int(remaining), this, [this] {
             stop();
             emit drained();
         });
@@ -129,6 +143,8 @@ private:
     PcmQueue *m_queue = nullptr;
     int m_sampleRate = 0;
     bool m_finishing = false;
+    QElapsedTimer m_clock; // since the first sound went to the device
+    qint64 m_written = 0;
 };
 
 } // namespace
