@@ -172,6 +172,12 @@ void TestSpeechButtons::speechStops()
     QSignalSpy first(speaker(), &Speech::Speaker::firstSound);
     button(0)->click();
     QVERIFY(first.wait());
+    // The sentence being heard is marked, the user's own selection left alone.
+    QTRY_COMPARE(pane(0)->extraSelections().size(), 1);
+    QCOMPARE(pane(0)->extraSelections().constFirst().cursor.selectedText(),
+             QStringLiteral("The weather is lovely today, so we are going to the beach with our "
+                            "friends."));
+    QVERIFY(!pane(0)->textCursor().hasSelection());
     if (how == QLatin1String("button")) {
         button(0)->click();
     } else if (how == QLatin1String("key")) {
@@ -189,6 +195,7 @@ void TestSpeechButtons::speechStops()
         button(1)->click();
     }
     QVERIFY(!button(0)->isChecked());
+    QVERIFY(pane(0)->extraSelections().isEmpty());
     QCOMPARE(m_record->stops, 1);
     if (how == QLatin1String("other")) {
         QVERIFY(button(1)->isChecked());
