@@ -33,6 +33,9 @@ packages=(
     qt6ct
     # installing: desktop entry and metainfo checks, the Debian package's dependencies
     desktop-file-utils appstream dpkg-dev
+    # speech without a network: the synthesizer and its voices, Qt Multimedia to play it;
+    # sox measures the sound files in the tests
+    libespeak-ng-dev espeak-ng-data qt6-multimedia-dev sox
 )
 
 missing=()
@@ -48,4 +51,4 @@ sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
