@@ -21,6 +21,7 @@
 #include "app/settings/AppPaths.h"
 #include "app/settings/IniFile.h"
 #include "app/settings/Settings.h"
+#include "app/SpeechButtons.h"
 #include "dialogs/frm_About.h"
 #include "dialogs/frm_Options.h"
 #include "localization/DisplayLanguage.h"
@@ -137,6 +138,7 @@ TfrmMain::TfrmMain(QWidget *parent)
     announceAsWindow(staticMetaObject.className());
     ui->setupUi(this);
     setButtonIcons(*ui);
+    createSpeechButtons();
     createHelpMenu();
     registerComponents({
         QStringLiteral("labFromLang"),  QStringLiteral("labToLang"),
@@ -157,6 +159,7 @@ TfrmMain::TfrmMain(QWidget *parent)
         QStringLiteral("N1"),           QStringLiteral("miAbout"),
         QStringLiteral("miShortcuts"),
     });
+    registerComponents(SpeechButtons::componentNames());
     createLocalizers();
     m_history = new HistoryKeeper(this, [this](const char *name) { return msg(name); });
     connectHandlers();
@@ -288,7 +291,7 @@ void TfrmMain::createLocalizers()
                            "seconds, so the proxy password was not used. The next translation "
                            "asks the keyring again."),
         } +
-        FailureMessages::defaults() + HistoryKeeper::messages();
+        FailureMessages::defaults() + HistoryKeeper::messages() + SpeechButtons::messages();
     smlMsgLangRes1 = WindowLocalizers::createMessages(this, messages);
     smlMenuLangRes1 = WindowLocalizers::createMenu(this, pmHelp);
 }
@@ -479,6 +482,19 @@ void TfrmMain::nameButtonsForScreenReaders()
     setLoadingName(ui->ImgLoad, msg("strLoading"));
 }
 
+// A speaker button beside each pane: the source pane's above Open, the result pane's below
+// Print, each one button's place (25 pixels and the 5 between) from its neighbour.
+void TfrmMain::createSpeechButtons()
+{
+    m_speech = new SpeechButtons(
+        this, {SpeechButtons::Side{ui->E1, ui->btnOpen, -30}, {ui->e2, ui->btnPrint, 30}},
+        [this](int pane) {
+            const bool english = (Params.Direction == 0) == (pane == 0);
+            return english ? QStringLiteral("en") : QStringLiteral("vi");
+        },
+        [this](const char *name) { return msg(name); }, [this] { return SettingsFile; });
+}
+
 // ---- Start-up and window ------------------------------------------------------------------
 
 void TfrmMain::FormCreate(QObject *)
@@ -568,6 +584,7 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     // A request under way is abandoned, so a service that never answers cannot keep the
     // program from ending.
     HTTP->abort();
+    m_speech->stop();
     savePlacement();
     event->accept();
     QDialog::done(QDialog::Rejected);
@@ -627,6 +644,7 @@ void TfrmMain::ApplyLanguageFile()
     ui->E1->setAccessibleName(msg("strSourceText"));
     ui->e2->setAccessibleName(msg("strTranslation"));
     nameButtonsForScreenReaders();
+    m_speech->applyLanguage();
     m_history->applyLanguageFile(LanguageFile);
     ArrangeLanguageLabels();
 }
@@ -904,6 +922,8 @@ void TfrmMain::Translate()
         ui->e2->setFocus();
         return;
     }
+    // The panes are about to change: what was being read aloud stops.
+    m_speech->stop();
     if (FSourceText.size() > Translation::MaxSourceLength) {
         showSourceLength();
         MessageBox::warning(this, msg("strInfomation"), sourceTooLong(FSourceText.size()));

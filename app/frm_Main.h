@@ -14,6 +14,7 @@
 
 class QTimer;
 class BusyInput;
+class SpeechButtons;
 class HistoryKeeper;
 namespace History {
 struct Entry;
@@ -148,6 +149,7 @@ private:
         const char *message; // that describes it in the list of keys
     };
     static QList<KeyOfCommand> keysOfCommands();
+    void createSpeechButtons();
     void nameButtonsForScreenReaders();
     void exchangeDirection();
     HtmlPane *paneByTag(QObject *sender) const;
@@ -199,4 +201,5 @@ private:
     bool m_waitNoticeShown = false;
     QString m_messageBeforeWait;
     int m_savedZoom = 100; // the panes' zoom as the settings keep it
+    SpeechButtons *m_speech = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "app/base/Icons.h"
 #include "app/base/ProcessSetup.h"
 #include "app/base/ProgramFont.h"
+#include "app/CommandLineSpeech.h"
 #include "app/core/Maker.h"
 #include "app/FailureMessages.h"
 #include "app/frm_Main.h"
@@ -100,6 +101,8 @@ int runWithoutWindow(const Launch::Options &options)
         return Launch::runCommandLineTranslation(options, stdin, stdout, stderr, explainFailure);
     case Launch::Mode::CheckService:
         return Launch::runServiceCheck(stdout, stderr);
+    case Launch::Mode::Speak:
+        return runCommandLineSpeech(options, stdin, stderr);
     default:
         print(stderr,
               QStringLiteral("tranzora: %1\n\n").arg(options.error) + Launch::localHelpText());
@@ -153,7 +156,7 @@ int main(int argc, char *argv[])
         options.mode == Launch::Mode::Invalid && Launch::mentionsQtOption(arguments);
     const bool window = opensWindow(options.mode);
     if (!window && !qtOptions) {
-        // --translate, --help, --version and bad arguments: no display, no widget.
+        // --translate, --speak, --help, --version and bad arguments: no display, no widget.
         QCoreApplication app(argc, argv);
         nameApplication();
         return runWithoutWindow(options);

@@ -11,6 +11,8 @@
 #include "localization/SMLFormLangRes.h"
 #include "localization/SMLMsgLangRes.h"
 #include "localization/WindowLocalizers.h"
+#include "speech/Engine.h"
+#include "speech/SpeechOptions.h"
 #include "translation/Engines.h"
 #include "ui_frm_Options.h"
 
@@ -117,6 +119,13 @@ TfrmOptions::TfrmOptions(QWidget *parent)
         QStringLiteral("labApiKey"),
         QStringLiteral("edtApiKey"),
         QStringLiteral("chkUseWhenBlocked"),
+        QStringLiteral("tsSpeech"),
+        QStringLiteral("labSpeechRate"),
+        QStringLiteral("spnSpeechRate"),
+        QStringLiteral("labEnglishVoice"),
+        QStringLiteral("cmbEnglishVoice"),
+        QStringLiteral("labVietnameseVoice"),
+        QStringLiteral("cmbVietnameseVoice"),
         QStringLiteral("btnOk"),
         QStringLiteral("btnDefault"),
     });
@@ -217,6 +226,7 @@ void TfrmOptions::FormCreate(QObject *sender)
     fillLanguageList();
     for (const Translation::EngineKind kind : EngineKinds)
         ui->cmbEngine->addItem(QString(), Translation::engineName(kind));
+    fillVoiceLists();
     LanguageFile = DisplayLanguage::resolve(SettingsFile);
     ApplyLanguageFile();
 }
@@ -303,6 +313,7 @@ void TfrmOptions::ShowSettings()
     rbNoProxyClick(this);
     showHistoryOptions();
     showEngineOptions();
+    showSpeechOptions();
 }
 
 // ---- Handlers -----------------------------------------------------------------------------
@@ -341,6 +352,9 @@ void TfrmOptions::btnDefaultClick(QObject *)
     ui->chkAnswerFromHistory->setChecked(true);
     ui->cmbEngine->setCurrentIndex(0);
     ui->chkUseWhenBlocked->setChecked(false);
+    ui->spnSpeechRate->setValue(Speech::NormalRate);
+    ui->cmbEnglishVoice->setCurrentIndex(0);
+    ui->cmbVietnameseVoice->setCurrentIndex(0);
 }
 
 void TfrmOptions::cmbLangChange(QObject *)
@@ -366,6 +380,7 @@ void TfrmOptions::SaveSettings()
     writeProxyPassword(SettingsFile, ui->edtPassword->text());
     saveHistoryOptions();
     saveEngineOptions();
+    saveSpeechOptions();
 }
 
 // ---- The translation service --------------------------------------------------------------
@@ -421,6 +436,44 @@ void TfrmOptions::saveEngineOptions()
         writeEngineApiKey(SettingsFile, ui->edtApiKey->text());
         m_apiKeyShown = ui->edtApiKey->text();
     }
+}
+
+// ---- Speech ------------------------------------------------------------------------------
+
+// Each language lists its installed voices, its usual voice first; a choice is offered only
+// where there is more than one.
+void TfrmOptions::fillVoiceLists()
+{
+    for (const auto &[combo, language] :
+         {std::pair{ui->cmbEnglishVoice, "en"}, std::pair{ui->cmbVietnameseVoice, "vi"}}) {
+        const QList<Speech::Voice> voices = Speech::voicesFor(QLatin1String(language));
+        for (qsizetype i = 0; i < voices.size(); ++i) {
+            const Speech::Voice &voice = voices[i];
+            // The usual voice is kept as no choice, so that it follows the synthesizer's.
+            combo->addItem(QString(voice.name).replace(u'_', u' '),
+                           i == 0 ? QString() : voice.identifier);
+        }
+        combo->setEnabled(voices.size() > 1);
+    }
+}
+
+void TfrmOptions::showSpeechOptions()
+{
+    ui->spnSpeechRate->setValue(Speech::readRate(SettingsFile));
+    for (const auto &[combo, language] :
+         {std::pair{ui->cmbEnglishVoice, "en"}, std::pair{ui->cmbVietnameseVoice, "vi"}})
+        combo->setCurrentIndex(
+            std::max(0, combo->findData(Speech::readVoice(SettingsFile, QLatin1String(language)))));
+}
+
+void TfrmOptions::saveSpeechOptions()
+{
+    Speech::writeRate(SettingsFile, ui->spnSpeechRate->value());
+    for (const auto &[combo, language] :
+         {std::pair{ui->cmbEnglishVoice, "en"}, std::pair{ui->cmbVietnameseVoice, "vi"}})
+        if (combo->count() > 0)
+            Speech::writeVoice(SettingsFile, QLatin1String(language),
+                               combo->currentData().toString());
 }
 
 // ---- The history's choices ----------------------------------------------------------------

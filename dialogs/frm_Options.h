@@ -27,8 +27,9 @@ enum class CloseAction
     caHide
 };
 
-// The Options dialog: automatic paste and copy, the display language, the proxy and the
-// translation service (the engine, its address, model and API key, kept in the keyring). It has
+// The Options dialog: automatic paste and copy, the display language, the proxy, the
+// translation service (the engine, its address, model and API key, kept in the keyring) and
+// speech (the rate, and the voice of each language where more than one is installed). It has
 // no cancel: every way of closing it (its "&OK", the close box, the system's close keystroke)
 // runs the same check and then saves every setting. Picking a language saves at once and
 // re-localizes the dialog. A text the settings file cannot keep whole is refused with a
@@ -85,6 +86,9 @@ private:
     void showEngineOptions();
     void showEngineState();
     void saveEngineOptions();
+    void fillVoiceLists();
+    void showSpeechOptions();
+    void saveSpeechOptions();
 
     std::unique_ptr<Ui::frmOptions> ui;
     bool m_placed = false;

@@ -23,7 +23,7 @@ QT_INCLUDE = Path("/usr/include/x86_64-linux-gnu/qt6")
 
 # Library folders, deepest first so that app/settings wins over app.
 FOLDERS = ["app/core", "app/settings", "app/secrets", "app/historyinbox", "app/history",
-           "app/historywindow", "app/base", "app/panes", "app/launch", "translation",
+           "app/historywindow", "app/base", "app/panes", "app/launch", "translation", "speech",
            "localization", "dialogs", "resources", "app"]
 
 LINK_RE = re.compile(r"target_link_libraries\(\s*(\S+)([^)]*)\)", re.S)

@@ -39,6 +39,9 @@ packages=(
     # plugin, a compositor (weston, which also brings the client that takes the focus from the
     # window), and a clipboard set and read from outside the program
     qt6-wayland weston wl-clipboard
+    # speech without a network: the synthesizer and its voices, Qt Multimedia to play it;
+    # sox measures the sound files in the tests
+    libespeak-ng-dev espeak-ng-data qt6-multimedia-dev sox
 )
 
 missing=()
@@ -54,4 +57,4 @@ sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"

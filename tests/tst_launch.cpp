@@ -376,6 +376,10 @@ void TestLaunch::parseCommandLine_data()
     QTest::newRow("text after --")
         << QStringList{"--translate", "--", "--json", "-x"} << Mode::Translate << QString() << false
         << QStringList{"--json", "-x"};
+    QTest::newRow("speak words to vi") << QStringList{"--speak", "--to", "vi", "Xin", "chào"}
+                                       << Mode::Speak << vi << false << QStringList{"Xin", "chào"};
+    QTest::newRow("speak stdin into a file") << QStringList{"--speak", "--output", "out.wav"}
+                                             << Mode::Speak << QString() << false << none;
     QTest::newRow("help") << QStringList{"--help"} << Mode::Help << QString() << false << none;
     QTest::newRow("-h wins over a mode")
         << QStringList{"--translate", "-h"} << Mode::Help << QString() << false << none;
@@ -401,6 +405,12 @@ void TestLaunch::parseCommandLine_data()
     invalid("a text with --history", {"--history", "Hello"});
     invalid("a text without --translate", {"Hello"});
     invalid("a text with --selection", {"--selection", "Hello"});
+    invalid("--output alone", {"--output", "out.wav", "Hello"});
+    invalid("--output with --translate", {"--translate", "--output", "out.wav", "Hello"});
+    invalid("--output without a file", {"--speak", "--output="});
+    invalid("--speak with --selection", {"--speak", "--selection"});
+    invalid("--speak with --engine", {"--speak", "--engine", "web", "Hello"});
+    invalid("--speak in French", {"--speak", "--to", "fr", "Bonjour"});
 }
 
 void TestLaunch::parseCommandLine()

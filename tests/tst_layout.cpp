@@ -266,7 +266,7 @@ void TestLayout::optionsDialog()
     QVERIFY(QTest::qWaitForWindowExposed(&options));
     auto *pages = options.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
     QVERIFY(pages);
-    QCOMPARE(pages->count(), 3);
+    QCOMPARE(pages->count(), 4);
     for (int page = 0; page < pages->count(); ++page) {
         pages->setCurrentIndex(page);
         const QString name = pages->widget(page)->objectName();

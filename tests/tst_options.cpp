@@ -26,6 +26,7 @@
 #include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -74,6 +75,8 @@ private slots:
     void enginePageShowsTheSettings();
     void enginePageSaves_data();
     void enginePageSaves();
+    void speechPage_data();
+    void speechPage();
 
     void defaultThenOkThroughTheMainWindow();
     void mainWindowFollowsWhenTheDialogCloses();
@@ -259,9 +262,10 @@ void TestOptions::opensOnTheGeneralPage()
     QVERIFY2(offset.manhattanLength() <= 1,
              qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
     QCOMPARE(pages()->currentWidget()->objectName(), QStringLiteral("tsGeneral"));
-    QCOMPARE(pages()->count(), 3);
+    QCOMPARE(pages()->count(), 4);
     QCOMPARE(pages()->widget(1)->objectName(), QStringLiteral("tsConnection"));
     QCOMPARE(pages()->widget(2)->objectName(), QStringLiteral("tsEngine"));
+    QCOMPARE(pages()->widget(3)->objectName(), QStringLiteral("tsSpeech"));
 
     // The base names of the language files, as the folder lists them, unsorted.
     QStringList listed;
@@ -364,7 +368,10 @@ void TestOptions::closingSavesEveryKey_data()
                               QStringLiteral("Engine/Kind=web"),
                               QStringLiteral("Engine/Address="),
                               QStringLiteral("Engine/Model="),
-                              QStringLiteral("Engine/UseWhenBlocked=0")};
+                              QStringLiteral("Engine/UseWhenBlocked=0"),
+                              QStringLiteral("Speech/Rate=175"),
+                              QStringLiteral("Speech/EnglishVoice="),
+                              QStringLiteral("Speech/VietnameseVoice=")};
     const QStringList stored{QStringLiteral("Connection/Address=proxy.example"),
                              QStringLiteral("Connection/Port=3128"),
                              QStringLiteral("Connection/UserName=ann"),
@@ -569,16 +576,18 @@ void TestOptions::pickingALanguage()
 
     QTest::keyClicks(child<QComboBox>("cmbLang"), QStringLiteral("V"));
 
-    QCOMPARE(settingsKeys(),
-             keys({QStringLiteral("General/DisplayLanguage=Vietnamese"),
-                   QStringLiteral("General/AutoPaste=1"), QStringLiteral("General/AutoCopy=1"),
-                   QStringLiteral("General/Translator=0"), QStringLiteral("Connection/NoProxy=0"),
-                   QStringLiteral("Connection/Address="), QStringLiteral("Connection/Port=3128"),
-                   QStringLiteral("Connection/UserName=ann"),
-                   QStringLiteral("Connection/Password=pa ss=word"),
-                   QStringLiteral("History/Keep=1"), QStringLiteral("History/AnswerFromHistory=1"),
-                   QStringLiteral("Engine/Kind=web"), QStringLiteral("Engine/Address="),
-                   QStringLiteral("Engine/Model="), QStringLiteral("Engine/UseWhenBlocked=0")}));
+    QCOMPARE(
+        settingsKeys(),
+        keys({QStringLiteral("General/DisplayLanguage=Vietnamese"),
+              QStringLiteral("General/AutoPaste=1"), QStringLiteral("General/AutoCopy=1"),
+              QStringLiteral("General/Translator=0"), QStringLiteral("Connection/NoProxy=0"),
+              QStringLiteral("Connection/Address="), QStringLiteral("Connection/Port=3128"),
+              QStringLiteral("Connection/UserName=ann"),
+              QStringLiteral("Connection/Password=pa ss=word"), QStringLiteral("History/Keep=1"),
+              QStringLiteral("History/AnswerFromHistory=1"), QStringLiteral("Engine/Kind=web"),
+              QStringLiteral("Engine/Address="), QStringLiteral("Engine/Model="),
+              QStringLiteral("Engine/UseWhenBlocked=0"), QStringLiteral("Speech/Rate=175"),
+              QStringLiteral("Speech/EnglishVoice="), QStringLiteral("Speech/VietnameseVoice=")}));
     QCOMPARE(LanguageFile, QStringLiteral("./Languages/Vietnamese.lng"));
     QVERIFY(m_options->isVisible());
     const QString vietnamese = QStringLiteral("Vietnamese");
@@ -859,6 +868,68 @@ void TestOptions::enginePageSaves()
              saved.value(QStringLiteral("Engine/ApiKey")));
 }
 
+void TestOptions::speechPage_data()
+{
+    QTest::addColumn<QByteArray>("speech"); // the [Speech] section before
+    QTest::addColumn<int>("rateShown");
+    QTest::addColumn<QString>("vietnameseShown"); // the voice's name in the list
+    QTest::addColumn<int>("rateSet");             // 0 leaves the page alone
+    QTest::addColumn<int>("vietnameseIndex");
+    QTest::addColumn<QStringList>("expected"); // the [Speech] keys afterwards
+
+    QTest::newRow("untouched: the defaults")
+        << QByteArray() << 175 << QStringLiteral("Vietnamese (Northern)") << 0 << 0
+        << QStringList{QStringLiteral("Speech/Rate=175"), QStringLiteral("Speech/EnglishVoice="),
+                       QStringLiteral("Speech/VietnameseVoice=")};
+    QTest::newRow("a slower rate and the southern voice")
+        << QByteArray() << 175 << QStringLiteral("Vietnamese (Northern)") << 120 << 2
+        << QStringList{QStringLiteral("Speech/Rate=120"), QStringLiteral("Speech/EnglishVoice="),
+                       QStringLiteral("Speech/VietnameseVoice=aav/vi-VN-x-south")};
+    QTest::newRow("stored: shown as stored, kept")
+        << QByteArray("[Speech]\r\nRate=300\r\nVietnameseVoice=aav/vi-VN-x-central\r\n") << 300
+        << QStringLiteral("Vietnamese (Central)") << 0 << 0
+        << QStringList{QStringLiteral("Speech/Rate=300"), QStringLiteral("Speech/EnglishVoice="),
+                       QStringLiteral("Speech/VietnameseVoice=aav/vi-VN-x-central")};
+    QTest::newRow("a rate beyond the synthesizer's, and a voice no longer installed")
+        << QByteArray("[Speech]\r\nRate=9000\r\nVietnameseVoice=aav/gone\r\n") << 450
+        << QStringLiteral("Vietnamese (Northern)") << 0 << 0
+        << QStringList{QStringLiteral("Speech/Rate=450"), QStringLiteral("Speech/EnglishVoice="),
+                       QStringLiteral("Speech/VietnameseVoice=")};
+}
+
+// The rate and each language's voice as stored; the usual voice is stored as no choice.
+void TestOptions::speechPage()
+{
+    QFETCH(QByteArray, speech);
+    QFETCH(int, rateShown);
+    QFETCH(QString, vietnameseShown);
+    QFETCH(int, rateSet);
+    QFETCH(int, vietnameseIndex);
+    QFETCH(QStringList, expected);
+
+    QVERIFY(openOptions(withNoProxy("1") + speech));
+    pages()->setCurrentIndex(3);
+    auto *rate = child<QSpinBox>("spnSpeechRate");
+    auto *vietnamese = child<QComboBox>("cmbVietnameseVoice");
+    QCOMPARE(rate->value(), rateShown);
+    QCOMPARE(vietnamese->currentText(), vietnameseShown);
+    // More than one voice is installed for each language: both lists offer a choice.
+    QVERIFY(vietnamese->isEnabled() && vietnamese->count() > 1);
+    QVERIFY(child<QComboBox>("cmbEnglishVoice")->isEnabled());
+    if (rateSet > 0) {
+        rate->setValue(rateSet);
+        vietnamese->setCurrentIndex(vietnameseIndex);
+    }
+    QTest::mouseClick(child<QPushButton>("btnOk"), Qt::LeftButton);
+    QVERIFY(!m_options->isVisible());
+    Keys saved;
+    const Keys all = settingsKeys();
+    for (auto it = all.cbegin(); it != all.cend(); ++it)
+        if (it.key().startsWith(QLatin1String("Speech/")))
+            saved.insert(it.key(), it.value());
+    QCOMPARE(saved, keys(expected));
+}
+
 void TestOptions::captionsFollowTheLanguage_data()
 {
     QTest::addColumn<QString>("language");
@@ -1055,7 +1126,8 @@ void TestOptions::defaultThenOkThroughTheMainWindow()
               QStringLiteral("Connection/Password=pa ss=word"), QStringLiteral("History/Keep=1"),
               QStringLiteral("History/AnswerFromHistory=1"), QStringLiteral("Engine/Kind=web"),
               QStringLiteral("Engine/Address="), QStringLiteral("Engine/Model="),
-              QStringLiteral("Engine/UseWhenBlocked=0")}));
+              QStringLiteral("Engine/UseWhenBlocked=0"), QStringLiteral("Speech/Rate=175"),
+              QStringLiteral("Speech/EnglishVoice="), QStringLiteral("Speech/VietnameseVoice=")}));
     QCOMPARE(LanguageFile, QStringLiteral("./Languages/Vietnamese.lng"));
     QCOMPARE(btnTranslate->text(), translateInVietnamese);
     QVERIFY(!Params.AutoPaste);

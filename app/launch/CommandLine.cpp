@@ -40,7 +40,7 @@ constexpr HelpText HelpTexts[] = {
                             "and whether it answers, is blocked or failed."},
     {"strHelpTo", "Translate into <language>: en or vi, for this run only. Without it, the "
                   "language the text is plainly written in decides, else the direction last "
-                  "chosen in the window."},
+                  "chosen in the window. With --speak: the language to speak in."},
     {"strHelpMaxLength", "With --translate: take a text of up to <characters> characters (the "
                          "window takes 100000). A long text goes to the service in many "
                          "requests."},
@@ -49,8 +49,11 @@ constexpr HelpText HelpTexts[] = {
                       "[Engine] section)."},
     {"strHelpJson", "With --translate: print source, translation, sl and tl as one JSON "
                     "object."},
-    {"strHelpText", "With --translate: the text to translate; standard input when it is missing "
-                    "or \"-\"."},
+    {"strHelpSpeak", "Read TEXT, or standard input, aloud without a window, in the language of "
+                     "--to (without it, the source language of the window's direction)."},
+    {"strHelpOutput", "With --speak: write the speech to <file> as WAV instead of playing it."},
+    {"strHelpText", "With --translate or --speak: the text to translate or speak; standard input "
+                    "when it is missing or \"-\"."},
     // What --translate says of standard input that is not UTF-8.
     {"strInputDecoded", "Standard input is not UTF-8; it was read as %1."},
     {"strInputBytesReplaced", "Some bytes of standard input were not valid UTF-8 and were "
@@ -75,7 +78,10 @@ struct Parser
           maxLength{QStringLiteral("max-length"), text("strHelpMaxLength"),
                     QStringLiteral("characters")},
           engine{QStringLiteral("engine"), text("strHelpEngine"), QStringLiteral("engine")},
-          json{QStringLiteral("json"), text("strHelpJson")}, help{{QStringLiteral("h"),
+          json{QStringLiteral("json"), text("strHelpJson")},
+          speak{QStringLiteral("speak"), text("strHelpSpeak")},
+          output{QStringLiteral("output"), text("strHelpOutput"), QStringLiteral("file")},
+          help{{QStringLiteral("h"),
                                                                    QStringLiteral("?"),
                                                                    QStringLiteral("help")},
                                                                   text("strHelpHelp")},
@@ -85,7 +91,7 @@ struct Parser
         helpAll.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.setApplicationDescription(text("strHelpDescription"));
         parser.addOptions({help, helpAll, version, selection, history, translate, checkService, to,
-                           maxLength, engine, json});
+                           maxLength, engine, json, speak, output});
         parser.addPositionalArgument(QStringLiteral("text"), text("strHelpText"),
                                      QStringLiteral("[text...]"));
     }
@@ -99,6 +105,8 @@ struct Parser
     QCommandLineOption maxLength;
     QCommandLineOption engine;
     QCommandLineOption json;
+    QCommandLineOption speak;
+    QCommandLineOption output;
     QCommandLineOption help;
     QCommandLineOption helpAll{QStringLiteral("help-all")};
     QCommandLineOption version;
@@ -120,14 +128,15 @@ Options parseCommandLine(const QStringList &arguments)
     if (!p.parser.parse(arguments))
         return invalid(p.parser.errorText());
     if (p.parser.isSet(p.help) || p.parser.isSet(p.helpAll))
-        return {Mode::Help, {}, false, {}, 0, {}, {}};
+        return {Mode::Help, {}, false, {}, 0, {}, {}, {}};
     if (p.parser.isSet(p.version))
-        return {Mode::Version, {}, false, {}, 0, {}, {}};
+        return {Mode::Version, {}, false, {}, 0, {}, {}, {}};
 
     const bool translate = p.parser.isSet(p.translate);
     const bool selection = p.parser.isSet(p.selection);
     const bool history = p.parser.isSet(p.history);
     const bool checkService = p.parser.isSet(p.checkService);
+    const bool speak = p.parser.isSet(p.speak);
     options.json = p.parser.isSet(p.json);
     options.texts = p.parser.positionalArguments();
     if (p.parser.isSet(p.to)) {
@@ -142,6 +151,23 @@ Options parseCommandLine(const QStringList &arguments)
     if (int(translate) + int(selection) + int(history) + int(checkService) > 1)
         return invalid(QStringLiteral(
             "--selection, --history, --translate and --check-service exclude each other."));
+    if (speak && (translate || selection || history || checkService))
+        return invalid(QStringLiteral(
+            "--speak excludes --selection, --history, --translate and --check-service."));
+    if (p.parser.isSet(p.output)) {
+        if (!speak)
+            return invalid(QStringLiteral("--output goes with --speak."));
+        options.output = p.parser.value(p.output);
+        if (options.output.isEmpty())
+            return invalid(QStringLiteral("--output takes the name of a file."));
+    }
+    if (speak) {
+        if (p.parser.isSet(p.maxLength) || p.parser.isSet(p.engine) || options.json)
+            return invalid(
+                QStringLiteral("--max-length, --engine and --json go with --translate."));
+        options.mode = Mode::Speak;
+        return options;
+    }
     options.maxLength = Translation::MaxSourceLength;
     if (p.parser.isSet(p.maxLength)) {
         if (!translate)

@@ -16,6 +16,7 @@ enum class Mode
     History,      // --history: the window, with the History window in front of it
     Translate,    // --translate: no window, the translation on standard output
     CheckService, // --check-service: each client name asked once, a line for each
+    Speak,        // --speak: TEXT read aloud, or written to a WAV file with --output
     Help,         // --help
     Version,      // --version
     Invalid,      // anything else: the usage, exit status 2
@@ -31,6 +32,7 @@ struct Options
     // --max-length raises it.
     qsizetype maxLength = 0;
     QString engine; // --engine: "web", "libretranslate" or "openai"; empty for the settings'
+    QString output; // --speak --output: the WAV file to write instead of playing
     QString error;  // why the arguments are Invalid
 };
 
@@ -39,6 +41,7 @@ inline constexpr int ExitOk = 0;
 inline constexpr int ExitUsage = 2;
 inline constexpr int ExitService = 3;
 inline constexpr int ExitNetwork = 4;
+inline constexpr int ExitSpeech = 5; // --speak: no voices, no sound device, or no file written
 
 // arguments[0] is the program, as in QCoreApplication::arguments(). Needs no application
 // object.
@@ -62,8 +65,8 @@ QString commandLineText(const char *name);
 QString
 helpText(const std::function<QString(const char *name, const QString &english)> &local = nullptr);
 
-// The text that --translate translates: TEXT joined with blanks, or nothing when it is to
-// be read from standard input (no TEXT, or TEXT is "-" alone).
+// The text that --translate translates (or --speak speaks): TEXT joined with blanks, or nothing
+// when it is to be read from standard input (no TEXT, or TEXT is "-" alone).
 bool readsStandardInput(const Options &options);
 
 } // namespace Launch

@@ -52,6 +52,9 @@ inline constexpr Key EngineModel       {"Engine",     "Model",             ""};
 inline constexpr Key EngineWhenBlocked {"Engine",     "UseWhenBlocked",    "0"};
 inline constexpr Key EngineDeadline    {"Engine",     "Deadline",          "0"}; // seconds; 0: the kind's
 inline constexpr Key EngineApiKey      {"Engine",     "ApiKey",            ""};
+inline constexpr Key SpeechRate        {"Speech",     "Rate",              "175"}; // words a minute
+inline constexpr Key EnglishVoice      {"Speech",     "EnglishVoice",      ""};  // "": the usual one
+inline constexpr Key VietnameseVoice   {"Speech",     "VietnameseVoice",   ""};
 // clang-format on
 
 } // namespace Keys
