@@ -405,17 +405,21 @@ void measureWindow(const QString &file, int entries, const QString &languageFile
     store.search(QStringLiteral("x"), false, 1);
     const double firstSearch = elapsedMs(opened);
 
-    std::vector<double> openings;
+    KeyTimes openings;
     for (int i = 0; i < 16; ++i) {
         QElapsedTimer timer;
         timer.start();
+        const double processor = threadMs();
         TfrmHistory *history = openWindow(store, languageFile, &parent);
-        openings.push_back(elapsedMs(timer));
+        openings.processor.push_back(threadMs() - processor);
+        openings.passed.push_back(elapsedMs(timer));
         closeWindow(history);
     }
-    const double firstOpening = openings.front();
-    openings.erase(openings.begin());
-    const Figures opening_ = figuresOf(openings);
+    const double firstOpening = openings.passed.front();
+    openings.passed.erase(openings.passed.begin());
+    openings.processor.erase(openings.processor.begin());
+    const Figures opening_ = figuresOf(openings.passed);
+    const Figures openingProcessor = figuresOf(openings.processor);
 
     TfrmHistory *history = openWindow(store, languageFile, &parent);
     history->activateWindow();
@@ -451,11 +455,12 @@ void measureWindow(const QString &file, int entries, const QString &languageFile
     line(QStringLiteral("all"), all);
     std::printf("    (%zu key presses; goal: p95 under 8 ms)\n", all.passed.size());
     closeWindow(history);
-    std::printf("  opening the History window: first %.1f ms, then p50 %.1f ms, p95 %.1f ms"
-                " (goal: under 25 ms)\n"
+    std::printf("  opening the History window: first %.1f ms, then p50 %.1f ms, p95 %.1f ms;"
+                " processor time p50 %.1f ms, p95 %.1f ms (goal: under 25 ms)\n"
                 "    and before, at the first use in a run, opening the database: %.1f ms; its"
                 " first search %.1f ms\n",
-                firstOpening, opening_.median, opening_.p95, storeOpening, firstSearch);
+                firstOpening, opening_.median, opening_.p95, openingProcessor.median,
+                openingProcessor.p95, storeOpening, firstSearch);
     std::fflush(stdout);
 }
 
