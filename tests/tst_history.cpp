@@ -127,6 +127,8 @@ private slots:
     void newEntriesFoundAfterEverythingWent();
     void engineKept_data();
     void engineKept();
+    void logStaysSmallInABurst_data();
+    void logStaysSmallInABurst();
 
     void exportQuotes_data();
     void exportQuotes();
@@ -134,6 +136,7 @@ private slots:
 
     void damagedFile_data();
     void damagedFile();
+    void olderSchemaBroughtUpToDate_data();
     void olderSchemaBroughtUpToDate();
     void newerSchemaLeftAlone();
     void secondStoreIsRefused();
@@ -666,6 +669,56 @@ void TestHistory::newEntriesFoundAfterEverythingWent()
     QCOMPARE(m_store->search(u"gamma"_s, false, 10).size(), 1);
 }
 
+void TestHistory::logStaysSmallInABurst_data()
+{
+    QTest::addColumn<QString>("write"); // each write of the burst
+    QTest::newRow("new translations") << u"new"_s;
+    QTest::newRow("the same texts translated anew") << u"again"_s;
+    QTest::newRow("stars switched") << u"star"_s;
+}
+
+// Writes one after another with no pause between them, as a bulk import makes them: the
+// write-ahead log is emptied whenever it passes its limit, and the search index keeps up.
+void TestHistory::logStaysSmallInABurst()
+{
+    QFETCH(QString, write);
+    openStore();
+    // Texts of a few hundred characters, so that each write adds several pages to the log.
+    const QString words = u" đường phố người Việt sân bay train station tomorrow"_s.repeated(8);
+    QList<qint64> ids;
+    for (int i = 0; i < 50; ++i)
+        ids << m_store->record(u"Câu %1"_s.arg(i) + words, u"Sentence %1"_s.arg(i) + words, 1);
+    const QString log = file() + u"-wal"_s;
+    qint64 largest = 0;
+    int emptied = 0;
+    qint64 previous = QFileInfo(log).size();
+    int n = 0;
+    for (; n < 40'000 && emptied < 2; ++n) {
+        if (write == u"new"_s)
+            m_store->record(u"Câu mới %1"_s.arg(n) + words, u"New sentence %1"_s.arg(n) + words, 1);
+        else if (write == u"again"_s)
+            m_store->record(u"Câu %1"_s.arg(n % 50) + words, u"Bản dịch %1"_s.arg(n) + words, 1);
+        else
+            m_store->setStarred({ids.at(n % 50)}, n % 2 == 0);
+        const qint64 size = QFileInfo(log).size();
+        largest = std::max(largest, size);
+        if (size < previous)
+            ++emptied;
+        previous = size;
+    }
+    QVERIFY2(emptied == 2, qPrintable(u"%1 writes, log at most %2 bytes"_s.arg(n).arg(largest)));
+    // Beyond the limit by one write and one step of the index at most.
+    QVERIFY2(largest <= History::LogLimitBytes + 8 * 1024 * 1024,
+             qPrintable(QString::number(largest)));
+    QCOMPARE(m_store->count(), write == u"new"_s ? 50 + n : 50);
+    // The even ones of the fifty were starred last, the odd ones unstarred.
+    QCOMPARE(m_store->count(true), write == u"star"_s ? 25 : 0);
+    if (write == u"new"_s)
+        QCOMPARE(m_store->search(u"cau moi %1"_s.arg(n - 1), false, 10).size(), 1);
+    if (write == u"again"_s)
+        QCOMPARE(m_store->search(u"ban dich %1"_s.arg(n - 1), false, 10).size(), 1);
+}
+
 // ---- Export -------------------------------------------------------------------------------
 
 void TestHistory::exportQuotes_data()
@@ -858,17 +911,46 @@ void TestHistory::damagedFile()
     QCOMPARE(m_store->count(), 1);
 }
 
-// A file of the first schema, which kept no engine, opens brought up to date: its entries
-// came from the web service, and new ones keep their engines.
+void TestHistory::olderSchemaBroughtUpToDate_data()
+{
+    // The statements that take a file of this program back to the schema of an older one.
+    // Before 3, the entries were counted each time and the search index had indexes of
+    // prefixes of up to three characters only: the entries wait to be indexed anew.
+    const QStringList before3 = {
+        u"DROP TRIGGER entries_counted_in"_s,
+        u"DROP TRIGGER entries_counted_out"_s,
+        u"DROP TRIGGER entries_star_counted"_s,
+        u"DROP TABLE entry_counts"_s,
+        u"DROP TABLE history_index"_s,
+        u"CREATE VIRTUAL TABLE history_index USING fts5 (source, result, content='',"
+        " columnsize=0, prefix='1 2 3', tokenize=\"unicode61 remove_diacritics 0 categories"
+        " 'L* N* Co M*'\")"_s,
+        u"UPDATE entries SET indexed_as = NULL"_s,
+        u"UPDATE index_state SET up_to = 0"_s,
+    };
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<int>("version");
+    // The first kept no engine.
+    QTest::newRow("1") << before3 + QStringList{u"ALTER TABLE entries DROP COLUMN engine"_s,
+                                                u"PRAGMA user_version = 1"_s}
+                       << 1;
+    QTest::newRow("2") << before3 + QStringList{u"PRAGMA user_version = 2"_s} << 2;
+}
+
+// A file of an older schema opens brought up to date: the entries of one that kept no engine
+// came from the web service, and new ones keep their engines; the entries are counted and
+// found by the words they hold.
 void TestHistory::olderSchemaBroughtUpToDate()
 {
+    QFETCH(QStringList, statements);
+    QFETCH(int, version);
     openStore();
     const qint64 hello = m_store->record(u"Hello"_s, u"Xin chào"_s, 0);
     m_store->record(u"Thank you"_s, u"Cảm ơn"_s, 0);
     m_store->setStarred({hello}, true);
     m_store->close();
-    rewriteClosedFile({u"ALTER TABLE entries DROP COLUMN engine"_s, u"PRAGMA user_version = 1"_s});
-    QCOMPARE(userVersion(file()), 1);
+    rewriteClosedFile(statements);
+    QCOMPARE(userVersion(file()), version);
 
     openStore();
     QCOMPARE(m_store->count(), 2);
@@ -880,6 +962,8 @@ void TestHistory::olderSchemaBroughtUpToDate()
     QCOMPARE(entry->engine, u"web"_s);
     QVERIFY(entry->starred);
     QCOMPARE(m_store->search(u"cam on"_s, false, 10).value(0).engine, u"web"_s);
+    QCOMPARE(m_store->search(u"than"_s, false, 10).value(0).source, u"Thank you"_s);
+    QCOMPARE(m_store->search(u"hello"_s, true, 10).value(0).id, hello);
     m_store->record(u"Thank you"_s, u"Cảm ơn bạn"_s, 0, {}, u"openai:llama3.2"_s);
     QCOMPARE(m_store->find(u"Thank you"_s, 0)->engine, u"openai:llama3.2"_s);
     m_store->close();

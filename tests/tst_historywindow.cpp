@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QTreeView>
 
@@ -56,6 +57,8 @@ private slots:
 
     void shortcutOpensOneWindow();
     void searchAsYouType();
+    void longTextsPaintAsWhole_data();
+    void longTextsPaintAsWhole();
     void restoreWithEnterAndDoubleClick();
     void deleteStarAndFilter();
     void clearAfterQuestion_data();
@@ -433,6 +436,43 @@ void TestHistoryWindow::searchAsYouType()
     search->clear();
     translate(u"New one"_s);
     QTRY_COMPARE(listed(history).value(0), u"New one"_s);
+}
+
+void TestHistoryWindow::longTextsPaintAsWhole_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("narrow letters") << QString(290, u'i');
+    QTest::newRow("wide letters") << QString(290, u'W');
+    QTest::newRow("marks apart from their letters")
+        << u"Tiếng Việt "_s.repeated(26).normalized(QString::NormalizationForm_D);
+    QTest::newRow("beyond the basic plane") << u"𝒜𝒷"_s.repeated(70);
+    QTest::newRow("blanks, then a word") << QString(250, u' ') + u"end"_s;
+    QTest::newRow("short") << u"Xin chào"_s;
+}
+
+// The list hands the style only what shows of a text: its cells look as they would with the
+// whole text, cut where it overflows or not at all, at any width of the window.
+void TestHistoryWindow::longTextsPaintAsWhole()
+{
+    QFETCH(QString, text);
+    openWindow();
+    store()->record(text, text, 0);
+    TfrmHistory *history = openHistory();
+    QVERIFY(history);
+    auto *view = in<QTreeView>(history, "lvEntries");
+    QAbstractItemDelegate *preview = view->itemDelegateForColumn(HistoryModel::SourceColumn);
+    QStyledItemDelegate whole;
+    for (const int width : {480, 680, 1400}) {
+        history->resize(width, 480);
+        QCoreApplication::processEvents();
+        const QImage shown = view->viewport()->grab().toImage();
+        view->setItemDelegateForColumn(HistoryModel::SourceColumn, &whole);
+        view->setItemDelegateForColumn(HistoryModel::ResultColumn, &whole);
+        const QImage expected = view->viewport()->grab().toImage();
+        view->setItemDelegateForColumn(HistoryModel::SourceColumn, preview);
+        view->setItemDelegateForColumn(HistoryModel::ResultColumn, preview);
+        QVERIFY2(shown == expected, qPrintable(QString::number(width)));
+    }
 }
 
 void TestHistoryWindow::restoreWithEnterAndDoubleClick()

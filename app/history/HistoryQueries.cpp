@@ -19,8 +19,14 @@ namespace History {
 
 namespace {
 
-// Where the log is copied into the file: when it has grown this large.
+// Where the log is copied into the file: in a pause, when it has grown this large.
 constexpr qint64 CheckpointLogBytes = 4 * 1024 * 1024;
+// The entries indexed in one transaction, and their characters: the log holds a transaction
+// whole until it is copied into the file, so a history of a million waiting to be indexed
+// (after a bulk import, or an upgrade of the index) goes in steps of a few megabytes of the
+// log each, which is emptied between them once past LogLimitBytes.
+constexpr int IndexBatch = 2000;
+constexpr qsizetype IndexBatchCharacters = 1'000'000;
 
 int normalDirection(int direction)
 {
@@ -101,8 +107,8 @@ Store::Connection::Connection(const QSqlDatabase &database) : db(database)
 {
     // Rows are read once, in order: the driver keeps no copies of earlier rows, and a query
     // sets up no cache of rows each time it runs.
-    for (QSqlQuery *query :
-         {&exists, &find, &byId, &toIndex, &list[0][0], &list[0][1], &list[1][0], &list[1][1]})
+    for (QSqlQuery *query : {&exists, &find, &byId, &toIndex, &indexMark, &counts, &list[0][0],
+                             &list[0][1], &list[1][0], &list[1][1]})
         query->setForwardOnly(true);
     const QString columns = QLatin1String(EntryColumns);
     const QString bySource =
@@ -125,10 +131,11 @@ Store::Connection::Connection(const QSqlDatabase &database) : db(database)
                                      " VALUES (?, ?, ?)"));
     prepare(indexDrop, QStringLiteral("INSERT INTO history_index (history_index, rowid, source,"
                                       " result) VALUES ('delete', ?, ?, ?)"));
-    prepare(toIndex, QStringLiteral("SELECT %1 FROM entries WHERE recency >"
-                                    " (SELECT up_to FROM index_state)"
-                                    " AND indexed_as IS NOT recency")
+    prepare(toIndex, QStringLiteral("SELECT %1 FROM entries WHERE recency > ?"
+                                    " AND indexed_as IS NOT recency ORDER BY recency LIMIT ?")
                          .arg(columns));
+    prepare(indexMark, QStringLiteral("SELECT up_to FROM index_state"));
+    prepare(counts, QStringLiteral("SELECT entries, starred FROM entry_counts"));
     prepare(indexedUpTo, QStringLiteral("UPDATE index_state SET up_to = ?"));
     prepare(markIndexed, QStringLiteral("UPDATE entries SET indexed_as = recency WHERE id = ?"));
     prepare(setStar, QStringLiteral("UPDATE entries SET starred = ? WHERE id = ?"));
@@ -239,12 +246,37 @@ template <typename Body> auto Store::recovering(Body body) -> decltype(body())
 
 // After a write: in the next pause, a second after a burst of translations, the search index
 // takes the entries written (unless a search needs them first), and a log grown large is
-// copied into the file; its syncs then hold up no translation.
+// copied into the file; its syncs then hold up no translation. Writes that come with no
+// pause between them, as in a bulk import, have it done as soon as the log passes
+// LogLimitBytes: the log would otherwise take gigabytes of the disk, and every entry kept
+// meanwhile would wait for the index in one transaction as large.
 void Store::written()
 {
     m_expected.reset();
     if (!m_idleTimer.isActive())
         m_idleTimer.start();
+    if (!m_db || logSize() <= LogLimitBytes)
+        return;
+    try {
+        recovering([this] {
+            if (m_indexPending)
+                indexPending();
+            checkpoint();
+        });
+    } catch (const TzError &) {
+        // The next search or write meets the failure again and reports it.
+    }
+}
+
+qint64 Store::logSize() const
+{
+    return QFileInfo(m_fileName + QLatin1String("-wal")).size();
+}
+
+// The log copied into the file, and emptied: the file on disk shrinks back to nothing.
+void Store::checkpoint()
+{
+    exec(m_db->db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
 void Store::whenIdle()
@@ -254,7 +286,7 @@ void Store::whenIdle()
     try {
         if (m_indexPending)
             recovering([this] { indexPending(); });
-        if (QFileInfo(m_fileName + QLatin1String("-wal")).size() > CheckpointLogBytes)
+        if (logSize() > CheckpointLogBytes)
             exec(m_db->db, QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
     } catch (const TzError &) {
         // The next search or write meets the failure again and reports it.
@@ -263,26 +295,47 @@ void Store::whenIdle()
     }
 }
 
-// Indexes every entry whose words wait for it, in one transaction.
+// Indexes every entry whose words wait for it, oldest first, in transactions of IndexBatch
+// entries or IndexBatchCharacters of text; the mark moves with each, so that every entry at
+// or below it is indexed. A log grown past LogLimitBytes meanwhile is emptied between two.
 void Store::indexPending()
 {
     Connection &c = *m_db;
-    QList<Connection::Row> rows;
+    qint64 after = 0;
     {
-        exec(c.toIndex);
-        const auto done = qScopeGuard([&c] { c.toIndex.finish(); });
-        while (c.toIndex.next())
-            rows.append({entryFrom(c.toIndex), indexedAs(c.toIndex)});
+        exec(c.indexMark);
+        const auto done = qScopeGuard([&c] { c.indexMark.finish(); });
+        if (c.indexMark.next())
+            after = c.indexMark.value(0).toLongLong();
     }
-    Transaction transaction = c.transaction();
-    for (const Connection::Row &row : std::as_const(rows)) {
-        if (row.indexedAs)
-            c.unindex(*row.indexedAs, row.entry.source, row.entry.result);
-        c.index(row.entry.recency, row.entry.source, row.entry.result);
-        exec(c.markIndexed, {row.entry.id});
+    for (;;) {
+        QList<Connection::Row> rows;
+        {
+            exec(c.toIndex, {after, IndexBatch});
+            const auto done = qScopeGuard([&c] { c.toIndex.finish(); });
+            while (c.toIndex.next())
+                rows.append({entryFrom(c.toIndex), indexedAs(c.toIndex)});
+        }
+        Transaction transaction = c.transaction();
+        qsizetype taken = 0;
+        qsizetype characters = 0;
+        while (taken < rows.size() && characters < IndexBatchCharacters) {
+            const Connection::Row &row = rows.at(taken++);
+            if (row.indexedAs)
+                c.unindex(*row.indexedAs, row.entry.source, row.entry.result);
+            c.index(row.entry.recency, row.entry.source, row.entry.result);
+            exec(c.markIndexed, {row.entry.id});
+            characters += row.entry.source.size() + row.entry.result.size();
+        }
+        const bool last = taken == rows.size() && rows.size() < IndexBatch;
+        after = last ? m_nextRecency - 1 : rows.at(taken - 1).entry.recency;
+        exec(c.indexedUpTo, {after});
+        transaction.commit();
+        if (last)
+            break;
+        if (logSize() > LogLimitBytes)
+            checkpoint();
     }
-    exec(c.indexedUpTo, {m_nextRecency - 1});
-    transaction.commit();
     m_indexPending = false;
 }
 
@@ -418,9 +471,12 @@ QList<Entry> Store::search(const QString &typed, bool starredOnly, int limit, qi
 qint64 Store::count(bool starredOnly)
 {
     return recovering([&] {
-        return scalar(m_db->db, starredOnly
-                                    ? QStringLiteral("SELECT count(*) FROM entries WHERE starred")
-                                    : QStringLiteral("SELECT count(*) FROM entries"));
+        QSqlQuery &counts = m_db->counts;
+        exec(counts);
+        const auto done = qScopeGuard([&counts] { counts.finish(); });
+        if (!counts.next())
+            throw SqlFailure(counts.lastError());
+        return counts.value(starredOnly ? 1 : 0).toLongLong();
     });
 }
 

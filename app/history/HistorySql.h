@@ -113,7 +113,7 @@ struct Store::Connection
     // with the same translation used again.
     QSqlQuery exists{db}, insertEntry{db}, reuseEntry{db};
     QSqlQuery find{db}, byId{db}, updateEntry{db}, deleteEntry{db}, indexAdd{db}, indexDrop{db},
-        toIndex{db}, markIndexed{db}, indexedUpTo{db}, setStar{db};
+        toIndex{db}, indexMark{db}, markIndexed{db}, indexedUpTo{db}, setStar{db}, counts{db};
     QSqlQuery list[2][2] = {{QSqlQuery(db), QSqlQuery(db)},
                             {QSqlQuery(db), QSqlQuery(db)}}; // [matching][starred only]
 

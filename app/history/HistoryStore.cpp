@@ -81,6 +81,41 @@ const QList<Migration> &migrations()
              // came from the web service.
              QStringLiteral("ALTER TABLE entries ADD COLUMN engine TEXT NOT NULL DEFAULT 'web'"),
          }},
+        {3,
+         {
+             // The number of entries and of starred ones, kept by the database as they change:
+             // the History window shows both each time it opens, and counting a million rows
+             // takes longer than the rest of its opening.
+             QStringLiteral("CREATE TABLE entry_counts (entries INTEGER NOT NULL,"
+                            " starred INTEGER NOT NULL)"),
+             QStringLiteral("INSERT INTO entry_counts (entries, starred)"
+                            " SELECT count(*), coalesce(sum(starred != 0), 0) FROM entries"),
+             QStringLiteral("CREATE TRIGGER entries_counted_in AFTER INSERT ON entries BEGIN"
+                            " UPDATE entry_counts SET entries = entries + 1,"
+                            " starred = starred + (new.starred != 0); END"),
+             QStringLiteral("CREATE TRIGGER entries_counted_out AFTER DELETE ON entries BEGIN"
+                            " UPDATE entry_counts SET entries = entries - 1,"
+                            " starred = starred - (old.starred != 0); END"),
+             QStringLiteral("CREATE TRIGGER entries_star_counted AFTER UPDATE OF starred ON"
+                            " entries WHEN (new.starred != 0) IS NOT (old.starred != 0) BEGIN"
+                            " UPDATE entry_counts SET starred = starred + (new.starred != 0) -"
+                            " (old.starred != 0); END"),
+             // Prefixes of up to six characters get indexes of their own: a word typed is
+             // looked up in an index whose rows come newest first, and the search stops at
+             // the page it shows. A longer one, and a prefix without an index, makes the
+             // database gather every entry of every word that begins so before the first is
+             // shown: the four letters of "viet" took 39 ms in a history of a million. Six
+             // letters hold nearly every Vietnamese syllable whole, and English words that
+             // begin with longer typed prefixes are rarer. The index is made anew: its words
+             // wait to be indexed again, as after a write (see indexPending).
+             QStringLiteral("DROP TABLE history_index"),
+             QStringLiteral(
+                 "CREATE VIRTUAL TABLE history_index USING fts5 ("
+                 " source, result, content='', columnsize=0, prefix='1 2 3 4 5 6',"
+                 " tokenize=\"unicode61 remove_diacritics 0 categories 'L* N* Co M*'\")"),
+             QStringLiteral("UPDATE entries SET indexed_as = NULL WHERE indexed_as IS NOT NULL"),
+             QStringLiteral("UPDATE index_state SET up_to = 0"),
+         }},
     };
     return steps;
 }

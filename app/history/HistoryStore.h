@@ -19,9 +19,13 @@ class QLockFile;
 namespace History {
 
 // The schema this program writes. A file of a higher version is left alone.
-inline constexpr int SchemaVersion = 2;
+inline constexpr int SchemaVersion = 3;
 // Texts in a list of entries (search) are cut to this many characters; entry() gives them whole.
 inline constexpr int PreviewLength = 300;
+// The write-ahead log beside the file is copied into it and emptied once it grows past this,
+// however many writes come without a pause; it passes it by one write and one step of the
+// search index's at most.
+inline constexpr qint64 LogLimitBytes = 16 * 1024 * 1024;
 
 // The engine that gave a translation: see WebEngine in HistoryInbox.h.
 
@@ -49,7 +53,7 @@ struct Entry
 // words go into the search index a second later, together with those of the translations
 // that follow, or before the next search, whichever comes first (an entry written just
 // before a kill is indexed at the next opening). The log is copied into the file in such a
-// pause too.
+// pause too, and at once when writes without a pause have grown it past LogLimitBytes.
 //
 // A file that is not a database, or that proves damaged (at opening or at any later step), is
 // moved aside as "<file>.broken-<time>" and an empty history takes its place; movedAside()
@@ -155,6 +159,8 @@ private:
     Expected lookUp(const QString &source, int direction);
     void indexPending();
     void watchInbox();
+    qint64 logSize() const;
+    void checkpoint();
 
     QString m_fileName;
     QString m_connectionName;

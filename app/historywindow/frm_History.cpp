@@ -14,17 +14,55 @@
 #include "localization/WindowLocalizers.h"
 #include "ui_frm_History.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QShortcut>
+#include <QStyledItemDelegate>
 #include <QTimer>
 
 namespace {
 
 constexpr char StarredOnlyProperty[] = "starredOnly";
 constexpr char FormatProperty[] = "exportFormat";
+
+// The beginning of a text that overflows a cell of this width, when one does, else the whole
+// text. The style lays out and shapes every character it is given before it elides the text,
+// and the list's texts run to History::PreviewLength characters where a cell shows some fifty:
+// painting the list after each key typed took most of the time from the key to the list.
+// What is kept is twice what average characters fill, ending after the marks of its last
+// letter, and only when it overflows the cell: the style then elides it at the same place
+// as the whole text.
+QString visiblePart(const QString &text, const QFontMetrics &metrics, int width)
+{
+    qsizetype end = 2 * qsizetype(std::max(width, 0)) / std::max(1, metrics.averageCharWidth()) + 2;
+    if (end >= text.size())
+        return text;
+    while (end < text.size() && (text.at(end).isLowSurrogate() || text.at(end).isMark()))
+        ++end;
+    const QString part = text.left(end);
+    return metrics.horizontalAdvance(part) > width ? part : text;
+}
+
+// Paints the texts of the list as QStyledItemDelegate does, handing the style only what
+// shows of them (see visiblePart).
+class PreviewDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        item.text = visiblePart(item.text, item.fontMetrics, item.rect.width());
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+    }
+};
 
 } // namespace
 
@@ -37,6 +75,9 @@ TfrmHistory::TfrmHistory(History::Store *store, const QString &languageFile, QWi
     setAttribute(Qt::WA_DeleteOnClose);
     ui->setupUi(this);
     ui->lvEntries->setModel(m_model);
+    auto *preview = new PreviewDelegate(ui->lvEntries);
+    ui->lvEntries->setItemDelegateForColumn(HistoryModel::SourceColumn, preview);
+    ui->lvEntries->setItemDelegateForColumn(HistoryModel::ResultColumn, preview);
     createExportMenu();
     registerComponents({
         QStringLiteral("labSearch"),
