@@ -4,6 +4,8 @@
 
 #include "app/base/frm_Root.h"
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <QPointer>
 #include <QString>
@@ -21,6 +23,9 @@ class TsmlMenuLangRes;
 class TsmlMsgLangRes;
 class QMenu;
 class QAction;
+class QImage;
+class QMimeData;
+class AreaChooser;
 
 namespace Ui {
 class frmMain;
@@ -90,6 +95,16 @@ public:
     // nothing and is reported in the status bar.
     void translateGivenText(const QString &text);
 
+    // Text in pictures. The user drags an area over a still picture of the screen; its text,
+    // read in the source language, goes into the source pane and is translated (the Help
+    // menu, "--screen-area").
+    void miScreenAreaClick(QObject *sender);
+    void translateScreenArea();
+    // Reads the text in the picture into the source pane, off the window's thread, with the
+    // window busy as during a translation (Escape cancels). True when text came; a picture
+    // without text leaves the pane as it was and says so in the status bar.
+    bool recognizePicture(const QImage &picture);
+
     HttpClient *HTTP = nullptr;
     QMenu *pmHelp = nullptr;
     TsmlFormLangRes *smlFormLangRes1 = nullptr;
@@ -125,7 +140,7 @@ private:
     void followClipboard();
     QString msg(const char *name) const;
     void run(QObject *sender, void (TfrmMain::*handler)(QObject *));
-    void beginBusy();
+    void beginBusy(std::function<void()> onEscape);
     void endBusy();
     QString failureText(const TranslationOutcome &outcome) const;
     void showKeptTranslation(const QString &text);
@@ -136,6 +151,10 @@ private:
     bool mayOpen(const QString &fileName);
     void showSourceLength();
     QString sourceTooLong(qsizetype length) const;
+    bool takePicture(const QMimeData *data);
+    bool pastePicture();
+    void openPicture(const QString &fileName);
+    void applyOpenFilter();
 
     std::unique_ptr<Ui::frmMain> ui;
     bool m_shown = false;
@@ -143,6 +162,10 @@ private:
     std::unique_ptr<BusyInput> m_busy;
     QPointer<QWidget> m_focusBeforeBusy;
     HistoryKeeper *m_history = nullptr;
-    QString m_engineNote;    // what the status bar says of the engine that answered
-    QString m_lengthMessage; // what the status bar says of the source text's length
+    QString m_engineNote;                // what the status bar says of the engine that answered
+    QString m_lengthMessage;             // what the status bar says of the source text's length
+    QPointer<AreaChooser> m_areaChooser; // while the user chooses a screen area
+    // Raised to end the recognition under way (Escape, the close).
+    std::shared_ptr<std::atomic_bool> m_stopRecognition;
+    size_t m_lastClipboardPicture = 0; // the picture the automatic paste read last (a hash)
 };

@@ -23,7 +23,7 @@ QT_INCLUDE = Path("/usr/include/x86_64-linux-gnu/qt6")
 
 # Library folders, deepest first so that app/settings wins over app.
 FOLDERS = ["app/core", "app/settings", "app/history", "app/historywindow", "app/base",
-           "app/recognition",
+           "app/recognition", "app/screenarea",
            "app/panes", "app/launch", "translation", "localization", "dialogs", "resources",
            "app"]
 

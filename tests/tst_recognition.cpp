@@ -314,7 +314,7 @@ void TestRecognition::tellsPicturesByTheirContents()
     QString error;
     const std::optional<QImage> read = PictureFiles::read(path, &error);
     QCOMPARE(read.has_value(), picture);
-    QCOMPARE(error.isEmpty(), picture);
+    QVERIFY(error.isEmpty());
 }
 
 QTEST_MAIN(TestRecognition)

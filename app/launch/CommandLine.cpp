@@ -19,6 +19,18 @@ struct Parser
                                  QStringLiteral("Translate the text selected in any program in the "
                                                 "window: the primary selection, or the clipboard "
                                                 "where there is none.")};
+    QCommandLineOption screenArea{
+        QStringLiteral("screen-area"),
+        QStringLiteral("Translate the text in an area of the screen, dragged over a still "
+                       "picture of it, in the window.")};
+    QCommandLineOption image{QStringLiteral("image"),
+                             QStringLiteral("With --translate: translate the text read in the "
+                                            "picture <file> (PNG, JPEG, BMP, TIFF or WebP), "
+                                            "recognized offline."),
+                             QStringLiteral("file")};
+    QCommandLineOption recognizeOnly{
+        QStringLiteral("recognize-only"),
+        QStringLiteral("With --image: print the text read in the picture, untranslated.")};
     QCommandLineOption history{QStringLiteral("history"),
                                QStringLiteral("Open the History window, with the translations "
                                               "kept, in front of the main window.")};
@@ -60,6 +72,7 @@ struct Parser
                            "the window, or brings forward the one already open."));
         parser.addOptions(
             {selection, history, translate, checkService, to, maxLength, engine, json});
+        parser.addOptions({screenArea, image, recognizeOnly});
         parser.addPositionalArgument(
             QStringLiteral("text"),
             QStringLiteral("With --translate: the text to translate; standard input when it is "
@@ -83,15 +96,21 @@ Options parseCommandLine(const QStringList &arguments)
     };
     if (!p.parser.parse(arguments))
         return invalid(p.parser.errorText());
+    const auto only = [](Mode mode) {
+        Options alone;
+        alone.mode = mode;
+        return alone;
+    };
     if (p.parser.isSet(p.help) || p.parser.isSet(QStringLiteral("help-all")))
-        return {Mode::Help, {}, false, {}, 0, {}, {}};
+        return only(Mode::Help);
     if (p.parser.isSet(p.version))
-        return {Mode::Version, {}, false, {}, 0, {}, {}};
+        return only(Mode::Version);
 
     const bool translate = p.parser.isSet(p.translate);
     const bool selection = p.parser.isSet(p.selection);
     const bool history = p.parser.isSet(p.history);
     const bool checkService = p.parser.isSet(p.checkService);
+    const bool screenArea = p.parser.isSet(p.screenArea);
     options.json = p.parser.isSet(p.json);
     options.texts = p.parser.positionalArguments();
     if (p.parser.isSet(p.to)) {
@@ -106,6 +125,8 @@ Options parseCommandLine(const QStringList &arguments)
     if (int(translate) + int(selection) + int(history) + int(checkService) > 1)
         return invalid(QStringLiteral(
             "--selection, --history, --translate and --check-service exclude each other."));
+    if (screenArea && int(translate) + int(selection) + int(history) + int(checkService) > 0)
+        return invalid(QStringLiteral("--screen-area goes with no other command."));
     options.maxLength = Translation::MaxSourceLength;
     if (p.parser.isSet(p.maxLength)) {
         if (!translate)
@@ -126,6 +147,25 @@ Options parseCommandLine(const QStringList &arguments)
             return invalid(QStringLiteral("--engine takes web, libretranslate or openai, not '%1'.")
                                .arg(p.parser.value(p.engine)));
     }
+    options.recognizeOnly = p.parser.isSet(p.recognizeOnly);
+    if (p.parser.isSet(p.image)) {
+        const QStringList values = p.parser.values(p.image);
+        if (values.size() > 1)
+            return invalid(QStringLiteral("--image is given more than once."));
+        if (!translate && !options.recognizeOnly)
+            return invalid(QStringLiteral("--image goes with --translate or --recognize-only."));
+        if (!options.texts.isEmpty())
+            return invalid(QStringLiteral("--image takes no text to translate besides the "
+                                          "picture."));
+        if (options.recognizeOnly && options.json)
+            return invalid(QStringLiteral("--json goes with a translation, not with "
+                                          "--recognize-only."));
+        options.image = values.constFirst();
+        options.mode = Mode::Translate;
+        return options;
+    }
+    if (options.recognizeOnly)
+        return invalid(QStringLiteral("--recognize-only goes with --image."));
     if (translate) {
         options.mode = Mode::Translate;
         return options;
@@ -136,12 +176,12 @@ Options parseCommandLine(const QStringList &arguments)
         return invalid(QStringLiteral("Unexpected argument '%1': a text to translate goes "
                                       "with --translate.")
                            .arg(options.texts.constFirst()));
-    if (selection) {
-        options.mode = Mode::Selection;
+    if (selection || screenArea) {
+        options.mode = selection ? Mode::Selection : Mode::ScreenArea;
         return options;
     }
     if (!options.to.isEmpty())
-        return invalid(QStringLiteral("--to goes with --selection or --translate."));
+        return invalid(QStringLiteral("--to goes with --selection, --screen-area or --translate."));
     if (checkService) {
         options.mode = Mode::CheckService;
         return options;

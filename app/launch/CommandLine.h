@@ -13,6 +13,7 @@ enum class Mode
     Window,       // no arguments: the window (or the running one, brought forward)
     Selection,    // --selection: the selected text translated in the window
     History,      // --history: the window, with the History window in front of it
+    ScreenArea,   // --screen-area: the text of a screen area the user drags, translated
     Translate,    // --translate: no window, the translation on standard output
     CheckService, // --check-service: each client name asked once, a line for each
     Help,         // --help
@@ -31,6 +32,10 @@ struct Options
     qsizetype maxLength = 0;
     QString engine; // --engine: "web", "libretranslate" or "openai"; empty for the settings'
     QString error;  // why the arguments are Invalid
+    // --image: the picture whose recognized text --translate translates; with
+    // --recognize-only that text is the output, untranslated (Mode::Translate either way).
+    QString image;
+    bool recognizeOnly = false;
 };
 
 // Exit statuses of the command line.

@@ -20,8 +20,8 @@ class QSocketNotifier;
 // user id in the name, and by both ends of a connection, which talk only to a process of
 // the same user.
 //
-// The request travels as one JSON line, {"show":true}, {"selection":true,"to":"vi"} or
-// {"history":true}, and the running program answers "ok" once it has taken it.
+// The request travels as one JSON line, {"show":true}, {"selection":true,"to":"vi"},
+// {"history":true} or {"area":true}, and the running program answers "ok" once it has taken it.
 namespace Launch {
 
 // What a start asks of the running window: to come forward, with --selection to translate
@@ -39,6 +39,9 @@ struct WindowRequest
     QString startupId;
     // --history: the History window opens in front of the window and takes the activation.
     bool history = false;
+    // --screen-area: the user drags an area over a still picture of the screen, whose text
+    // is read and translated, into the language of "to" when it is given.
+    bool screenArea = false;
 
     bool operator==(const WindowRequest &) const = default;
 };

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
 #include <QFont>
 #include <QString>
 #include <QTextCursor>
@@ -76,6 +77,13 @@ public:
     // The file name of the current document (set by LoadFromFile and SaveAs).
     QString documentFileName() const { return m_fileName; }
 
+    // Offered first whatever is pasted or dropped (Ctrl+V, the context menu, a drop), pictures
+    // too; when it takes it (returns true), nothing is inserted. None by default.
+    void setPictureTaker(std::function<bool(const QMimeData *)> taker)
+    {
+        m_pictureTaker = std::move(taker);
+    }
+
 protected:
     // Whatever is pasted or dropped arrives as plain text in the pane's own format: a web
     // page's fonts, colours and links stay behind.
@@ -95,6 +103,7 @@ private:
     bool m_hasSearch = false;
     mutable QString m_headerSource;
     mutable QFont m_headerFont;
+    std::function<bool(const QMimeData *)> m_pictureTaker;
 };
 
 // Turns the escapes that the translation service leaves in its answer ("\u0026lt;" and five

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <QFileInfo>
 #include <QImageReader>
 
 namespace {
@@ -61,9 +62,14 @@ bool isPicture(const QString &fileName)
 
 std::optional<QImage> read(const QString &fileName, QString *error)
 {
+    if (!QFileInfo(fileName).isFile()) {
+        if (error)
+            *error = QStringLiteral("no such file");
+        return std::nullopt;
+    }
     if (!isPicture(fileName)) {
         if (error)
-            *error = QStringLiteral("not a picture (PNG, JPEG, BMP, TIFF or WebP)");
+            error->clear();
         return std::nullopt;
     }
     QImageReader reader(fileName);

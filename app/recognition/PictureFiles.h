@@ -18,8 +18,8 @@ QStringList patterns();
 // name.
 bool isPicture(const QString &fileName);
 
-// The file's picture; nothing when it is no picture of those formats or cannot be read,
-// and why in *error.
+// The file's picture; nothing when it is no picture of those formats or cannot be read, and
+// why in *error: empty when the file is simply no such picture.
 std::optional<QImage> read(const QString &fileName, QString *error = nullptr);
 
 } // namespace PictureFiles

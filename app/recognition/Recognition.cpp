@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <QDir>
 #include <QPainter>
 #include <QScopeGuard>
 #include <string>
@@ -43,21 +44,50 @@ std::unique_ptr<tesseract::TessBaseAPI> started(const QByteArray &languages)
     return api;
 }
 
-// The languages of codes that the engine could not load, started one by one.
-QStringList missingOf(const QStringList &codes, const tesseract::TessBaseAPI *api)
+// The folder the engine reads its language data from: TESSDATA_PREFIX, else where Debian's
+// packages put it.
+QString dataFolder()
 {
-    std::vector<std::string> loaded;
-    if (api)
-        api->GetLoadedLanguagesAsVector(&loaded);
+    const QString prefix = qEnvironmentVariable("TESSDATA_PREFIX");
+    return prefix.isEmpty() ? QStringLiteral("/usr/share/tesseract-ocr/5/tessdata") : prefix;
+}
+
+// The languages of codes whose data is missing. Told by the files where the folder is known,
+// since the engine writes its complaints about a missing file to standard error; else by
+// starting the engine with each alone.
+QStringList missingOf(const QStringList &codes)
+{
+    const QDir folder(dataFolder());
     QStringList missing;
     for (const QString &code : codes) {
-        const std::string name = code.toStdString();
-        if (std::find(loaded.begin(), loaded.end(), name) != loaded.end())
-            continue;
-        if (api || !started(code.toLatin1()))
+        const bool found = folder.exists() ? folder.exists(code + QStringLiteral(".traineddata"))
+                                           : started(code.toLatin1()) != nullptr;
+        if (!found)
             missing.append(code);
     }
     return missing;
+}
+
+// The engine's text, line by line, with a blank line between blocks. The engine's own text
+// also parts paragraphs, which it finds after any short line; a paragraph's lines stay
+// together here.
+QString linesOf(tesseract::TessBaseAPI &api)
+{
+    QString text;
+    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    if (!it)
+        return text;
+    bool first = true;
+    do {
+        if (it->Empty(tesseract::RIL_TEXTLINE))
+            continue;
+        if (!first && it->IsAtBeginningOf(tesseract::RIL_BLOCK))
+            text += QLatin1Char('\n');
+        first = false;
+        const std::unique_ptr<char[]> line(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+        text += QString::fromUtf8(line.get()).trimmed() + QLatin1Char('\n');
+    } while (it->Next(tesseract::RIL_TEXTLINE));
+    return text;
 }
 
 bool raised(void *flag, int)
@@ -199,17 +229,17 @@ Outcome recognize(const QImage &picture, Language language, const std::atomic_bo
     const std::lock_guard lock(shared.mutex);
     const QByteArray prefix = qgetenv("TESSDATA_PREFIX");
     if (!shared.api || shared.languages != languages.toLatin1() || shared.dataPrefix != prefix) {
-        shared.api = started(languages.toLatin1());
-        shared.languages = languages.toLatin1();
-        shared.dataPrefix = prefix;
-        const QStringList missing = missingOf(codes, shared.api.get());
+        shared.api.reset();
+        const QStringList missing = missingOf(codes);
         if (!missing.isEmpty()) {
-            shared.api.reset();
             outcome.failure = Failure::MissingLanguage;
             for (const QString &code : missing)
                 outcome.missingPackages.append(packageOf(code));
             return outcome;
         }
+        shared.api = started(languages.toLatin1());
+        shared.languages = languages.toLatin1();
+        shared.dataPrefix = prefix;
         if (!shared.api) {
             outcome.failure = Failure::EngineFailed;
             return outcome;
@@ -240,8 +270,7 @@ Outcome recognize(const QImage &picture, Language language, const std::atomic_bo
         outcome.failure = Failure::EngineFailed;
         return outcome;
     }
-    const std::unique_ptr<char[]> text(api.GetUTF8Text());
-    outcome.text = tidied(QString::fromUtf8(text.get()), language);
+    outcome.text = tidied(linesOf(api), language);
     if (outcome.text.isEmpty())
         outcome.failure = Failure::NoText;
     return outcome;
