@@ -212,7 +212,7 @@ void TfrmMain::createHelpMenu()
     QAction *history = item("miHistory", "H&istory…", "history");
     history->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     addAction(history);
-    QAction *screenArea = item("miScreenArea", "Translate a screen &area…", "translate");
+    QAction *screenArea = item("miScreenArea", "&Translate a screen area…", "translate");
     screenArea->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
     addAction(screenArea);
     separator("N2");
@@ -500,7 +500,6 @@ void TfrmMain::ApplyLanguageFile()
     ui->e2->setAccessibleName(msg("strTranslation"));
     nameButtonsForScreenReaders();
     m_history->applyLanguageFile(LanguageFile);
-    applyOpenFilter();
     ArrangeLanguageLabels();
 }
 
@@ -682,6 +681,7 @@ void TfrmMain::btnSaveClick(QObject *sender)
 
 void TfrmMain::btnOpenClick(QObject *)
 {
+    applyOpenFilter();
     if (!dgOpen.Execute(this))
         return;
     if (PictureFiles::isPicture(dgOpen.FileName)) {
@@ -981,7 +981,9 @@ void TfrmMain::translateGivenText(const QString &text)
 
 // ---- Text in pictures ---------------------------------------------------------------------
 
-// Pictures beside text files, in one filter first and each kind alone after it.
+// Pictures beside text files, in one filter first and each kind alone after it. Made when
+// the dialog opens: asking Qt for the formats it reads loads its image plugins, which the
+// start does without.
 void TfrmMain::applyOpenFilter()
 {
     const QString pictures = PictureFiles::patterns().join(u' ');
