@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <omp.h>
 #include <QDir>
 #include <QPainter>
 #include <QScopeGuard>
@@ -245,6 +246,11 @@ Outcome recognize(const QImage &picture, Language language, const std::atomic_bo
             return outcome;
         }
     }
+    // The engine asks OpenMP for up to four threads per step, which wait busily for each other:
+    // on a machine whose cores are taken that made a recognition three times slower than one
+    // thread. Dynamic adjustment gives it only the cores that the load leaves free. A setting
+    // of the calling thread, which starts the engine's parallel steps.
+    omp_set_dynamic(1);
     tesseract::TessBaseAPI &api = *shared.api;
     const auto clear = qScopeGuard([&api] { api.Clear(); });
 
