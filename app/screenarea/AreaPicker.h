@@ -20,7 +20,7 @@ public:
     // Covers the screens, takes the keyboard and the mouse.
     void start();
 
-    // The part of the picture under a rectangle of the widget.
+    // What the picture shows under a rectangle of the widget.
     QImage areaOf(const QRect &widgetRect) const;
 
 signals:
