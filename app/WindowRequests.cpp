@@ -45,7 +45,8 @@ bool WindowRequests::windowBusy() const
 {
     // A request arriving during a translation is read inside the translation's own wait;
     // a second one started there would run inside the first.
-    return m_window.HTTP->isBusy() || QApplication::activeModalWidget() != nullptr;
+    return m_window.HTTP->isBusy() || m_window.isTranslating() ||
+           QApplication::activeModalWidget() != nullptr;
 }
 
 // A Wayland compositor lets a window come forward only with the launcher's token; Qt takes
@@ -82,7 +83,7 @@ void WindowRequests::bringForward(const Launch::WindowRequest &request)
 void WindowRequests::handle(const Launch::WindowRequest &request)
 {
     bringForward(request);
-    if (!request.selection && !request.history)
+    if (!request.selection && !request.history && !request.screenArea)
         return;
     m_pending.append(request);
     if (request.selection)
@@ -112,6 +113,7 @@ void WindowRequests::runPending()
         return;
     }
     const std::optional<Launch::WindowRequest> history = latest(&Launch::WindowRequest::history);
+    const std::optional<Launch::WindowRequest> area = latest(&Launch::WindowRequest::screenArea);
     m_pending.clear();
     m_retry.stop();
     if (selection) {
@@ -140,5 +142,10 @@ void WindowRequests::runPending()
     if (history) {
         offerActivationToken(*history);
         activate(*m_window.showHistory(), *history);
+    }
+    if (area) {
+        if (!area->to.isEmpty())
+            m_window.chooseDirection(area->to == QLatin1String("vi") ? 0 : 1);
+        m_window.translateScreenArea();
     }
 }

@@ -15,7 +15,7 @@ class TfrmMain;
 // Carries out in the main window what a start of the program asked (its own, or a later
 // one's handed over): the window comes forward and, with --selection, translates the
 // selected text; with --history the History window opens in front of it and takes the
-// activation. A request that comes while a translation runs or a dialog is open waits
+// activation; with --screen-area the user chooses an area of the screen to translate. A request that comes while a translation runs or a dialog is open waits
 // until the window is free again; a selection waits (briefly) for the window to become
 // active. A selection that the start read itself is translated whether the window has
 // become active or not; a window the desktop kept behind asks for attention and says so.

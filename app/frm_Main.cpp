@@ -18,6 +18,10 @@
 #include "app/historywindow/HistoryKeeper.h"
 #include "app/Loading.h"
 #include "app/panes/HtmlPane.h"
+#include "app/PictureMessages.h"
+#include "app/recognition/PictureFiles.h"
+#include "app/recognition/Recognition.h"
+#include "app/screenarea/AreaChooser.h"
 #include "app/settings/AppPaths.h"
 #include "app/settings/IniFile.h"
 #include "app/settings/Settings.h"
@@ -47,13 +51,17 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
 #include <QScopedValueRollback>
+#include <QMimeData>
 #include <QScopeGuard>
 #include <QShortcut>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -158,6 +166,7 @@ TfrmMain::TfrmMain(QWidget *parent)
         QStringLiteral("miWebSite"),    QStringLiteral("miContactUs"),
         QStringLiteral("N1"),           QStringLiteral("miAbout"),
         QStringLiteral("miShortcuts"),
+        QStringLiteral("miScreenArea"),
     });
     registerComponents(SpeechButtons::componentNames());
     createLocalizers();
@@ -213,6 +222,9 @@ void TfrmMain::createHelpMenu()
     QAction *history = item("miHistory", "H&istory…", "history");
     history->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     addAction(history);
+    QAction *screenArea = item("miScreenArea", "&Translate a screen area…", "translate");
+    screenArea->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+    addAction(screenArea);
     separator("N2");
     item("miWebSite", "Visit &Home", "home");
     item("miContactUs", "&Contact Us", "mail");
@@ -291,7 +303,8 @@ void TfrmMain::createLocalizers()
                            "seconds, so the proxy password was not used. The next translation "
                            "asks the keyring again."),
         } +
-        FailureMessages::defaults() + HistoryKeeper::messages() + SpeechButtons::messages();
+        FailureMessages::defaults() + HistoryKeeper::messages() + SpeechButtons::messages() +
+        PictureMessages::defaults();
     smlMsgLangRes1 = WindowLocalizers::createMessages(this, messages);
     smlMenuLangRes1 = WindowLocalizers::createMenu(this, pmHelp);
 }
@@ -340,6 +353,9 @@ void TfrmMain::connectHandlers()
     onTrigger("miAbout", &TfrmMain::miAboutClick);
     onTrigger("miHistory", &TfrmMain::miHistoryClick);
     onTrigger("miShortcuts", &TfrmMain::miShortcutsClick);
+    onTrigger("miScreenArea", &TfrmMain::miScreenAreaClick);
+    // A picture pasted or dropped into the source pane is read for its text.
+    ui->E1->setPictureTaker([this](const QMimeData *data) { return takePicture(data); });
     connect(m_history, &HistoryKeeper::restoreRequested, this, [this](const History::Entry &entry) {
         guarded(this, [this, &entry] { restoreFromHistory(entry); });
     });
@@ -585,6 +601,8 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     // program from ending.
     HTTP->abort();
     m_speech->stop();
+    if (m_stopRecognition)
+        *m_stopRecognition = true;
     savePlacement();
     event->accept();
     QDialog::done(QDialog::Rejected);
@@ -764,10 +782,13 @@ void TfrmMain::btnPasteClick(QObject *sender)
     switch (tagOf(sender)) {
     case 0:
         if (sender == ui->btnPaste) {
+            const QString text = clipboardText();
+            // A picture without text is read for its text.
+            if (text.isEmpty() && pastePicture())
+                break;
             // The button pastes an empty text too, but for one read while the window is not
             // active: a Wayland window without the keyboard reads no clipboard at all (its
             // button pressed through the accessibility bus).
-            const QString text = clipboardText();
             if (text.isEmpty() && !isActiveWindow())
                 break;
             FCopyBuffer = text;
@@ -796,7 +817,18 @@ void TfrmMain::autoPaste()
     if (HTTP->isBusy())
         return;
     const QString text = clipboardText();
-    if (text.isEmpty() || text == FResultText || text == FCopyBuffer)
+    if (text.isEmpty()) {
+        // A picture is read once, not at each return to the window.
+        const QImage picture = QGuiApplication::clipboard()->image();
+        const size_t key =
+            picture.isNull() ? 0 : qHashBits(picture.constBits(), size_t(picture.sizeInBytes()));
+        if (key != 0 && key != m_lastClipboardPicture) {
+            m_lastClipboardPicture = key;
+            recognizePicture(picture);
+        }
+        return;
+    }
+    if (text == FResultText || text == FCopyBuffer)
         return;
     FCopyBuffer = text;
     ui->E1->SetText(text);
@@ -828,7 +860,14 @@ void TfrmMain::btnSaveClick(QObject *sender)
 
 void TfrmMain::btnOpenClick(QObject *)
 {
-    if (!dgOpen.Execute(this) || !mayOpen(dgOpen.FileName))
+    applyOpenFilter();
+    if (!dgOpen.Execute(this))
+        return;
+    if (PictureFiles::isPicture(dgOpen.FileName)) {
+        openPicture(dgOpen.FileName);
+        return;
+    }
+    if (!mayOpen(dgOpen.FileName))
         return;
     TextFile::Notes notes;
     ui->E1->LoadFromFile(dgOpen.FileName, &notes);
@@ -959,7 +998,7 @@ void TfrmMain::Translate()
     Translation::EngineChoice engine;
     Translation::EngineKind answeredBy = Translation::EngineKind::Web;
     {
-        beginBusy();
+        beginBusy([this] { HTTP->cancel(); });
         const auto idle = qScopeGuard([this] { endBusy(); });
         if (m_passwordPending)
             readProxyPassword();
@@ -1094,11 +1133,12 @@ void TfrmMain::restoreFromHistory(const History::Entry &entry)
 }
 
 // The window while the request runs: a wait cursor, Translate off, the panes read-only,
-// all input dropped but Escape, which cancels the request, and the close, which abandons it.
-void TfrmMain::beginBusy()
+// all input dropped but Escape, which cancels the request (onEscape), and the close, which
+// abandons it.
+void TfrmMain::beginBusy(std::function<void()> onEscape)
 {
     m_focusBeforeBusy = QApplication::focusWidget();
-    m_busy = std::make_unique<BusyInput>([this] { HTTP->cancel(); });
+    m_busy = std::make_unique<BusyInput>(std::move(onEscape));
     ui->E1->setReadOnly(true);
     ui->e2->setReadOnly(true);
     // Translate goes grey only when the answer is slow enough to be waited for: for a quick
@@ -1197,4 +1237,146 @@ void TfrmMain::showKeptBehind()
     const QString kept = msg("strKeptBehind");
     if (!said.endsWith(kept))
         ui->Bar->showMessage(said.isEmpty() ? kept : said + QLatin1Char(' ') + kept);
+}
+
+// ---- Text in pictures ---------------------------------------------------------------------
+
+// Pictures beside text files, in one filter first and each kind alone after it. Made when
+// the dialog opens: asking Qt for the formats it reads loads its image plugins, which the
+// start does without.
+void TfrmMain::applyOpenFilter()
+{
+    const QString pictures = PictureFiles::patterns().join(u' ');
+    dgOpen.Filter = QStringLiteral("%1 (*.txt %2);;Text Documents (*.txt);;%3 (%2)")
+                        .arg(msg("strTextAndPictures"), pictures, msg("strPictures"));
+}
+
+void TfrmMain::miScreenAreaClick(QObject *)
+{
+    translateScreenArea();
+}
+
+void TfrmMain::translateScreenArea()
+{
+    if (isTranslating() || m_areaChooser)
+        return;
+    m_areaChooser = new AreaChooser(this);
+    const auto done = [this] {
+        if (m_areaChooser)
+            m_areaChooser->deleteLater();
+    };
+    connect(m_areaChooser, &AreaChooser::chosen, this, [this, done](const QImage &area) {
+        done();
+        guarded(this, [this, &area] {
+            if (recognizePicture(area))
+                Translate();
+        });
+    });
+    connect(m_areaChooser, &AreaChooser::cancelled, this, done);
+    connect(m_areaChooser, &AreaChooser::failed, this, [this, done](ScreenPicture::Failure why) {
+        done();
+        if (why == ScreenPicture::Failure::NoPortal)
+            MessageBox::warning(this, msg("strInfomation"), msg("strNoScreenshotPortal"));
+        else if (why == ScreenPicture::Failure::Refused)
+            MessageBox::warning(this, msg("strInfomation"), msg("strScreenshotRefused"));
+    });
+    m_areaChooser->start();
+}
+
+bool TfrmMain::recognizePicture(const QImage &picture)
+{
+    if (isTranslating())
+        return false;
+    const Recognition::Language language =
+        Params.Direction == 0 ? Recognition::Language::English : Recognition::Language::Vietnamese;
+    auto stop = std::make_shared<std::atomic_bool>(false);
+    Recognition::Outcome outcome;
+    {
+        m_stopRecognition = stop;
+        beginBusy([stop] { *stop = true; });
+        ShowLoading(ui->ImgLoad, QStringLiteral("bar"));
+        const auto idle = qScopeGuard([this] {
+            HideLoading(ui->ImgLoad);
+            endBusy();
+            m_stopRecognition.reset();
+        });
+        // The engine reads on a thread of its own; the window repaints and takes Escape and
+        // its close meanwhile.
+        QEventLoop loop;
+        const std::unique_ptr<QThread> reader(QThread::create([&outcome, picture, language, stop] {
+            outcome = Recognition::recognize(picture, language, stop.get());
+        }));
+        connect(reader.get(), &QThread::finished, &loop, &QEventLoop::quit);
+        reader->start();
+        loop.exec();
+        reader->wait();
+    }
+    switch (outcome.failure) {
+    case Recognition::Failure::None:
+        ui->E1->SetText(outcome.text);
+        return true;
+    case Recognition::Failure::NoText:
+        ui->Bar->showMessage(msg("strNoTextInPicture"));
+        break;
+    case Recognition::Failure::MissingLanguage:
+        MessageBox::warning(this, msg("strInfomation"),
+                            msg("strNoLanguageData").arg(outcome.missingPackages.join(u' ')));
+        break;
+    case Recognition::Failure::EngineFailed:
+        MessageBox::warning(this, msg("strInfomation"), msg("strRecognitionFailed"));
+        break;
+    case Recognition::Failure::Cancelled:
+        break;
+    }
+    return false;
+}
+
+// What is pasted or dropped into the source pane: a picture without text, or local picture
+// files, are read for their text (after the paste or drop has ended); anything else is
+// inserted as before.
+bool TfrmMain::takePicture(const QMimeData *data)
+{
+    if (data->hasImage() && !data->hasText()) {
+        const QImage picture = qvariant_cast<QImage>(data->imageData());
+        if (picture.isNull())
+            return false;
+        QTimer::singleShot(0, this, [this, picture] {
+            guarded(this, [this, &picture] { recognizePicture(picture); });
+        });
+        return true;
+    }
+    const QList<QUrl> urls = data->urls();
+    if (urls.isEmpty() || !std::all_of(urls.begin(), urls.end(), [](const QUrl &url) {
+            return url.isLocalFile() && PictureFiles::isPicture(url.toLocalFile());
+        }))
+        return false;
+    // The first picture: the pane holds one text.
+    const QString file = urls.constFirst().toLocalFile();
+    QTimer::singleShot(0, this,
+                       [this, file] { guarded(this, [this, &file] { openPicture(file); }); });
+    return true;
+}
+
+// The Paste button with a picture and no text on the clipboard.
+bool TfrmMain::pastePicture()
+{
+    const QImage picture = QGuiApplication::clipboard()->image();
+    if (picture.isNull())
+        return false;
+    m_lastClipboardPicture = qHashBits(picture.constBits(), size_t(picture.sizeInBytes()));
+    recognizePicture(picture);
+    return true;
+}
+
+void TfrmMain::openPicture(const QString &fileName)
+{
+    QString why;
+    const std::optional<QImage> picture = PictureFiles::read(fileName, &why);
+    if (!picture) {
+        MessageBox::warning(this, msg("strInfomation"),
+                            msg("strNotAPicture").arg(QDir::toNativeSeparators(fileName)) +
+                                (why.isEmpty() ? QString() : u'\n' + why));
+        return;
+    }
+    recognizePicture(*picture);
 }

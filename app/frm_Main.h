@@ -5,6 +5,8 @@
 #include "app/base/frm_Root.h"
 
 #include <chrono>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <QKeySequence>
 #include <QList>
@@ -27,6 +29,9 @@ class TsmlMenuLangRes;
 class TsmlMsgLangRes;
 class QMenu;
 class QAction;
+class QImage;
+class QMimeData;
+class AreaChooser;
 
 namespace Ui {
 class frmMain;
@@ -115,6 +120,16 @@ public:
     // after what it says already.
     void showKeptBehind();
 
+    // Text in pictures. The user drags an area over a still picture of the screen; its text,
+    // read in the source language, goes into the source pane and is translated (the Help
+    // menu, "--screen-area").
+    void miScreenAreaClick(QObject *sender);
+    void translateScreenArea();
+    // Reads the text in the picture into the source pane, off the window's thread, with the
+    // window busy as during a translation (Escape cancels). True when text came; a picture
+    // without text leaves the pane as it was and says so in the status bar.
+    bool recognizePicture(const QImage &picture);
+
     HttpClient *HTTP = nullptr;
     QMenu *pmHelp = nullptr;
     TsmlFormLangRes *smlFormLangRes1 = nullptr;
@@ -158,7 +173,7 @@ private:
     void followClipboard();
     QString msg(const char *name) const;
     void run(QObject *sender, void (TfrmMain::*handler)(QObject *));
-    void beginBusy();
+    void beginBusy(std::function<void()> onEscape);
     void endBusy();
     QString failureText(const TranslationOutcome &outcome) const;
     void showKeptTranslation(const QString &text);
@@ -175,6 +190,10 @@ private:
     void showOtherLanguageNote(const QString &note, int direction);
     void zoomPanes(int percent);
     void loadZoom();
+    bool takePicture(const QMimeData *data);
+    bool pastePicture();
+    void openPicture(const QString &fileName);
+    void applyOpenFilter();
 
     std::unique_ptr<Ui::frmMain> ui;
     bool m_shown = false;
@@ -202,4 +221,10 @@ private:
     QString m_messageBeforeWait;
     int m_savedZoom = 100; // the panes' zoom as the settings keep it
     SpeechButtons *m_speech = nullptr;
+    QString m_engineNote;                // what the status bar says of the engine that answered
+    QString m_lengthMessage;             // what the status bar says of the source text's length
+    QPointer<AreaChooser> m_areaChooser; // while the user chooses a screen area
+    // Raised to end the recognition under way (Escape, the close).
+    std::shared_ptr<std::atomic_bool> m_stopRecognition;
+    size_t m_lastClipboardPicture = 0; // the picture the automatic paste read last (a hash)
 };

@@ -81,8 +81,9 @@ int main(int argc, char *argv[])
     case Launch::Mode::CheckService: {
         QCoreApplication app(argc, argv);
         nameApplication();
-        // The keyring is the window program's: it links the libraries that reach it.
-        if (Launch::asksKeyring(options, AppPaths::settingsFile()))
+        // The keyring and the recognition of pictures are the window program's: it links the
+        // libraries that reach them.
+        if (!options.image.isEmpty() || Launch::asksKeyring(options, AppPaths::settingsFile()))
             return Launch::becomeWindowProgram(started);
         if (options.mode == Launch::Mode::CheckService)
             return Launch::runServiceCheck(stdout, stderr);

@@ -10,6 +10,7 @@
 #include "app/launch/CommandLine.h"
 #include "app/launch/CommandLineTranslation.h"
 #include "app/launch/SingleInstance.h"
+#include "app/PictureCommandLine.h"
 #include "app/settings/AppPaths.h"
 #include "app/WindowRequests.h"
 
@@ -84,7 +85,7 @@ Launch::Explanation explainFailure(const TranslationOutcome &outcome)
 bool opensWindow(Launch::Mode mode)
 {
     return mode == Launch::Mode::Window || mode == Launch::Mode::Selection ||
-           mode == Launch::Mode::History;
+           mode == Launch::Mode::History || mode == Launch::Mode::ScreenArea;
 }
 
 // Everything but a window, in the application object that exists.
@@ -98,6 +99,8 @@ int runWithoutWindow(const Launch::Options &options)
         print(stdout, QStringLiteral("tranzora %1\n").arg(QString::fromLatin1(Maker::Version)));
         return Launch::ExitOk;
     case Launch::Mode::Translate:
+        if (!options.image.isEmpty())
+            return runPictureCommand(options, stdout, stderr, explainFailure);
         return Launch::runCommandLineTranslation(options, stdin, stdout, stderr, explainFailure);
     case Launch::Mode::CheckService:
         return Launch::runServiceCheck(stdout, stderr);
@@ -120,6 +123,7 @@ Launch::WindowRequest requestOf(const Launch::Options &options)
     Launch::WindowRequest request;
     request.selection = options.mode == Launch::Mode::Selection;
     request.history = options.mode == Launch::Mode::History;
+    request.screenArea = options.mode == Launch::Mode::ScreenArea;
     request.to = options.to;
     request.activationToken = ActivationToken;
     request.startupId = StartupId;
@@ -207,7 +211,7 @@ int main(int argc, char *argv[])
     auto *requests = new WindowRequests(mainWindow);
     QObject::connect(&server, &Launch::InstanceServer::requestReceived, requests,
                      &WindowRequests::handle);
-    if (request.selection || request.history)
+    if (request.selection || request.history || request.screenArea)
         QTimer::singleShot(0, requests, [requests, request] { requests->handle(request); });
     return QApplication::exec();
 }

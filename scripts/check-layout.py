@@ -23,8 +23,8 @@ QT_INCLUDE = Path("/usr/include/x86_64-linux-gnu/qt6")
 
 # Library folders, deepest first so that app/settings wins over app.
 FOLDERS = ["app/core", "app/settings", "app/secrets", "app/historyinbox", "app/history",
-           "app/historywindow", "app/base", "app/panes", "app/launch", "translation", "speech",
-           "localization", "dialogs", "resources", "app"]
+           "app/historywindow", "app/base", "app/recognition", "app/screenarea", "app/panes",
+           "app/launch", "translation", "speech", "localization", "dialogs", "resources", "app"]
 
 LINK_RE = re.compile(r"target_link_libraries\(\s*(\S+)([^)]*)\)", re.S)
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)

@@ -12,6 +12,8 @@ packages=(
     # Qt 6 and libraries
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-image-formats-plugins
     qt6-translations-l10n libgl-dev nlohmann-json3-dev qtkeychain-qt6-dev
+    # text recognition in pictures, and the language data of English and Vietnamese
+    libtesseract-dev tesseract-ocr-eng tesseract-ocr-vie
     # the history's database: Qt's SQLite driver (Debian's SQLite has full-text search, FTS5)
     libqt6sql6-sqlite
     # fonts with full Vietnamese coverage, in a width close to Tahoma's
@@ -57,4 +59,5 @@ sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -q
+# Other installs may hold dpkg's lock for a while: wait for it rather than fail.
 "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"

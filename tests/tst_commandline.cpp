@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -47,6 +48,8 @@ private slots:
     void translates_data();
     void translates();
     void todaysService();
+    void translatesPictures_data();
+    void translatesPictures();
     void unreadableSettingsSendNothing();
     void engines_data();
     void engines();
@@ -70,6 +73,7 @@ private:
     Run run(const QStringList &args, const QByteArray &input);
     void writeSettings(const QByteArray &general, const QByteArray &connection);
 
+    QString m_tessdata;     // TESSDATA_PREFIX for the program, when set
     QTemporaryDir m_folder; // the portable copy: the program and its settings file
     QTemporaryDir m_home;
     FakeService *m_service = nullptr;
@@ -117,6 +121,8 @@ TestCommandLine::Run TestCommandLine::run(const QStringList &args, const QByteAr
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path());
     env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    if (!m_tessdata.isEmpty())
+        env.insert(QStringLiteral("TESSDATA_PREFIX"), m_tessdata);
 
     QProcess process;
     process.setProcessEnvironment(env);
@@ -146,6 +152,83 @@ TestCommandLine::Run TestCommandLine::run(const QStringList &args, const QByteAr
     result.out = process.readAllStandardOutput();
     result.err = process.readAllStandardError();
     return result;
+}
+
+void TestCommandLine::translatesPictures_data()
+{
+    QTest::addColumn<QStringList>("args"); // "@" before a name: the picture in tests/pictures
+    QTest::addColumn<bool>("languageData");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QString>("sent"); // the text the service got; none for no request
+    QTest::addColumn<QString>("langs");
+    QTest::addColumn<QString>("errHas");
+    const QString english = QStringLiteral("Good morning, how are you today?");
+    const QString vietnamese = QStringLiteral("Chúc bạn một ngày tốt lành.");
+    QTest::newRow("the text of a picture translated")
+        << QStringList{"--translate", "--image", "@english.png"} << true << 0
+        << (QStringLiteral("Bản dịch: ") + english + u'\n').toUtf8() << english
+        << QStringLiteral("sl=en&tl=vi") << QString();
+    QTest::newRow("Vietnamese, light on dark, --to en, as JSON")
+        << QStringList{"--translate", "--to", "en", "--json", "--image=@vietnamese.png"} << true
+        << 0
+        << (u"{\"source\":\""_s + vietnamese + u"\",\"translation\":\"Bản dịch: "_s + vietnamese +
+            u"\",\"sl\":\"vi\",\"tl\":\"en\"}\n"_s)
+               .toUtf8()
+        << vietnamese << QStringLiteral("sl=vi&tl=en") << QString();
+    QTest::newRow("--recognize-only: the text, nothing sent")
+        << QStringList{"--image", "@english.png", "--recognize-only"} << true << 0
+        << (english + u'\n').toUtf8() << QString() << QString() << QString();
+    QTest::newRow("a picture without text: nothing sent")
+        << QStringList{"--translate", "--image", "@blank.png"} << true << 0 << QByteArray()
+        << QString() << QString() << QStringLiteral("No text was found in the picture");
+    QTest::newRow("a file that is no picture: a bad argument")
+        << QStringList{"--translate", "--image", "Tranzora.ini"} << true << 2 << QByteArray()
+        << QString() << QString() << QStringLiteral("Tranzora.ini cannot be read as a picture");
+    QTest::newRow("no such file: a bad argument")
+        << QStringList{"--translate", "--image", "missing.png"} << true << 2 << QByteArray()
+        << QString() << QString() << QStringLiteral("(no such file)");
+    QTest::newRow("no language data: the package named")
+        << QStringList{"--translate", "--image", "@english.png"} << false << 2 << QByteArray()
+        << QString() << QString() << QStringLiteral("sudo apt install tesseract-ocr-eng");
+}
+
+// --image: the text read in the picture goes where a text from standard input goes.
+void TestCommandLine::translatesPictures()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, languageData);
+    QFETCH(int, status);
+    QFETCH(QByteArray, out);
+    QFETCH(QString, sent);
+    QFETCH(QString, langs);
+    QFETCH(QString, errHas);
+    QTemporaryDir noData;
+    m_tessdata = languageData ? QString() : noData.path();
+    const auto restore = qScopeGuard([this] { m_tessdata.clear(); });
+    const QString pictures = qEnvironmentVariable("TRANZORA_SOURCE_DIR") + u"/tests/pictures/"_s;
+    for (QString &arg : args)
+        arg.replace(u'@', pictures);
+    m_service->setHandler([](const FakeService::Request &request) {
+        return Response::translation({QStringLiteral("Bản dịch: ") + request.sentText()});
+    });
+    writeSettings("Direction=0\r\n", "ServiceURL=" + m_service->baseUrl().toUtf8() + "\r\n");
+    // Relative names are the settings folder's (the portable copy's).
+    const Run result =
+        run(QStringList{args}.replaceInStrings(
+                QRegularExpression(u"^(Tranzora.ini|missing.png)$"_s), m_folder.filePath(u"\\1"_s)),
+            {});
+    QVERIFY2(result.err.contains(errHas.toUtf8()), result.err.constData());
+    QCOMPARE(result.status, status);
+    QCOMPARE(result.out, out);
+    const QList<FakeService::Request> requests = m_service->requests();
+    if (sent.isEmpty()) {
+        QVERIFY(requests.isEmpty());
+        return;
+    }
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.constFirst().sentText(), sent);
+    QVERIFY(requests.constFirst().target.contains(langs.toUtf8()));
 }
 
 void TestCommandLine::translates_data()

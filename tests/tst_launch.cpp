@@ -76,6 +76,8 @@ private slots:
 
     void parseCommandLine_data();
     void parseCommandLine();
+    void parsesPictureOptions_data();
+    void parsesPictureOptions();
     void mentionsQtOption_data();
     void mentionsQtOption();
     void requestsRoundTrip_data();
@@ -411,6 +413,61 @@ void TestLaunch::parseCommandLine_data()
     invalid("--speak with --selection", {"--speak", "--selection"});
     invalid("--speak with --engine", {"--speak", "--engine", "web", "Hello"});
     invalid("--speak in French", {"--speak", "--to", "fr", "Bonjour"});
+    QTest::newRow("screen area") << QStringList{"--screen-area"} << Mode::ScreenArea << QString()
+                                 << false << none;
+    QTest::newRow("screen area to en")
+        << QStringList{"--screen-area", "--to", "en"} << Mode::ScreenArea << en << false << none;
+    invalid("--screen-area with --selection", {"--screen-area", "--selection"});
+    invalid("--screen-area with --translate", {"--screen-area", "--translate"});
+    invalid("--screen-area with --history", {"--history", "--screen-area"});
+    invalid("a text with --screen-area", {"--screen-area", "Hello"});
+}
+
+void TestLaunch::parsesPictureOptions_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<Mode>("mode");
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<bool>("recognizeOnly");
+    const QString file = QStringLiteral("pic.png");
+    QTest::newRow("translate a picture")
+        << QStringList{"--translate", "--image", "pic.png"} << Mode::Translate << file << false;
+    QTest::newRow("into English, as JSON")
+        << QStringList{"--translate", "--to", "en", "--json", "--image=pic.png"} << Mode::Translate
+        << file << false;
+    QTest::newRow("recognize only")
+        << QStringList{"--image", "pic.png", "--recognize-only"} << Mode::Translate << file << true;
+    QTest::newRow("recognize only, with --translate and --to")
+        << QStringList{"--translate", "--recognize-only", "--to", "vi", "--image", "pic.png"}
+        << Mode::Translate << file << true;
+    QTest::newRow("a picture named like a text") << QStringList{"--translate", "--image", "-"}
+                                                 << Mode::Translate << QStringLiteral("-") << false;
+    const auto invalid = [](const char *name, const QStringList &args) {
+        QTest::newRow(name) << args << Mode::Invalid << QString() << false;
+    };
+    invalid("--image alone", {"--image", "pic.png"});
+    invalid("--image without its file", {"--translate", "--image"});
+    invalid("--image twice", {"--translate", "--image", "a.png", "--image", "b.png"});
+    invalid("--image and a text", {"--translate", "--image", "pic.png", "Hello"});
+    invalid("--image with --selection", {"--selection", "--image", "pic.png"});
+    invalid("--recognize-only without a picture", {"--translate", "--recognize-only"});
+    invalid("--recognize-only with --json", {"--image", "pic.png", "--recognize-only", "--json"});
+    invalid("--recognize-only with --engine",
+            {"--image", "pic.png", "--recognize-only", "--engine", "web"});
+}
+
+void TestLaunch::parsesPictureOptions()
+{
+    QFETCH(QStringList, args);
+    QFETCH(Mode, mode);
+    const Launch::Options options = Launch::parseCommandLine(argumentsOf(args));
+    QCOMPARE(options.mode, mode);
+    if (mode == Mode::Invalid) {
+        QVERIFY2(!options.error.isEmpty(), "an invalid command line says why");
+        return;
+    }
+    QTEST(options.image, "image");
+    QTEST(options.recognizeOnly, "recognizeOnly");
 }
 
 void TestLaunch::parseCommandLine()
@@ -475,6 +532,10 @@ void TestLaunch::requestsRoundTrip_data()
     QTest::newRow("selection read, nothing selected")
         << WindowRequest{true, QString(), QString(), QString(), false, QString()}
         << QByteArray("{\"selection\":true,\"text\":\"\"}\n");
+    WindowRequest area;
+    area.screenArea = true;
+    area.to = QStringLiteral("en");
+    QTest::newRow("screen area to en") << area << QByteArray("{\"area\":true,\"to\":\"en\"}\n");
 }
 
 void TestLaunch::requestsRoundTrip()

@@ -5,6 +5,7 @@
 #include "app/core/Maker.h"
 #include "app/frm_Main.h"
 #include "app/panes/HtmlPane.h"
+#include "app/recognition/PictureFiles.h"
 #include "app/settings/IniFile.h"
 #include "app/settings/Settings.h"
 #include "dialogs/frm_About.h"
@@ -130,6 +131,7 @@ private slots:
 
 private:
     bool openWindow();
+    static QStringList openFilters();
     QStringList takeMessages() { return std::exchange(m_messages, {}); }
     QString path(const QString &name) const { return m_dir->filePath(name); }
     QString settingsPath() const { return path(QLatin1String(SettingsFileName)); }
@@ -191,6 +193,15 @@ void TestMainWindow::cleanup()
     DesktopServices::setOpenerForTesting(nullptr);
     // A handler that failed where no test expected it shows here.
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
+}
+
+// The Open dialog's filters: text files and pictures, text files, pictures.
+QStringList TestMainWindow::openFilters()
+{
+    const QString pictures = PictureFiles::patterns().join(u' ');
+    return {QStringLiteral("Text documents and pictures (*.txt %1)").arg(pictures),
+            QStringLiteral("Text Documents (*.txt)"),
+            QStringLiteral("Pictures (%1)").arg(pictures)};
 }
 
 bool TestMainWindow::openWindow()
@@ -521,13 +532,15 @@ void TestMainWindow::helpMenu()
         QVERIFY2(!action->icon().pixmap(16, 16).isNull(), qPrintable(action->objectName()));
     }
     QCOMPARE(names, (QStringList{QStringLiteral("miOptions"), QStringLiteral("miHistory"),
-                                 QStringLiteral("N2"), QStringLiteral("miWebSite"),
-                                 QStringLiteral("miContactUs"), QStringLiteral("miShortcuts"),
-                                 QStringLiteral("N1"), QStringLiteral("miAbout")}));
-    QCOMPARE(captions,
-             (QStringList{QStringLiteral("&Options"), QStringLiteral("H&istory…"),
-                          QStringLiteral("Visit &Home"), QStringLiteral("&Contact Us"),
-                          QStringLiteral("&Keyboard shortcuts"), QStringLiteral("&About")}));
+                                 QStringLiteral("miScreenArea"), QStringLiteral("N2"),
+                                 QStringLiteral("miWebSite"), QStringLiteral("miContactUs"),
+                                 QStringLiteral("miShortcuts"), QStringLiteral("N1"),
+                                 QStringLiteral("miAbout")}));
+    QCOMPARE(captions, (QStringList{QStringLiteral("&Options"), QStringLiteral("H&istory…"),
+                                    QStringLiteral("&Translate a screen area…"),
+                                    QStringLiteral("Visit &Home"), QStringLiteral("&Contact Us"),
+                                    QStringLiteral("&Keyboard shortcuts"),
+                                    QStringLiteral("&About")}));
 }
 
 void TestMainWindow::escapeKeepsTheWindowOpen_data()
@@ -1466,7 +1479,7 @@ void TestMainWindow::dialogsStartAtHomeThenInTheLastFolder()
         return FileDialog::lastRequest().dir;
     };
     QCOMPARE(startOfNext("btnOpen"), QDir::homePath());
-    QCOMPARE(FileDialog::lastRequest().filter, QStringLiteral("Text Documents (*.txt)"));
+    QCOMPARE(FileDialog::lastRequest().filter, openFilters().join(QStringLiteral(";;")));
     QCOMPARE(startOfNext("btnSave"), QDir::homePath());
 
     const QString folder = path(QStringLiteral("texts"));
@@ -1517,7 +1530,7 @@ void TestMainWindow::openDialogRefusesAMissingFile()
 
     click("btnOpen");
 
-    QCOMPARE(filters, QStringList{QStringLiteral("Text Documents (*.txt)")});
+    QCOMPARE(filters, openFilters());
     QCOMPARE(start, QDir::homePath());
     QVERIFY2(warning.contains(QLatin1String("missing.txt")) &&
                  warning.contains(QLatin1String("File not found")),

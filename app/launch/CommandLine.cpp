@@ -52,6 +52,11 @@ constexpr HelpText HelpTexts[] = {
     {"strHelpSpeak", "Read TEXT, or standard input, aloud without a window, in the language of "
                      "--to (without it, the source language of the window's direction)."},
     {"strHelpOutput", "With --speak: write the speech to <file> as WAV instead of playing it."},
+    {"strHelpScreenArea", "Translate the text in an area of the screen, dragged over a still "
+                          "picture of it, in the window."},
+    {"strHelpImage", "With --translate: translate the text read in the picture <file> (PNG, "
+                     "JPEG, BMP, TIFF or WebP), recognized offline."},
+    {"strHelpRecognizeOnly", "With --image: print the text read in the picture, untranslated."},
     {"strHelpText", "With --translate or --speak: the text to translate or speak; standard input "
                     "when it is missing or \"-\"."},
     // What --translate says of standard input that is not UTF-8.
@@ -81,6 +86,9 @@ struct Parser
           json{QStringLiteral("json"), text("strHelpJson")},
           speak{QStringLiteral("speak"), text("strHelpSpeak")},
           output{QStringLiteral("output"), text("strHelpOutput"), QStringLiteral("file")},
+          screenArea{QStringLiteral("screen-area"), text("strHelpScreenArea")},
+          image{QStringLiteral("image"), text("strHelpImage"), QStringLiteral("file")},
+          recognizeOnly{QStringLiteral("recognize-only"), text("strHelpRecognizeOnly")},
           help{{QStringLiteral("h"),
                                                                    QStringLiteral("?"),
                                                                    QStringLiteral("help")},
@@ -91,7 +99,8 @@ struct Parser
         helpAll.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.setApplicationDescription(text("strHelpDescription"));
         parser.addOptions({help, helpAll, version, selection, history, translate, checkService, to,
-                           maxLength, engine, json, speak, output});
+                           maxLength, engine, json, speak, output, screenArea, image,
+                           recognizeOnly});
         parser.addPositionalArgument(QStringLiteral("text"), text("strHelpText"),
                                      QStringLiteral("[text...]"));
     }
@@ -107,6 +116,9 @@ struct Parser
     QCommandLineOption json;
     QCommandLineOption speak;
     QCommandLineOption output;
+    QCommandLineOption screenArea;
+    QCommandLineOption image;
+    QCommandLineOption recognizeOnly;
     QCommandLineOption help;
     QCommandLineOption helpAll{QStringLiteral("help-all")};
     QCommandLineOption version;
@@ -127,16 +139,22 @@ Options parseCommandLine(const QStringList &arguments)
     };
     if (!p.parser.parse(arguments))
         return invalid(p.parser.errorText());
+    const auto only = [](Mode mode) {
+        Options alone;
+        alone.mode = mode;
+        return alone;
+    };
     if (p.parser.isSet(p.help) || p.parser.isSet(p.helpAll))
-        return {Mode::Help, {}, false, {}, 0, {}, {}, {}};
+        return only(Mode::Help);
     if (p.parser.isSet(p.version))
-        return {Mode::Version, {}, false, {}, 0, {}, {}, {}};
+        return only(Mode::Version);
 
     const bool translate = p.parser.isSet(p.translate);
     const bool selection = p.parser.isSet(p.selection);
     const bool history = p.parser.isSet(p.history);
     const bool checkService = p.parser.isSet(p.checkService);
     const bool speak = p.parser.isSet(p.speak);
+    const bool screenArea = p.parser.isSet(p.screenArea);
     options.json = p.parser.isSet(p.json);
     options.texts = p.parser.positionalArguments();
     if (p.parser.isSet(p.to)) {
@@ -151,9 +169,12 @@ Options parseCommandLine(const QStringList &arguments)
     if (int(translate) + int(selection) + int(history) + int(checkService) > 1)
         return invalid(QStringLiteral(
             "--selection, --history, --translate and --check-service exclude each other."));
-    if (speak && (translate || selection || history || checkService))
+    if (screenArea && int(translate) + int(selection) + int(history) + int(checkService) > 0)
+        return invalid(QStringLiteral("--screen-area goes with no other command."));
+    if (speak && (translate || selection || history || checkService || screenArea))
         return invalid(QStringLiteral(
-            "--speak excludes --selection, --history, --translate and --check-service."));
+            "--speak excludes --selection, --history, --translate, --check-service and "
+            "--screen-area."));
     if (p.parser.isSet(p.output)) {
         if (!speak)
             return invalid(QStringLiteral("--output goes with --speak."));
@@ -188,6 +209,25 @@ Options parseCommandLine(const QStringList &arguments)
             return invalid(QStringLiteral("--engine takes web, libretranslate or openai, not '%1'.")
                                .arg(p.parser.value(p.engine)));
     }
+    options.recognizeOnly = p.parser.isSet(p.recognizeOnly);
+    if (p.parser.isSet(p.image)) {
+        const QStringList values = p.parser.values(p.image);
+        if (values.size() > 1)
+            return invalid(QStringLiteral("--image is given more than once."));
+        if (!translate && !options.recognizeOnly)
+            return invalid(QStringLiteral("--image goes with --translate or --recognize-only."));
+        if (!options.texts.isEmpty())
+            return invalid(QStringLiteral("--image takes no text to translate besides the "
+                                          "picture."));
+        if (options.recognizeOnly && options.json)
+            return invalid(QStringLiteral("--json goes with a translation, not with "
+                                          "--recognize-only."));
+        options.image = values.constFirst();
+        options.mode = Mode::Translate;
+        return options;
+    }
+    if (options.recognizeOnly)
+        return invalid(QStringLiteral("--recognize-only goes with --image."));
     if (translate) {
         options.mode = Mode::Translate;
         return options;
@@ -198,12 +238,12 @@ Options parseCommandLine(const QStringList &arguments)
         return invalid(QStringLiteral("Unexpected argument '%1': a text to translate goes "
                                       "with --translate.")
                            .arg(options.texts.constFirst()));
-    if (selection) {
-        options.mode = Mode::Selection;
+    if (selection || screenArea) {
+        options.mode = selection ? Mode::Selection : Mode::ScreenArea;
         return options;
     }
     if (!options.to.isEmpty())
-        return invalid(QStringLiteral("--to goes with --selection or --translate."));
+        return invalid(QStringLiteral("--to goes with --selection, --screen-area or --translate."));
     if (checkService) {
         options.mode = Mode::CheckService;
         return options;

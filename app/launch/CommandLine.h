@@ -14,6 +14,7 @@ enum class Mode
     Window,       // no arguments: the window (or the running one, brought forward)
     Selection,    // --selection: the selected text translated in the window
     History,      // --history: the window, with the History window in front of it
+    ScreenArea,   // --screen-area: the text of a screen area the user drags, translated
     Translate,    // --translate: no window, the translation on standard output
     CheckService, // --check-service: each client name asked once, a line for each
     Speak,        // --speak: TEXT read aloud, or written to a WAV file with --output
@@ -34,6 +35,10 @@ struct Options
     QString engine; // --engine: "web", "libretranslate" or "openai"; empty for the settings'
     QString output; // --speak --output: the WAV file to write instead of playing
     QString error;  // why the arguments are Invalid
+    // --image: the picture whose recognized text --translate translates; with
+    // --recognize-only that text is the output, untranslated (Mode::Translate either way).
+    QString image;
+    bool recognizeOnly = false;
 };
 
 // Exit statuses of the command line.

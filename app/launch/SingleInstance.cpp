@@ -143,7 +143,9 @@ QByteArray encodeRequest(const WindowRequest &request)
         object["selection"] = true;
     if (request.history)
         object["history"] = true;
-    if (!request.selection && !request.history)
+    if (request.screenArea)
+        object["area"] = true;
+    if (!request.selection && !request.history && !request.screenArea)
         object["show"] = true;
     if (!request.to.isEmpty())
         object["to"] = request.to.toStdString();
@@ -178,7 +180,8 @@ std::optional<WindowRequest> decodeRequest(const QByteArray &line)
     WindowRequest request;
     request.selection = flag("selection");
     request.history = flag("history");
-    if (!request.selection && !request.history && !flag("show"))
+    request.screenArea = flag("area");
+    if (!request.selection && !request.history && !request.screenArea && !flag("show"))
         return std::nullopt;
     request.to = text("to");
     if (!request.to.isEmpty() && request.to != QLatin1String("en") &&

@@ -21,8 +21,8 @@ class QSocketNotifier;
 // the same user.
 //
 // The request travels as one JSON line, {"show":true}, {"selection":true,"to":"vi"} (with
-// "text":"..." when the start read the selection) or {"history":true}, and the running
-// program answers "ok" once it has taken it.
+// "text":"..." when the start read the selection), {"history":true} or {"area":true}, and the
+// running program answers "ok" once it has taken it.
 namespace Launch {
 
 // What a start asks of the running window: to come forward, with --selection to translate
@@ -44,6 +44,9 @@ struct WindowRequest
     // nothing is selected): a window without the keyboard cannot read it itself. Nothing
     // when the start could not read it, and the window reads it.
     std::optional<QString> selectedText = std::nullopt;
+    // --screen-area: the user drags an area over a still picture of the screen, whose text
+    // is read and translated, into the language of "to" when it is given.
+    bool screenArea = false;
 
     bool operator==(const WindowRequest &) const = default;
 };

@@ -218,12 +218,15 @@ void HtmlPane::wheelEvent(QWheelEvent *event)
 
 bool HtmlPane::canInsertFromMimeData(const QMimeData *source) const
 {
-    return source->hasText() || source->hasHtml();
+    return source->hasText() || source->hasHtml() ||
+           (m_pictureTaker && (source->hasImage() || source->hasUrls()));
 }
 
 void HtmlPane::insertFromMimeData(const QMimeData *source)
 {
     if (isReadOnly())
+        return;
+    if (m_pictureTaker && m_pictureTaker(source))
         return;
     // Rich text offers its plain text beside it; HTML alone is read for its text.
     QString text = source->hasText()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <functional>
 #include <QFont>
 #include <QString>
 #include <QTextCursor>
@@ -75,6 +76,13 @@ public:
     // The file name of the current document (set by LoadFromFile and SaveAs).
     QString documentFileName() const { return m_fileName; }
 
+    // Offered first whatever is pasted or dropped (Ctrl+V, the context menu, a drop), pictures
+    // too; when it takes it (returns true), nothing is inserted. None by default.
+    void setPictureTaker(std::function<bool(const QMimeData *)> taker)
+    {
+        m_pictureTaker = std::move(taker);
+    }
+
     // How large the pane shows its text, in percent of its own size. The zoom changes the
     // showing alone: the document, its fonts, GetSourceHTML and what SaveAs writes stay as
     // they are. Ctrl with the wheel zooms by the steps of zoomedIn and zoomedOut.
@@ -113,6 +121,7 @@ private:
     // What the document is laid out for while zoomed; the device it had before.
     std::unique_ptr<QPaintDevice> m_zoomedDevice;
     QPaintDevice *m_ownDevice = nullptr;
+    std::function<bool(const QMimeData *)> m_pictureTaker;
 };
 
 // Turns the escapes that the translation service leaves in its answer ("\u0026lt;" and five
