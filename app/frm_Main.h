@@ -221,8 +221,6 @@ private:
     QString m_messageBeforeWait;
     int m_savedZoom = 100; // the panes' zoom as the settings keep it
     SpeechButtons *m_speech = nullptr;
-    QString m_engineNote;                // what the status bar says of the engine that answered
-    QString m_lengthMessage;             // what the status bar says of the source text's length
     QPointer<AreaChooser> m_areaChooser; // while the user chooses a screen area
     // Raised to end the recognition under way (Escape, the close).
     std::shared_ptr<std::atomic_bool> m_stopRecognition;

@@ -801,7 +801,7 @@ void TestMainWindow::menuItemsHaveAccessLetters()
         QVERIFY2(!letters.contains(letter.toString()), qPrintable(action->text()));
         letters << letter.toString();
     }
-    QCOMPARE(letters.size(), 6);
+    QCOMPARE(letters.size(), 7);
 }
 
 void TestMainWindow::mainWindowIsAnnouncedAsAWindow()
