@@ -117,6 +117,10 @@ void SpeechButtons::toggle(int pane)
 void SpeechButtons::stop()
 {
     m_speaker->stop();
+    // Every translation stops the speech: when none is heard, the buttons are as they are
+    // (telling the accessibility bus their names again cost as much as a short translation).
+    if (m_speaking < 0)
+        return;
     m_speaking = -1;
     showState();
 }
