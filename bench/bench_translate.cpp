@@ -22,12 +22,14 @@
 #include <functional>
 #include <memory>
 #include <QEventLoop>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -302,6 +304,49 @@ int countOnly(const QString &which, int runs)
     return 0;
 }
 
+qint64 residentKiB()
+{
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// --memory=<runs>: Translate pressed again and again on the real window, each time from the
+// application's own event loop as a click comes, with a text of a few hundred characters;
+// prints the resident memory as it goes, which stays flat when nothing is kept per run.
+int memoryRuns(int runs)
+{
+    auto *source = g_window->findChild<HtmlPane *>(QStringLiteral("E1"));
+    source->SetText(sampleText(300));
+    std::printf("%8s %14s\n", "runs", "resident KiB");
+    int done = 0;
+    const auto report = [&done] {
+        // The fake service keeps every request it was sent; that is the test's memory, not
+        // the window's.
+        QMetaObject::invokeMethod(
+            g_service, [] { g_service->clearRequests(); }, Qt::BlockingQueuedConnection);
+        std::printf("%8d %14lld\n", done, residentKiB());
+    };
+    report();
+    std::function<void()> next = [&] {
+        g_window->Translate();
+        ++done;
+        if (done == 1 || done % (std::max(1, runs / 10)) == 0 || done == runs)
+            report();
+        if (done < runs)
+            QTimer::singleShot(0, g_window, next);
+        else
+            QCoreApplication::quit();
+    };
+    QTimer::singleShot(0, g_window, next);
+    QCoreApplication::exec();
+    return 0;
+}
+
 } // namespace
 
 BENCHMARK(translateWindow)->Arg(5)->Arg(4000)->Unit(benchmark::kMillisecond);
@@ -398,9 +443,18 @@ int main(int argc, char **argv)
     window.show();
     QCoreApplication::processEvents();
 
-    // --count=<translate|bare>/<length>:<runs> runs one case for counting, no benchmark.
+    // --count=<translate|bare>/<length>:<runs> runs one case for counting, no benchmark;
+    // --memory=<runs> prints the memory over that many translations.
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg.startsWith(u"--memory=")) {
+            const int code = memoryRuns(std::max(1, arg.mid(9).toInt()));
+            QMetaObject::invokeMethod(
+                &serviceContext, [] { delete g_service; }, Qt::BlockingQueuedConnection);
+            serviceThread.quit();
+            serviceThread.wait();
+            return code;
+        }
         if (arg.startsWith(u"--count=")) {
             const QStringList asked = arg.mid(8).split(u':');
             const int code = countOnly(asked.value(0), std::max(1, asked.value(1).toInt()));
