@@ -150,8 +150,9 @@ def main():
         for name in {args.program, "tranzora", *WINDOW_FILES}:
             if (bin_dir / name).is_file():
                 shutil.copy2(bin_dir / name, portable / name)
-        if (bin_dir / "Languages").is_dir():
-            shutil.copytree(bin_dir / "Languages", portable / "Languages")
+        for folder in ("Languages", "modules"):
+            if (bin_dir / folder).is_dir():
+                shutil.copytree(bin_dir / folder, portable / folder)
         (portable / "Tranzora.ini").write_text(
             f"[General]\r\nDirection=0\r\n[Connection]\r\nNoProxy=1\r\n"
             f"ServiceURL=http://127.0.0.1:{port}\r\n")

@@ -135,8 +135,9 @@ def prepare(work, bin_dir):
     program_dir.mkdir()
     for name in PROGRAM_FILES:
         shutil.copy2(bin_dir / name, program_dir / name)
-    if (bin_dir / "Languages").is_dir():
-        shutil.copytree(bin_dir / "Languages", program_dir / "Languages")
+    for folder in ("Languages", "modules"):
+        if (bin_dir / folder).is_dir():
+            shutil.copytree(bin_dir / folder, program_dir / folder)
     (program_dir / "Tranzora.ini").write_text(SETTINGS)
 
     executables = {"tranzora": program_dir / "tranzora"}
@@ -191,7 +192,10 @@ def run_once(executable, env, settle_ms, timeout, count_file=None):
 
     command = [str(executable)]
     if count_file is not None:
-        command = ["valgrind", "--tool=callgrind", "--quiet",
+        # tranzora becomes the window program (execv): the count follows it there, and the
+        # counts written are the window program's, from its own start; the front's few
+        # million before the exec are left out.
+        command = ["valgrind", "--tool=callgrind", "--quiet", "--trace-children=yes",
                    f"--callgrind-out-file={count_file}"] + command
         settle_ms = 0
     start = time.monotonic()

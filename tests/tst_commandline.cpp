@@ -83,7 +83,9 @@ void TestCommandLine::initTestCase()
 {
     QVERIFY(m_folder.isValid() && m_home.isValid());
     // The front, and the window program it becomes when the keyring is to be asked.
-    for (const QString &name : {u"tranzora"_s, u"tranzora-window"_s}) {
+    QVERIFY(QDir(m_folder.path()).mkdir(u"modules"_s));
+    for (const QString &name :
+         {u"tranzora"_s, u"tranzora-window"_s, u"modules/tranzora-recognition.so"_s}) {
         const QString program = qEnvironmentVariable("TRANZORA_BIN_DIR") + u'/' + name;
         QVERIFY2(QFile::copy(program, m_folder.filePath(name)), qPrintable(program));
     }

@@ -50,8 +50,9 @@ TOTAL_SECONDS = 360
 APP_ID = "org.tranzora.Tranzora"
 PROGRAM_DIR = os.path.join("lib", "tranzora")
 INSTALLED_MARKER = "tranzora.installed"
-PROGRAM_FILES = ["tranzora", "tranzora-window", INSTALLED_MARKER, "QuillorySys.DLL", "aero.she",
-                 "Languages/English.lng", "Languages/Vietnamese.lng", "translations/qtbase_vi.qm"]
+PROGRAM_FILES = ["tranzora", "tranzora-window", "modules/tranzora-recognition.so", INSTALLED_MARKER,
+                 "QuillorySys.DLL", "aero.she", "Languages/English.lng", "Languages/Vietnamese.lng",
+                 "translations/qtbase_vi.qm"]
 FIRST_WRITE_SECONDS = 15
 ICON_SIZES = [16, 32, 48, 64, 128, 256]
 DOCUMENTS = ["copyright", "changelog.Debian.gz"]

@@ -37,7 +37,7 @@ WINDOW_TITLE = "FREE Tranzora Translator"
 OPTIONS_TITLE = "Options"
 ABOUT_TITLE = "About"
 PROGRAM_FILES = ["tranzora", "tranzora-window", "QuillorySys.DLL", "aero.she"]
-OPTIONAL_FOLDERS = ["Languages"]
+OPTIONAL_FOLDERS = ["Languages", "modules"]
 
 ENGLISH_NAMES = {"E1": "Source text", "e2": "Translation",
                  "btnTranslate": ["Translate", "&Translate"]}
