@@ -13,7 +13,7 @@
 #include "app/BusyInput.h"
 #include "app/core/Error.h"
 #include "app/core/Maker.h"
-#include "app/FailureMessages.h"
+#include "app/launch/FailureMessages.h"
 #include "app/historywindow/frm_History.h"
 #include "app/historywindow/HistoryKeeper.h"
 #include "app/Loading.h"

@@ -6,9 +6,9 @@
 // runs, loads no widget, database, D-Bus or keyring library. Whatever it does not do itself,
 // the window program beside it does, in this same process.
 #include "app/core/Maker.h"
-#include "app/FailureMessages.h"
 #include "app/launch/CommandLine.h"
 #include "app/launch/CommandLineTranslation.h"
+#include "app/launch/ProgramStart.h"
 #include "app/launch/SingleInstance.h"
 #include "app/launch/WindowProgram.h"
 #include "app/settings/AppPaths.h"
@@ -18,51 +18,14 @@
 #include <QCoreApplication>
 #include <vector>
 
-namespace {
-
-// As the window program names itself: the name places the settings of an installed copy.
-void nameApplication()
-{
-    QCoreApplication::setApplicationName(QStringLiteral("Tranzora"));
-    QCoreApplication::setApplicationVersion(QString::fromLatin1(Maker::Version));
-}
-
-QStringList rawArguments(int argc, char *argv[])
-{
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    return arguments;
-}
-
-void print(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
-}
-
-// The main window's explanation of a failed translation, for the command line to give.
-Launch::Explanation explainFailure(const TranslationOutcome &outcome)
-{
-    const QString name = FailureMessages::nameOf(outcome.failure);
-    if (name.isEmpty())
-        return {};
-    const QString prefix = name + QLatin1Char('=');
-    for (const QString &entry : FailureMessages::defaults())
-        if (entry.startsWith(prefix))
-            return {name, entry.mid(prefix.size())};
-    return {name, QString()};
-}
-
-} // namespace
+namespace {} // namespace
 
 int main(int argc, char *argv[])
 {
     // As the window program does (app/base/ProcessSetup.h): a write past the file size limit
     // fails like a full disk. An ignored signal stays ignored in the window program.
     std::signal(SIGXFSZ, SIG_IGN);
-    const Launch::Options options = Launch::parseCommandLine(rawArguments(argc, argv));
+    const Launch::Options options = Launch::parseCommandLine(Launch::rawArguments(argc, argv));
     // The arguments as given, for the window program: an application object may take some
     // out of argv.
     std::vector<char *> given(argv, argv + argc + 1);
@@ -70,24 +33,26 @@ int main(int argc, char *argv[])
     switch (options.mode) {
     case Launch::Mode::Help: {
         QCoreApplication app(argc, argv);
-        nameApplication();
-        print(stdout, Launch::localHelpText());
+        Launch::nameApplication();
+        Launch::print(stdout, Launch::localHelpText());
         return Launch::ExitOk;
     }
     case Launch::Mode::Version:
-        print(stdout, QStringLiteral("tranzora %1\n").arg(QString::fromLatin1(Maker::Version)));
+        Launch::print(stdout,
+                      QStringLiteral("tranzora %1\n").arg(QString::fromLatin1(Maker::Version)));
         return Launch::ExitOk;
     case Launch::Mode::Translate:
     case Launch::Mode::CheckService: {
         QCoreApplication app(argc, argv);
-        nameApplication();
+        Launch::nameApplication();
         // The keyring and the recognition of pictures are the window program's: it links the
         // libraries that reach them.
         if (!options.image.isEmpty() || Launch::asksKeyring(options, AppPaths::settingsFile()))
             return Launch::becomeWindowProgram(started);
         if (options.mode == Launch::Mode::CheckService)
             return Launch::runServiceCheck(stdout, stderr);
-        return Launch::runCommandLineTranslation(options, stdin, stdout, stderr, explainFailure);
+        return Launch::runCommandLineTranslation(options, stdin, stdout, stderr,
+                                                 Launch::explainFailure);
     }
     case Launch::Mode::Window:
     case Launch::Mode::Selection:
@@ -103,7 +68,7 @@ int main(int argc, char *argv[])
         bool handedOver = false;
         {
             QCoreApplication probe(argc, argv);
-            nameApplication();
+            Launch::nameApplication();
             handedOver = Launch::handOver(Launch::serverPath(AppPaths::settingsFile()), request);
         }
         if (handedOver)

@@ -5,10 +5,11 @@
 #include "app/base/ProgramFont.h"
 #include "app/CommandLineSpeech.h"
 #include "app/core/Maker.h"
-#include "app/FailureMessages.h"
 #include "app/frm_Main.h"
 #include "app/launch/CommandLine.h"
 #include "app/launch/CommandLineTranslation.h"
+#include "app/launch/FailureMessages.h"
+#include "app/launch/ProgramStart.h"
 #include "app/launch/SingleInstance.h"
 #include "app/PictureCommandLine.h"
 #include "app/settings/AppPaths.h"
@@ -47,41 +48,6 @@ void afterFirstPaint(QWidget &window, std::function<void()> then)
     window.installEventFilter(new Watcher(&window, std::move(then)));
 }
 
-void nameApplication()
-{
-    // The name places the settings of an installed copy: the same for every way in.
-    QCoreApplication::setApplicationName(QStringLiteral("Tranzora"));
-    QCoreApplication::setApplicationVersion(QString::fromLatin1(Maker::Version));
-}
-
-QStringList rawArguments(int argc, char *argv[])
-{
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    return arguments;
-}
-
-void print(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
-}
-
-// The main window's explanation of a failed translation, for the command line to give.
-Launch::Explanation explainFailure(const TranslationOutcome &outcome)
-{
-    const QString name = FailureMessages::nameOf(outcome.failure);
-    if (name.isEmpty())
-        return {};
-    const QString prefix = name + QLatin1Char('=');
-    for (const QString &entry : FailureMessages::defaults())
-        if (entry.startsWith(prefix))
-            return {name, entry.mid(prefix.size())};
-    return {name, QString()};
-}
-
 bool opensWindow(Launch::Mode mode)
 {
     return mode == Launch::Mode::Window || mode == Launch::Mode::Selection ||
@@ -93,22 +59,24 @@ int runWithoutWindow(const Launch::Options &options)
 {
     switch (options.mode) {
     case Launch::Mode::Help:
-        print(stdout, Launch::localHelpText());
+        Launch::print(stdout, Launch::localHelpText());
         return Launch::ExitOk;
     case Launch::Mode::Version:
-        print(stdout, QStringLiteral("tranzora %1\n").arg(QString::fromLatin1(Maker::Version)));
+        Launch::print(stdout,
+                      QStringLiteral("tranzora %1\n").arg(QString::fromLatin1(Maker::Version)));
         return Launch::ExitOk;
     case Launch::Mode::Translate:
         if (!options.image.isEmpty())
-            return runPictureCommand(options, stdout, stderr, explainFailure);
-        return Launch::runCommandLineTranslation(options, stdin, stdout, stderr, explainFailure);
+            return runPictureCommand(options, stdout, stderr, Launch::explainFailure);
+        return Launch::runCommandLineTranslation(options, stdin, stdout, stderr,
+                                                 Launch::explainFailure);
     case Launch::Mode::CheckService:
         return Launch::runServiceCheck(stdout, stderr);
     case Launch::Mode::Speak:
         return runCommandLineSpeech(options, stdin, stderr);
     default:
-        print(stderr,
-              QStringLiteral("tranzora: %1\n\n").arg(options.error) + Launch::localHelpText());
+        Launch::print(stderr, QStringLiteral("tranzora: %1\n\n").arg(options.error) +
+                                  Launch::localHelpText());
         return Launch::ExitUsage;
     }
 }
@@ -135,7 +103,7 @@ Launch::WindowRequest requestOf(const Launch::Options &options)
 bool handedOver(int &argc, char *argv[], const Launch::WindowRequest &request)
 {
     QCoreApplication probe(argc, argv);
-    nameApplication();
+    Launch::nameApplication();
     return Launch::handOver(Launch::serverPath(AppPaths::settingsFile()), request);
 }
 
@@ -153,7 +121,7 @@ void setUpLook()
 int main(int argc, char *argv[])
 {
     ignoreFileSizeLimitSignal();
-    const QStringList arguments = rawArguments(argc, argv);
+    const QStringList arguments = Launch::rawArguments(argc, argv);
     Launch::Options options = Launch::parseCommandLine(arguments);
     // Qt's own options ("-style", "-platform") are known only once QApplication took them.
     const bool qtOptions =
@@ -162,14 +130,14 @@ int main(int argc, char *argv[])
     if (!window && !qtOptions) {
         // --translate, --speak, --help, --version and bad arguments: no display, no widget.
         QCoreApplication app(argc, argv);
-        nameApplication();
+        Launch::nameApplication();
         return runWithoutWindow(options);
     }
     if (!qtOptions && handedOver(argc, argv, requestOf(options)))
         return Launch::ExitOk;
 
     QApplication app(argc, argv);
-    nameApplication();
+    Launch::nameApplication();
     if (qtOptions) {
         options = Launch::parseCommandLine(QCoreApplication::arguments());
         if (!opensWindow(options.mode))

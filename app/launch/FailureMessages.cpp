@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 Tranzora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/FailureMessages.h"
+#include "app/launch/FailureMessages.h"
 
 #include <array>
 
