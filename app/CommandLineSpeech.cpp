@@ -4,6 +4,7 @@
 
 #include "app/launch/CommandLine.h"
 #include "app/launch/CommandLineTranslation.h"
+#include "app/launch/ProgramStart.h"
 #include "app/settings/AppPaths.h"
 #include "app/settings/Settings.h"
 #include "app/SpeechButtons.h"
@@ -16,19 +17,6 @@
 #include <QEventLoop>
 
 namespace {
-
-QByteArray readAll(std::FILE *in)
-{
-    QByteArray data;
-    char buffer[65536];
-    for (;;) {
-        const size_t got = std::fread(buffer, 1, sizeof buffer, in);
-        data.append(buffer, static_cast<qsizetype>(got));
-        if (got < sizeof buffer)
-            break;
-    }
-    return data;
-}
 
 // The window's message of this name, in the display language of the settings.
 QString message(const QString &settingsFile, const char *name)
@@ -54,8 +42,9 @@ int complain(std::FILE *err, const QString &line)
 
 int runCommandLineSpeech(const Launch::Options &options, std::FILE *in, std::FILE *err)
 {
-    const QString text = Launch::readsStandardInput(options) ? QString::fromUtf8(readAll(in))
-                                                             : options.texts.join(QLatin1Char(' '));
+    const QString text = Launch::readsStandardInput(options)
+                             ? QString::fromUtf8(Launch::readAll(in))
+                             : options.texts.join(QLatin1Char(' '));
     const QString settingsFile = AppPaths::settingsFile();
     QString language = options.to;
     if (language.isEmpty())

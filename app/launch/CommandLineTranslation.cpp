@@ -6,6 +6,7 @@
 #include "app/core/Maker.h"
 #include "app/historyinbox/HistoryInbox.h"
 #include "app/launch/CommandLine.h"
+#include "app/launch/ProgramStart.h"
 #include "app/settings/AppPaths.h"
 #include "app/settings/HistoryOptions.h"
 #include "app/settings/IniFile.h"
@@ -28,19 +29,6 @@
 namespace Launch {
 
 namespace {
-
-QByteArray readAll(std::FILE *in)
-{
-    QByteArray data;
-    char buffer[65536];
-    for (;;) {
-        const size_t got = std::fread(buffer, 1, sizeof buffer, in);
-        data.append(buffer, static_cast<qsizetype>(got));
-        if (got < sizeof buffer)
-            break;
-    }
-    return data;
-}
 
 bool write(std::FILE *out, const QByteArray &bytes)
 {

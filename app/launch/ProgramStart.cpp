@@ -30,6 +30,19 @@ void print(std::FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
+QByteArray readAll(std::FILE *in)
+{
+    QByteArray data;
+    char buffer[65536];
+    for (;;) {
+        const size_t got = std::fread(buffer, 1, sizeof buffer, in);
+        data.append(buffer, static_cast<qsizetype>(got));
+        if (got < sizeof buffer)
+            break;
+    }
+    return data;
+}
+
 Explanation explainFailure(const TranslationOutcome &outcome)
 {
     const QString name = FailureMessages::nameOf(outcome.failure);

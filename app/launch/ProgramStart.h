@@ -20,6 +20,8 @@ void nameApplication();
 QStringList rawArguments(int argc, char *argv[]);
 // The text on the stream in the locale's encoding, flushed.
 void print(std::FILE *stream, const QString &text);
+// All that is left to read of the stream (standard input).
+QByteArray readAll(std::FILE *in);
 // The main window's explanation of a failed translation, for the command line to give.
 Explanation explainFailure(const TranslationOutcome &outcome);
 
