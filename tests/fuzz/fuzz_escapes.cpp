@@ -63,9 +63,12 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "qt.*=false");
-    static QApplication app(*argc, *argv);
-    static HtmlPane thePane;
-    pane = &thePane;
+    // Both live to the end of the process, never destroyed: taken down at exit, after the
+    // fuzzer's own end, Qt's font caches let go of font engines in an order that the leak
+    // check reports as leaks of its own.
+    static auto *app = new QApplication(*argc, *argv);
+    Q_UNUSED(app);
+    pane = new HtmlPane;
     return 0;
 }
 
