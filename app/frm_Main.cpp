@@ -999,6 +999,8 @@ void TfrmMain::Translate()
     Translation::EngineKind answeredBy = Translation::EngineKind::Web;
     {
         beginBusy([this] { HTTP->cancel(); });
+        // Said of a translation alone: reading a picture has its busy state too.
+        m_waitNotice.start();
         const auto idle = qScopeGuard([this] { endBusy(); });
         if (m_passwordPending)
             readProxyPassword();
@@ -1151,7 +1153,6 @@ void TfrmMain::beginBusy(std::function<void()> onEscape)
                 [this] { ui->btnTranslate->setEnabled(!isTranslating()); });
     }
     m_busyLook->start();
-    m_waitNotice.start();
 }
 
 void TfrmMain::endBusy()
