@@ -19,22 +19,19 @@
 namespace {
 
 // The window's message of this name, in the display language of the settings.
-QString message(const QString &settingsFile, const char *name)
+QString message(const char *name)
 {
     const QString prefix = QLatin1String(name) + QLatin1Char('=');
     QString english;
     for (const QString &entry : SpeechButtons::messages())
         if (entry.startsWith(prefix))
             english = entry.mid(prefix.size());
-    return Launch::localText(QLatin1String(name), english,
-                             Settings::readText(settingsFile, Settings::Keys::DisplayLanguage));
+    return Launch::localText(QLatin1String(name), english, Launch::displayLanguage());
 }
 
 int complain(std::FILE *err, const QString &line)
 {
-    const QByteArray bytes = "tranzora: " + line.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), err);
-    std::fflush(err);
+    Launch::print(err, QStringLiteral("tranzora: ") + line + QLatin1Char('\n'));
     return Launch::ExitSpeech;
 }
 
@@ -52,8 +49,7 @@ int runCommandLineSpeech(const Launch::Options &options, std::FILE *in, std::FIL
                        ? QStringLiteral("en")
                        : QStringLiteral("vi");
     const Speech::Choice choice = Speech::choiceFor(settingsFile, language);
-    const QString noVoices =
-        message(settingsFile, "strNoVoices").arg(QLatin1String(Speech::VoicesPackage));
+    const QString noVoices = message("strNoVoices").arg(QLatin1String(Speech::VoicesPackage));
 
     if (!options.output.isEmpty()) {
         const Speech::FileSpeech spoken =
@@ -72,7 +68,7 @@ int runCommandLineSpeech(const Launch::Options &options, std::FILE *in, std::FIL
                      [&](Speech::Failure failure, const QString &detail) {
                          status = complain(err, failure == Speech::Failure::NoVoices
                                                     ? noVoices + QLatin1Char(' ') + detail
-                                                    : message(settingsFile, "strNoSoundDevice") +
+                                                    : message("strNoSoundDevice") +
                                                           QLatin1Char(' ') + detail);
                          loop.quit();
                      });

@@ -13,9 +13,9 @@
 #include "app/BusyInput.h"
 #include "app/core/Error.h"
 #include "app/core/Maker.h"
-#include "app/launch/FailureMessages.h"
 #include "app/historywindow/frm_History.h"
 #include "app/historywindow/HistoryKeeper.h"
+#include "app/launch/FailureMessages.h"
 #include "app/Loading.h"
 #include "app/panes/HtmlPane.h"
 #include "app/PictureMessages.h"
@@ -57,8 +57,8 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
-#include <QScopedValueRollback>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QScopeGuard>
 #include <QShortcut>
 #include <QThread>
@@ -165,8 +165,7 @@ TfrmMain::TfrmMain(QWidget *parent)
         QStringLiteral("miHistory"),    QStringLiteral("N2"),
         QStringLiteral("miWebSite"),    QStringLiteral("miContactUs"),
         QStringLiteral("N1"),           QStringLiteral("miAbout"),
-        QStringLiteral("miShortcuts"),
-        QStringLiteral("miScreenArea"),
+        QStringLiteral("miShortcuts"),  QStringLiteral("miScreenArea"),
     });
     registerComponents(SpeechButtons::componentNames());
     createLocalizers();
@@ -385,6 +384,10 @@ void TfrmMain::connectHandlers()
     for (HtmlPane *pane : {ui->E1, ui->e2})
         connect(pane, &HtmlPane::zoomChanged, this,
                 [this](int percent) { guarded(this, [this, percent] { zoomPanes(percent); }); });
+    m_busyLook.setSingleShot(true);
+    m_busyLook.setInterval(BusyLookDelayMs);
+    connect(&m_busyLook, &QTimer::timeout, this,
+            [this] { ui->btnTranslate->setEnabled(!isTranslating()); });
     m_waitNotice.setSingleShot(true);
     m_waitNotice.setInterval(WaitNoticeDelay);
     connect(&m_waitNotice, &QTimer::timeout, this, &TfrmMain::showWaitNotice);
@@ -1145,14 +1148,7 @@ void TfrmMain::beginBusy(std::function<void()> onEscape)
     ui->e2->setReadOnly(true);
     // Translate goes grey only when the answer is slow enough to be waited for: for a quick
     // one it would only flicker. It takes no input meanwhile anyway.
-    if (!m_busyLook) {
-        m_busyLook = new QTimer(this);
-        m_busyLook->setSingleShot(true);
-        m_busyLook->setInterval(BusyLookDelayMs);
-        connect(m_busyLook, &QTimer::timeout, this,
-                [this] { ui->btnTranslate->setEnabled(!isTranslating()); });
-    }
-    m_busyLook->start();
+    m_busyLook.start();
 }
 
 void TfrmMain::endBusy()
@@ -1160,7 +1156,7 @@ void TfrmMain::endBusy()
     takeBackWaitNotice();
     ui->E1->setReadOnly(false);
     ui->e2->setReadOnly(false);
-    m_busyLook->stop();
+    m_busyLook.stop();
     ui->btnTranslate->setEnabled(true);
     m_busy.reset();
     // Turning Translate off moved the focus on when it had it.

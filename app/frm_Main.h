@@ -4,8 +4,8 @@
 
 #include "app/base/frm_Root.h"
 
-#include <chrono>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <QKeySequence>
@@ -201,7 +201,7 @@ private:
     std::unique_ptr<BusyInput> m_busy;
     QPointer<QWidget> m_focusBeforeBusy;
     // Turns Translate off once a translation has taken BusyLookDelayMs.
-    QTimer *m_busyLook = nullptr;
+    QTimer m_busyLook;
     HistoryKeeper *m_history = nullptr;
     QString m_engineNote;    // what the status bar says of the engine that answered
     QString m_lengthMessage; // what the status bar says of the source text's length
